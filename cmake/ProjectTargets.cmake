@@ -1,0 +1,46 @@
+include(GoogleTest)
+
+# One library per source folder, made of the folder's sources:
+#   trelis_add_folder_library(<name> DEPENDS ... PRIVATE_DEPENDS ...)
+# Headers are included by their path from the project root ("engine/model.h").
+function(trelis_add_folder_library name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;PRIVATE_DEPENDS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
+    target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} PRIVATE trelis_warnings ${ARG_PRIVATE_DEPENDS})
+  else()
+    # A folder that has only headers so far still gives its dependents a target.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE "${PROJECT_SOURCE_DIR}")
+    target_link_libraries(${name} INTERFACE ${ARG_DEPENDS})
+  endif()
+endfunction()
+
+# One test program per source folder, made of the *_test.cpp files (and helpers) beside it;
+# each test case is registered with ctest.
+function(trelis_add_folder_test name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;ENVIRONMENT" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main trelis_warnings)
+  # Prefixing with the program's name lets a run pick one folder's tests: ctest -R '^engine_tests\.'
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${name}."
+    PROPERTIES ENVIRONMENT "TRELIS_RESOURCE_DIR=${PROJECT_SOURCE_DIR}/resources;${ARG_ENVIRONMENT}")
+endfunction()
+
+function(trelis_add_folder_benchmark name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} benchmark::benchmark benchmark::benchmark_main trelis_warnings)
+endfunction()

@@ -1,0 +1,13 @@
+# TRELIS_SANITIZE=address  -> AddressSanitizer + UndefinedBehaviorSanitizer
+# TRELIS_SANITIZE=thread   -> ThreadSanitizer
+set(TRELIS_SANITIZE "" CACHE STRING "Sanitizer build: empty, address or thread")
+
+if(TRELIS_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+elseif(TRELIS_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(NOT TRELIS_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "TRELIS_SANITIZE must be empty, address or thread")
+endif()
