@@ -1,0 +1,54 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+namespace fnd {
+
+class StringsTable;
+
+// A folder of resources. The resource directory (Bundle::resources()) holds Assets.bundle/ and is
+// found, in this order, where the host pointed with setResourceDirectory(), where the environment
+// variable TRELIS_RESOURCE_DIR points, or in a "resources" folder next to the running program
+// (or in ../share/trelis/resources beside it).
+class Bundle {
+public:
+    // Opens a folder as a bundle; nullptr when it is not a directory.
+    static std::shared_ptr<Bundle> open(const std::filesystem::path& folder);
+    // The resource directory, or nullptr when none was found.
+    static std::shared_ptr<Bundle> resources();
+    // The host's resource directory; an empty path returns to the automatic search.
+    static void setResourceDirectory(const std::filesystem::path& folder);
+
+    const std::filesystem::path& bundlePath() const { return path_; }
+
+    // The path of "<name>.<type>" (type may be empty) in the bundle, optionally inside a
+    // subdirectory and a "<localization>.lproj" folder. Without a localization the bundle's
+    // root is searched first, then the folders of the preferred languages. nullopt when absent.
+    std::optional<std::filesystem::path> pathForResource(const std::string& name, const std::string& type,
+                                                         const std::string& subdirectory = {},
+                                                         const std::string& localization = {}) const;
+
+    // The text for the key in the strings table "<table>.strings" (root first, then the preferred
+    // languages' .lproj folders): the text, the default value when given, or else the key itself.
+    std::string localizedString(const std::string& key, const std::optional<std::string>& defaultValue = std::nullopt,
+                                const std::string& table = "Localizable") const;
+    // The parsed strings table, or nullptr when the bundle has none or it does not parse.
+    std::shared_ptr<const StringsTable> stringsTable(const std::string& table = "Localizable") const;
+
+    // The bytes of the data asset "<name>.data" in the bundle folder, or nullopt.
+    std::optional<std::string> dataAsset(const std::string& name) const;
+
+private:
+    explicit Bundle(std::filesystem::path path) : path_(std::move(path)) {}
+
+    std::filesystem::path path_;
+    mutable std::mutex mutex_;
+    mutable std::unordered_map<std::string, std::shared_ptr<const StringsTable>> tables_;
+};
+
+} // namespace fnd
