@@ -1,0 +1,92 @@
+#include "platform/graphics/image.h"
+
+#include <cmath>
+
+namespace gfx {
+
+bool swapsSides(ImageOrientation orientation) {
+  switch (orientation) {
+    case ImageOrientation::Left:
+    case ImageOrientation::Right:
+    case ImageOrientation::LeftMirrored:
+    case ImageOrientation::RightMirrored:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool isValidOrientation(long value) { return value >= 0 && value <= 7; }
+
+Image::Image(std::shared_ptr<const PixelBuffer> pixels, double scale, ImageOrientation orientation)
+    : pixels_(std::move(pixels)), scale_(scale), orientation_(orientation) {}
+
+ImagePtr Image::create(PixelBuffer pixels, double scale, ImageOrientation orientation) {
+  if (pixels.empty() || !std::isfinite(scale) || scale <= 0.0) return nullptr;
+  if (!isValidOrientation(static_cast<long>(orientation))) return nullptr;
+  return ImagePtr(new Image(std::make_shared<const PixelBuffer>(std::move(pixels)), scale,
+                            orientation));
+}
+
+ImagePtr Image::filled(Size points, double scale, std::uint32_t premultipliedARGB) {
+  if (!std::isfinite(scale) || scale <= 0.0) return nullptr;
+  const double w = std::ceil(points.width * scale);
+  const double h = std::ceil(points.height * scale);
+  if (!(w >= 1.0 && h >= 1.0 && w <= PixelBuffer::kMaxSide && h <= PixelBuffer::kMaxSide)) {
+    return nullptr;
+  }
+  PixelBuffer pixels(static_cast<int>(w), static_cast<int>(h));
+  pixels.fill(premultipliedARGB);
+  return create(std::move(pixels), scale);
+}
+
+Size Image::size() const {
+  const double w = pixels_->width() / scale_;
+  const double h = pixels_->height() / scale_;
+  return swapsSides(orientation_) ? Size{h, w} : Size{w, h};
+}
+
+ImagePtr Image::withOrientation(ImageOrientation orientation) const {
+  if (!isValidOrientation(static_cast<long>(orientation))) return nullptr;
+  return ImagePtr(new Image(pixels_, scale_, orientation));
+}
+
+ImagePtr Image::withScale(double scale) const {
+  if (!std::isfinite(scale) || scale <= 0.0) return nullptr;
+  return ImagePtr(new Image(pixels_, scale, orientation_));
+}
+
+ImagePtr Image::croppedToPixels(const Rect& pixelRect, double scale,
+                                ImageOrientation orientation) const {
+  return create(pixels_->cropped(pixelRect), scale, orientation);
+}
+
+PixelBuffer Image::uprightPixels() const {
+  const PixelBuffer& src = *pixels_;
+  const int W = src.width();
+  const int H = src.height();
+  if (orientation_ == ImageOrientation::Up) return src;
+  const bool swap = swapsSides(orientation_);
+  PixelBuffer out(swap ? H : W, swap ? W : H);
+  for (int v = 0; v < out.height(); ++v) {
+    std::uint32_t* dst = out.row(v);
+    for (int u = 0; u < out.width(); ++u) {
+      int x = u;
+      int y = v;
+      switch (orientation_) {
+        case ImageOrientation::Up: break;
+        case ImageOrientation::Down: x = W - 1 - u; y = H - 1 - v; break;
+        case ImageOrientation::UpMirrored: x = W - 1 - u; break;
+        case ImageOrientation::DownMirrored: y = H - 1 - v; break;
+        case ImageOrientation::Right: x = v; y = H - 1 - u; break;
+        case ImageOrientation::Left: x = W - 1 - v; y = u; break;
+        case ImageOrientation::LeftMirrored: x = v; y = u; break;
+        case ImageOrientation::RightMirrored: x = W - 1 - v; y = H - 1 - u; break;
+      }
+      dst[u] = src.pixel(x, y);
+    }
+  }
+  return out;
+}
+
+}  // namespace gfx
