@@ -1,0 +1,34 @@
+#pragma once
+
+// Camera frames and fast pixel work with libyuv: bi-planar 4:2:0 full-range (NV12: a luma
+// plane, then one plane of interleaved Cb, Cr at half resolution) to our pixel format with the
+// full-range BT.601 matrix, quarter-turn rotation and bilinear scaling.
+
+#include <cstdint>
+#include <span>
+
+#include "platform/graphics/pixel_buffer.h"
+#include "platform/graphics/result.h"
+
+namespace gfx {
+
+struct BiPlanarFrame {
+  int width = 0;   // luma pixels
+  int height = 0;  // luma rows
+  std::span<const std::uint8_t> luma;
+  int lumaStride = 0;  // bytes per luma row
+  std::span<const std::uint8_t> chroma;
+  int chromaStride = 0;  // bytes per chroma row ((width + 1) / 2 pairs of Cb, Cr)
+};
+
+// Opaque pixels of the frame; a failure when the planes are smaller than their sizes and
+// strides say or the size is not acceptable.
+Result<PixelBuffer> convertFullRangeNV12(const BiPlanarFrame& frame);
+
+// Turned clockwise by 90, 180 or 270 degrees (0 gives a copy); another angle is refused.
+Result<PixelBuffer> rotatePixels(const PixelBuffer& pixels, int clockwiseDegrees);
+
+// Resampled to width x height with bilinear filtering.
+Result<PixelBuffer> scalePixels(const PixelBuffer& pixels, int width, int height);
+
+}  // namespace gfx
