@@ -1,0 +1,101 @@
+#include "platform/foundation/timer.h"
+
+#include <cmath>
+
+#include "platform/foundation/clock.h"
+#include "platform/foundation/run_loop.h"
+
+namespace fnd {
+
+namespace {
+// The shortest interval a timer takes; zero or negative intervals would tick without end.
+constexpr double kMinimumInterval = 0.0001;
+} // namespace
+
+Timer::Timer(double intervalSeconds, bool repeats, Action action)
+    : interval_(std::isfinite(intervalSeconds) && intervalSeconds > kMinimumInterval ? intervalSeconds : kMinimumInterval),
+      repeats_(repeats),
+      fireDate_(mediaTime() + interval_),
+      action_(std::move(action)) {}
+
+std::shared_ptr<Timer> Timer::create(double intervalSeconds, bool repeats, Action action) {
+    return std::shared_ptr<Timer>(new Timer(intervalSeconds, repeats, std::move(action)));
+}
+
+std::shared_ptr<Timer> Timer::scheduled(double intervalSeconds, bool repeats, Action action) {
+    auto timer = create(intervalSeconds, repeats, std::move(action));
+    RunLoop::current().addTimer(timer);
+    return timer;
+}
+
+double Timer::tolerance() const {
+    std::lock_guard lock(mutex_);
+    return tolerance_;
+}
+
+void Timer::setTolerance(double seconds) {
+    std::lock_guard lock(mutex_);
+    tolerance_ = std::isfinite(seconds) && seconds > 0.0 ? seconds : 0.0;
+}
+
+double Timer::fireDate() const {
+    std::lock_guard lock(mutex_);
+    return fireDate_;
+}
+
+void Timer::setFireDate(double media) {
+    std::lock_guard lock(mutex_);
+    fireDate_ = media;
+}
+
+bool Timer::isValid() const {
+    std::lock_guard lock(mutex_);
+    return valid_;
+}
+
+void Timer::invalidate() {
+    Action released;
+    {
+        std::lock_guard lock(mutex_);
+        valid_ = false;
+        released = std::move(action_);
+        action_ = nullptr;
+    }
+    // `released` goes out of scope here, outside the lock: what the action held may be the owner
+    // of this timer.
+}
+
+void Timer::fire() {
+    Action action;
+    {
+        std::lock_guard lock(mutex_);
+        if (!valid_) return;
+        action = action_;
+    }
+    auto self = shared_from_this();
+    if (action) action(self);
+    if (!repeats_) invalidate();
+}
+
+bool Timer::fireScheduled(double now) {
+    Action action;
+    {
+        std::lock_guard lock(mutex_);
+        if (!valid_) return false;
+        action = action_;
+        if (repeats_) {
+            double next = fireDate_ + interval_;
+            if (next <= now) next += std::ceil((now - next) / interval_) * interval_;
+            if (next <= now) next += interval_;
+            fireDate_ = next;
+        } else {
+            valid_ = false;
+            action_ = nullptr;
+        }
+    }
+    auto self = shared_from_this();
+    if (action) action(self);
+    return isValid();
+}
+
+} // namespace fnd
