@@ -1,0 +1,15 @@
+#include "common/VEKOXUCameraWrapperViewPhotoConfig.h"
+
+#include "common/VEKOXUReqConfig.h"
+
+json11::Json::object VEKOXUCameraWrapperViewPhotoConfig::documentEntries() const {
+    return json11::Json::object{
+        {"region", region_},
+        {"cardType", VEKOXUReqConfig::stringValueOfCardType(cardType_)},
+        {"cardSide", VEKOXUReqConfig::stringValueOfCardSide(cardSide_)},
+    };
+}
+
+json11::Json VEKOXUCameraWrapperViewPhotoConfig::toDict() const {
+    return documentEntries();
+}
