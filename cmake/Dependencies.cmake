@@ -27,7 +27,9 @@ find_library(LIBYUV_LIBRARY yuv REQUIRED)
 add_library(trelis_libyuv INTERFACE)
 target_include_directories(trelis_libyuv SYSTEM INTERFACE "${LIBYUV_INCLUDE_DIR}")
 target_link_libraries(trelis_libyuv INTERFACE "${LIBYUV_LIBRARY}")
-find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)   # header-only; the tests' fake service
+find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)   # the tests' fake service
+# Debian ships cpp-httplib compiled: link its library and build with the options it was built with.
+pkg_check_modules(CPPHTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 add_library(trelis_httplib INTERFACE)
 target_include_directories(trelis_httplib SYSTEM INTERFACE "${HTTPLIB_INCLUDE_DIR}")
-target_link_libraries(trelis_httplib INTERFACE Threads::Threads)
+target_link_libraries(trelis_httplib INTERFACE PkgConfig::CPPHTTPLIB Threads::Threads)
