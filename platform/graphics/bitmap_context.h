@@ -5,6 +5,7 @@
 // layer's one format (see pixel_buffer.h), so makeImage() needs no conversion.
 
 #include <memory>
+#include <vector>
 
 #include "platform/graphics/color.h"
 #include "platform/graphics/geometry.h"
@@ -53,6 +54,7 @@ class BitmapContext {
   void setLineJoin(LineJoin join);
   // Multiplies everything drawn afterwards.
   void setAlpha(double alpha);
+  double alpha() const { return alpha_; }
   void setInterpolation(Interpolation interpolation);
 
   void fillRect(const Rect& rect);

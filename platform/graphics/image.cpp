@@ -16,6 +16,22 @@ bool swapsSides(ImageOrientation orientation) {
   }
 }
 
+AffineTransform orientationTransform(ImageOrientation orientation, double width, double height) {
+  const double W = width;
+  const double H = height;
+  switch (orientation) {
+    case ImageOrientation::Up: return {1, 0, 0, 1, 0, 0};
+    case ImageOrientation::Down: return {-1, 0, 0, -1, W, H};
+    case ImageOrientation::UpMirrored: return {-1, 0, 0, 1, W, 0};
+    case ImageOrientation::DownMirrored: return {1, 0, 0, -1, 0, H};
+    case ImageOrientation::Right: return {0, 1, -1, 0, H, 0};         // (x, y) -> (H - y, x)
+    case ImageOrientation::Left: return {0, -1, 1, 0, 0, W};          // (x, y) -> (y, W - x)
+    case ImageOrientation::LeftMirrored: return {0, 1, 1, 0, 0, 0};   // (x, y) -> (y, x)
+    case ImageOrientation::RightMirrored: return {0, -1, -1, 0, H, W};  // (x, y) -> (H - y, W - x)
+  }
+  return {};
+}
+
 bool isValidOrientation(long value) { return value >= 0 && value <= 7; }
 
 Image::Image(std::shared_ptr<const PixelBuffer> pixels, double scale, ImageOrientation orientation)

@@ -25,6 +25,9 @@ enum class ImageOrientation : int {
 
 // True for the four orientations that swap width and height.
 bool swapsSides(ImageOrientation orientation);
+// Maps stored pixel coordinates (a bitmap of width x height pixels) to the coordinates of the
+// picture as shown.
+AffineTransform orientationTransform(ImageOrientation orientation, double width, double height);
 // The orientation for a number 0 to 7; any other number is not an orientation.
 bool isValidOrientation(long value);
 

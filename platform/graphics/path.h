@@ -11,10 +11,12 @@ namespace gfx {
 
 class Path {
  public:
-  enum class ElementType { MoveTo, LineTo, ArcClockwise, ArcAnticlockwise, Close };
+  enum class ElementType { MoveTo, LineTo, CurveTo, ArcClockwise, ArcAnticlockwise, Close };
   struct Element {
     ElementType type;
-    Point point;              // MoveTo, LineTo: the point; arcs: the centre
+    Point point;              // MoveTo, LineTo, CurveTo: the end point; arcs: the centre
+    Point control1;           // CurveTo
+    Point control2;           // CurveTo
     double radius = 0.0;      // arcs
     double startAngle = 0.0;  // arcs, radians, 0 along +x, growing clockwise on screen (y down)
     double endAngle = 0.0;
@@ -26,6 +28,8 @@ class Path {
 
   Path& moveTo(Point p);
   Path& lineTo(Point p);
+  // A cubic Bezier curve from the current point.
+  Path& curveTo(Point control1, Point control2, Point end);
   // An arc of a circle; joined to the current point by a line when there is one.
   Path& addArc(Point center, double radius, double startAngle, double endAngle, bool clockwise);
   Path& addRect(const Rect& r);
