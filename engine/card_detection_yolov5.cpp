@@ -1,0 +1,68 @@
+#include "engine/card_detection_yolov5.h"
+
+#include <option.h>
+
+#include "engine/yolo_proposals.h"
+
+namespace ukv::yolo {
+namespace {
+
+struct Head {
+  int stride;
+  float anchors[6];
+};
+
+constexpr Head heads[3] = {
+    {8, {10.f, 13.f, 16.f, 30.f, 33.f, 23.f}},
+    {16, {30.f, 61.f, 62.f, 45.f, 59.f, 119.f}},
+    {32, {116.f, 90.f, 156.f, 198.f, 373.f, 326.f}},
+};
+
+}  // namespace
+
+CardDetectionYolov5::CardDetectionYolov5() : Model(128, {0.f, 0.f, 0.f}, {1 / 255.f, 1 / 255.f, 1 / 255.f}) {}
+
+int CardDetectionYolov5::predict(const ncnn::Mat& img, std::vector<float>& scores, std::vector<float>& box) {
+  const int w = img.w;
+  const int h = img.h;
+  const Letterbox letterbox = letterbox_for(w, h, target_size);
+  // A frame beyond 128:1 loses its shorter side entirely: there is nothing to look at.
+  if (letterbox.resized_w <= 0 || letterbox.resized_h <= 0 || img.c != static_cast<int>(mean_vals.size())) {
+    return 0;
+  }
+  const ncnn::Option opt;
+  ncnn::Mat resized = img;
+  if (w != 0 && h != 0) {
+    ncnn::resize_bilinear(img, resized, letterbox.resized_w, letterbox.resized_h, opt);
+  }
+  ncnn::Mat in_pad;
+  ncnn::copy_make_border(resized, in_pad, letterbox.top, letterbox.bottom, letterbox.left, letterbox.right,
+                         ncnn::BORDER_CONSTANT, letterbox_border_value, opt);
+  in_pad.substract_mean_normalize(mean_vals.data(), norm_vals.data());
+
+  ncnn::Extractor ex = net.create_extractor();
+  ex.input(input_blob, in_pad);
+  const char* const output_blobs[3] = {output_blob_8, output_blob_16, output_blob_32};
+  std::vector<Object> proposals;
+  for (int head = 0; head < 3; ++head) {
+    ncnn::Mat out;
+    ex.extract(output_blobs[head], out);
+    ncnn::Mat anchors(6);
+    for (int k = 0; k < 6; ++k) anchors[k] = heads[head].anchors[k];
+    std::vector<Object> head_proposals;
+    generate_proposals(anchors, heads[head].stride, in_pad, out, prob_threshold, head_proposals);
+    proposals.insert(proposals.end(), head_proposals.begin(), head_proposals.end());
+  }
+  if (proposals.empty()) return 0;
+  qsort_descent_inplace(proposals, 0, static_cast<int>(proposals.size()) - 1);
+  const std::vector<int> picked = nms_sorted_bboxes(proposals, nms_threshold);
+  if (picked.empty()) return 0;
+
+  const Object& best = proposals[static_cast<std::size_t>(picked.front())];
+  const auto corners = map_to_frame(best, letterbox, w, h);
+  scores.push_back(best.prob);
+  box.insert(box.end(), corners.begin(), corners.end());
+  return 0;
+}
+
+}  // namespace ukv::yolo

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <mat.h>
+
+namespace engine_test {
+
+inline std::vector<char> read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline std::vector<char> fixture(const std::string& name) {
+  return read_file(std::string(TRELIS_MODEL_FIXTURE_DIR) + "/" + name);
+}
+
+inline std::string resource_dir() {
+  const char* env = std::getenv("TRELIS_RESOURCE_DIR");
+  return env != nullptr && *env != '\0' ? env : TRELIS_DEFAULT_RESOURCE_DIR;
+}
+
+inline std::vector<char> asset(const std::string& name) {
+  return read_file(resource_dir() + "/Assets.bundle/" + name + ".data");
+}
+
+// A w x h RGB frame whose red sample is the column, green the row and blue constant, so a crop
+// shows where it was cut.
+inline ncnn::Mat pattern_frame(int w, int h) {
+  ncnn::Mat img(w, h, 3);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      img.channel(0).row(y)[x] = static_cast<float>(x % 256);
+      img.channel(1).row(y)[x] = static_cast<float>(y % 256);
+      img.channel(2).row(y)[x] = 77.f;
+    }
+  }
+  return img;
+}
+
+}  // namespace engine_test

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/quality_model_mobilenet.h"
+#include "engine_test_support.h"
+
+namespace {
+
+using ukv::mobilenet::QualityModelMobilenet;
+using ukv::mobilenet::resize_and_pad;
+
+// Width of the run of zero columns at the left of row `y` of channel 0, and at its right.
+int zero_columns_left(const ncnn::Mat& m, int y) {
+  int n = 0;
+  while (n < m.w && m.channel(0).row(y)[n] == 0.f) ++n;
+  return n;
+}
+int zero_columns_right(const ncnn::Mat& m, int y) {
+  int n = 0;
+  while (n < m.w && m.channel(0).row(y)[m.w - 1 - n] == 0.f) ++n;
+  return n;
+}
+int zero_rows_top(const ncnn::Mat& m, int x) {
+  int n = 0;
+  while (n < m.h && m.channel(0).row(n)[x] == 0.f) ++n;
+  return n;
+}
+int zero_rows_bottom(const ncnn::Mat& m, int x) {
+  int n = 0;
+  while (n < m.h && m.channel(0).row(m.h - 1 - n)[x] == 0.f) ++n;
+  return n;
+}
+
+ncnn::Mat filled(int w, int h, float v) {
+  ncnn::Mat m(w, h, 3);
+  m.fill(v);
+  return m;
+}
+
+TEST(ResizeAndPad, FitsIntoTheTargetAndPutsTheOddRemainderRightOrBottom) {
+  struct Case {
+    int w, h;
+    int left, right, top, bottom;
+  };
+  const Case cases[] = {
+      {1920, 1080, 0, 0, 20, 20},   // 384 x 216
+      {300, 200, 0, 0, 0, 0},       // equal factors: the height limits
+      {200, 300, 107, 107, 0, 0},   // 170 x 256
+      {89, 60, 2, 3, 0, 0},         // 379 x 256
+  };
+  for (const auto& c : cases) {
+    ncnn::Mat out;
+    EXPECT_EQ(resize_and_pad(filled(c.w, c.h, 200.f), out, 256, 384), 0);
+    ASSERT_EQ(out.w, 384) << c.w << "x" << c.h;
+    ASSERT_EQ(out.h, 256) << c.w << "x" << c.h;
+    ASSERT_EQ(out.c, 3);
+    EXPECT_EQ(zero_columns_left(out, 128), c.left) << c.w << "x" << c.h;
+    EXPECT_EQ(zero_columns_right(out, 128), c.right) << c.w << "x" << c.h;
+    EXPECT_EQ(zero_rows_top(out, 192), c.top) << c.w << "x" << c.h;
+    EXPECT_EQ(zero_rows_bottom(out, 192), c.bottom) << c.w << "x" << c.h;
+  }
+}
+
+TEST(ResizeAndPad, DegenerateInputsGiveNoImageOrAtLeastOnePixel) {
+  ncnn::Mat out(5, 5, 3);
+  EXPECT_EQ(resize_and_pad(ncnn::Mat(), out, 256, 384), 0);
+  EXPECT_TRUE(out.empty());
+  // Thinner than a target pixel: one column survives.
+  EXPECT_EQ(resize_and_pad(filled(1, 1000, 50.f), out, 256, 384), 0);
+  ASSERT_EQ(out.w, 384);
+  EXPECT_EQ(zero_columns_left(out, 10), 191);
+  EXPECT_EQ(zero_columns_right(out, 10), 192);
+}
+
+TEST(QualityModel, FixedSettings) {
+  QualityModelMobilenet model;
+  EXPECT_EQ(model.target_size, 384);
+  EXPECT_EQ(model.input_w, 384);
+  EXPECT_EQ(model.input_h, 256);
+  EXPECT_EQ(model.num_outputs, 1);
+  EXPECT_EQ(model.mean_vals, (std::vector<float>{123.675f, 116.28f, 103.53f}));
+  EXPECT_FLOAT_EQ(model.norm_vals[0], 0.017124753f);
+  EXPECT_FLOAT_EQ(model.norm_vals[1], 0.017507003f);
+  EXPECT_FLOAT_EQ(model.norm_vals[2], 0.017429194f);
+}
+
+TEST(QualityModel, BorderHoldsMinusMeanTimesFactorAfterNormalisation) {
+  QualityModelMobilenet model;
+  ncnn::Mat p;
+  resize_and_pad(filled(1920, 1080, 100.f), p, model.input_h, model.input_w);
+  p.substract_mean_normalize(model.mean_vals.data(), model.norm_vals.data());
+  EXPECT_NEAR(p.channel(0).row(0)[0], -2.118f, 1e-3);
+  EXPECT_NEAR(p.channel(1).row(0)[0], -2.036f, 1e-3);
+  EXPECT_NEAR(p.channel(2).row(255)[383], -1.804f, 1e-3);
+}
+
+TEST(QualityModel, PredictAppendsTheRawFirstOutput) {
+  QualityModelMobilenet model;
+  ASSERT_EQ(model.load_from_memory(engine_test::fixture("tiny_quality.model")), 0);
+  std::vector<float> out{7.f};
+  EXPECT_EQ(model.predict(engine_test::pattern_frame(300, 200), out), 0);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0], 7.f);
+
+  ncnn::Mat p;
+  resize_and_pad(engine_test::pattern_frame(300, 200), p, 256, 384);
+  p.substract_mean_normalize(model.mean_vals.data(), model.norm_vals.data());
+  ncnn::Mat raw;
+  model.predict_raw(p, raw);
+  ASSERT_FALSE(raw.empty());
+  EXPECT_EQ(out[1], raw[0]);
+
+  model.num_outputs = 3;  // more values than the network gives: the rest are 0
+  model.predict(engine_test::pattern_frame(300, 200), out);
+  ASSERT_EQ(out.size(), 5u);
+  EXPECT_EQ(out[2], raw[0]);
+  EXPECT_EQ(out[3], 0.f);
+  EXPECT_EQ(out[4], 0.f);
+}
+
+TEST(QualityModel, WithoutANetworkOrWithAnEmptyImageGivesZero) {
+  QualityModelMobilenet model;
+  std::vector<float> out;
+  model.predict(engine_test::pattern_frame(30, 20), out);
+  ASSERT_EQ(model.load_from_memory(engine_test::fixture("tiny_quality.model")), 0);
+  model.predict(ncnn::Mat(), out);
+  EXPECT_EQ(out, (std::vector<float>{0.f, 0.f}));
+}
+
+}  // namespace
