@@ -52,11 +52,10 @@ void reportSyncToSelf(const DispatchQueue& queue) {
 // Blocks the caller until the work handed to another thread has run.
 class Completion {
 public:
+    // Notifies under the lock: the waiter destroys this object as soon as it sees done_.
     void signal() {
-        {
-            std::lock_guard lock(mutex_);
-            done_ = true;
-        }
+        std::lock_guard lock(mutex_);
+        done_ = true;
         cv_.notify_all();
     }
     void wait() {
