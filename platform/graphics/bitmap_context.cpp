@@ -26,6 +26,10 @@ cairo_filter_t toCairo(Interpolation interpolation) {
   return CAIRO_FILTER_BILINEAR;
 }
 
+cairo_fill_rule_t toCairo(FillRule rule) {
+  return rule == FillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING;
+}
+
 }  // namespace
 
 std::unique_ptr<BitmapContext> BitmapContext::create(Size points, double scale, bool opaque) {
@@ -101,9 +105,11 @@ void BitmapContext::clipToRect(const Rect& rect) {
   cairo_clip(cr_);
 }
 
-void BitmapContext::clipToPath(const Path& path) {
+void BitmapContext::clipToPath(const Path& path, FillRule rule) {
   replay(path);
+  cairo_set_fill_rule(cr_, toCairo(rule));
   cairo_clip(cr_);
+  cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
 }
 
 void BitmapContext::setFillColor(const Color& color) { fill_ = color; }
@@ -166,10 +172,12 @@ void BitmapContext::clearRect(const Rect& rect) {
   cairo_restore(cr_);
 }
 
-void BitmapContext::fillPath(const Path& path) {
+void BitmapContext::fillPath(const Path& path, FillRule rule) {
   replay(path);
   applySource(fill_);
+  cairo_set_fill_rule(cr_, toCairo(rule));
   cairo_fill(cr_);
+  cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
 }
 
 void BitmapContext::strokePath(const Path& path) {

@@ -21,6 +21,8 @@ enum class LineCap { Butt, Round, Square };
 enum class LineJoin { Miter, Round, Bevel };
 // How pictures are resampled when drawn at another size.
 enum class Interpolation { Nearest, Bilinear, Good };
+// Which parts of a path with overlapping sub-paths count as inside.
+enum class FillRule { NonZero, EvenOdd };
 
 class BitmapContext {
  public:
@@ -45,7 +47,7 @@ class BitmapContext {
   void rotate(double radians);
   void concat(const AffineTransform& transform);
   void clipToRect(const Rect& rect);
-  void clipToPath(const Path& path);
+  void clipToPath(const Path& path, FillRule rule = FillRule::NonZero);
 
   void setFillColor(const Color& color);
   void setStrokeColor(const Color& color);
@@ -61,7 +63,7 @@ class BitmapContext {
   void strokeRect(const Rect& rect);
   // Makes the pixels under rect transparent.
   void clearRect(const Rect& rect);
-  void fillPath(const Path& path);
+  void fillPath(const Path& path, FillRule rule = FillRule::NonZero);
   void strokePath(const Path& path);
   void strokeLine(Point from, Point to);
   void fillRoundedRect(const Rect& rect, double cornerRadius);

@@ -62,6 +62,18 @@ TEST(BitmapContextTest, RoundedRectLeavesCornersEmpty) {
   EXPECT_EQ(circle->pixels().pixel(0, 0), 0u);
 }
 
+TEST(BitmapContextTest, EvenOddFillPaintsOnlyTheBandBetweenTwoRects) {
+  auto context = BitmapContext::create({20, 20});
+  const Rect outer{0, 0, 20, 20};
+  Path band = Path::rect(outer);
+  band.addRect(outer.insetBy(2, 2));
+  context->fillPath(band, FillRule::EvenOdd);
+  EXPECT_EQ(context->pixels().pixel(1, 10), 0xFF000000u);
+  EXPECT_EQ(context->pixels().pixel(10, 10), 0u);
+  context->fillPath(band);  // non-zero: both rects wind the same way, so all is inside
+  EXPECT_EQ(context->pixels().pixel(10, 10), 0xFF000000u);
+}
+
 TEST(BitmapContextTest, StateSaveRestoreAndAlpha) {
   auto context = BitmapContext::create({10, 10});
   context->setFillColor(Color::white());
