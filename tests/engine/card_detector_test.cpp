@@ -68,10 +68,11 @@ TEST(MapToFrame, DocumentedProposalsAndClamping) {
   EXPECT_FLOAT_EQ(box[1], 120.f);
 }
 
+// A head of `cells` rows per anchor; rows with an objectness column get `objectness`.
 ncnn::Mat head_blob(int cells, int columns, float objectness) {
   ncnn::Mat blob(columns, cells, 3);
   blob.fill(0.f);
-  for (int q = 0; q < 3; ++q) {
+  for (int q = 0; q < 3 && columns > 4; ++q) {
     for (int r = 0; r < cells; ++r) blob.channel(q).row(r)[4] = objectness;
   }
   return blob;
