@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   ukv::TrelisServiceResult result;
-  result.status = UnknownError;
+  result.status = static_cast<int>(TrelisServiceStatus::UnknownError);
   service.predict(*frame, result);
   const float area_ratio = service.get_area_ratio(result, {0, 0, 0, 0}, frame->w, frame->h);
 

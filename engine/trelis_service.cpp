@@ -30,7 +30,7 @@ void TrelisService::predict(ncnn::Mat img, TrelisServiceResult& result) {
   const int h = img.h;
   // Frames are three-channel pictures; anything else cannot be judged either.
   if (w == 0 || h == 0 || img.empty() || img.c != 3) {
-    result.status = RefuseInput;
+    result.status = static_cast<int>(TrelisServiceStatus::RefuseInput);
     return;
   }
 
@@ -41,13 +41,13 @@ void TrelisService::predict(ncnn::Mat img, TrelisServiceResult& result) {
     detector.predict(img, scores, box);
     if (scores.empty() || config.card_min_score > scores.front()) {
       result.card_exists = false;
-      result.status = CardNotDetected;
+      result.status = static_cast<int>(TrelisServiceStatus::CardNotDetected);
       return;
     }
     ncnn::Mat crop;
     // An empty crop (a box clamped flat against an edge) cannot be judged: like a bad box.
     if (take_card_box(img, box, scores.front(), result, crop) != CardBoxOutcome::Taken) {
-      result.status = UnknownError;
+      result.status = static_cast<int>(TrelisServiceStatus::UnknownError);
       return;
     }
     quality_model.predict(crop, quality);
@@ -55,7 +55,7 @@ void TrelisService::predict(ncnn::Mat img, TrelisServiceResult& result) {
     quality_model.predict(img, quality);
   }
   result.blur_score = quality.empty() ? 0.f : quality.front();
-  result.status = Success;
+  result.status = static_cast<int>(TrelisServiceStatus::Success);
 }
 
 float TrelisService::get_area_ratio(TrelisServiceResult result, const std::vector<int>& pads, int w, int h) {

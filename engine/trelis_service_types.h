@@ -3,7 +3,9 @@
 
 #include <string>
 
-enum TrelisServiceStatus : int {
+// Scoped so that its short value names stay out of the global namespace; result.status holds
+// the int value.
+enum class TrelisServiceStatus : int {
   Success = 0,
   UnknownError = 1,
   ConfigError = 2,
@@ -36,7 +38,7 @@ struct TrelisServiceResult {
   float exposure_score = 0.f;
   float blur_score = 0.f;
   float dim_score = 0.f;
-  int status = UnknownError;
+  int status = static_cast<int>(TrelisServiceStatus::UnknownError);
 };
 
 }  // namespace ukv

@@ -148,7 +148,7 @@ TEST(TrelisServiceInitialize, CommittedAssetsDecipherLoadAndJudgeAFrame) {
                              TrelisServiceConfiguration{}), "");
   auto result = preset();
   service.predict(pattern_frame(1280, 720), result);
-  EXPECT_EQ(result.status, Success);
+  EXPECT_EQ(result.status, static_cast<int>(TrelisServiceStatus::Success));
   EXPECT_TRUE(result.card_exists);
   EXPECT_TRUE(std::isfinite(result.blur_score));
   EXPECT_GE(result.card_score, 0.773131f);
@@ -170,7 +170,7 @@ TEST_F(TrelisServicePredict, FramesWithoutPixelsOrNotRgbAreRefused) {
                                  ncnn::Mat(10, 10, 4)}) {
     auto result = preset();
     service.predict(frame, result);
-    EXPECT_EQ(result.status, RefuseInput);
+    EXPECT_EQ(result.status, static_cast<int>(TrelisServiceStatus::RefuseInput));
     EXPECT_FALSE(result.card_exists);
     EXPECT_EQ(result.blur_score, -7.f);
     expect_card_fields_untouched(result);
@@ -181,7 +181,7 @@ TEST_F(TrelisServicePredict, FoundCardGetsItsBoxAndQuality) {
   load("constant_detector.model");
   auto result = preset();
   service.predict(pattern_frame(1280, 720), result);
-  EXPECT_EQ(result.status, Success);
+  EXPECT_EQ(result.status, static_cast<int>(TrelisServiceStatus::Success));
   EXPECT_TRUE(result.card_exists);
   EXPECT_FLOAT_EQ(result.left, 520.f);
   EXPECT_FLOAT_EQ(result.top, 10.f);
@@ -198,7 +198,7 @@ TEST_F(TrelisServicePredict, ScoreEqualToTheThresholdCountsJustBelowDoesNot) {
   load("constant_detector.model");
   auto first = preset();
   service.predict(pattern_frame(1280, 720), first);
-  ASSERT_EQ(first.status, Success);
+  ASSERT_EQ(first.status, static_cast<int>(TrelisServiceStatus::Success));
 
   TrelisServiceConfiguration cfg = plain_models();
   cfg.card_min_score = first.card_score;
@@ -212,13 +212,13 @@ TEST_F(TrelisServicePredict, ScoreEqualToTheThresholdCountsJustBelowDoesNot) {
 
   auto equal = preset();
   at_threshold.predict(pattern_frame(1280, 720), equal);
-  EXPECT_EQ(equal.status, Success);
+  EXPECT_EQ(equal.status, static_cast<int>(TrelisServiceStatus::Success));
   EXPECT_TRUE(equal.card_exists);
 
   auto below = preset();
   below.card_exists = true;
   above_score.predict(pattern_frame(1280, 720), below);
-  EXPECT_EQ(below.status, CardNotDetected);
+  EXPECT_EQ(below.status, static_cast<int>(TrelisServiceStatus::CardNotDetected));
   EXPECT_FALSE(below.card_exists);
   EXPECT_EQ(below.blur_score, -7.f);
   expect_card_fields_untouched(below);
@@ -229,7 +229,7 @@ TEST_F(TrelisServicePredict, FramesBeyond128To1HaveNoCard) {
   for (const auto& [w, h] : {std::pair{1290, 10}, std::pair{2, 300}}) {
     auto result = preset();
     service.predict(pattern_frame(w, h), result);
-    EXPECT_EQ(result.status, CardNotDetected) << w << "x" << h;
+    EXPECT_EQ(result.status, static_cast<int>(TrelisServiceStatus::CardNotDetected)) << w << "x" << h;
     expect_card_fields_untouched(result);
   }
 }
@@ -238,7 +238,7 @@ TEST_F(TrelisServicePredict, BoxFlatAgainstTheTopLeavesNoCropAndCountsAsUnknownE
   load("border_detector.model");
   auto result = preset();
   service.predict(pattern_frame(1280, 720), result);
-  EXPECT_EQ(result.status, UnknownError);
+  EXPECT_EQ(result.status, static_cast<int>(TrelisServiceStatus::UnknownError));
   EXPECT_FALSE(result.card_exists);
   EXPECT_EQ(result.blur_score, -7.f);
   expect_card_fields_untouched(result);
@@ -250,7 +250,7 @@ TEST_F(TrelisServicePredict, WithoutDetectionTheWholeFrameIsJudged) {
   load("border_detector.model", cfg);
   auto result = preset();
   service.predict(pattern_frame(400, 300), result);
-  EXPECT_EQ(result.status, Success);
+  EXPECT_EQ(result.status, static_cast<int>(TrelisServiceStatus::Success));
   EXPECT_FALSE(result.card_exists);
   EXPECT_NE(result.blur_score, -7.f);
   expect_card_fields_untouched(result);
