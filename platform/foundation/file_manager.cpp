@@ -32,12 +32,6 @@ void succeed(std::error_code* error) {
     if (error) error->clear();
 }
 
-// A hidden name beside the destination whose extension differs from the destination's.
-fs::path temporaryPathFor(const fs::path& path) {
-    const std::string suffix = path.extension() == ".tmp" ? ".partial" : ".tmp";
-    return path.parent_path() / ("." + path.filename().string() + "." + makeUUIDString() + suffix);
-}
-
 bool writeAll(int fd, std::string_view content) {
     while (!content.empty()) {
         const ssize_t written = ::write(fd, content.data(), content.size());
@@ -60,6 +54,12 @@ std::shared_ptr<FileManager> FileManager::defaultManager() {
 void FileManager::setDefaultManager(std::shared_ptr<FileManager> manager) {
     std::lock_guard lock(gManagerMutex);
     installedManager() = manager ? std::move(manager) : std::make_shared<LocalFileManager>();
+}
+
+fs::path LocalFileManager::temporaryPathFor(const fs::path& destination) {
+    // Hidden, and with an extension other than the destination's.
+    const std::string suffix = destination.extension() == ".tmp" ? ".partial" : ".tmp";
+    return destination.parent_path() / ("." + destination.filename().string() + "." + makeUUIDString() + suffix);
 }
 
 bool LocalFileManager::fileExists(const fs::path& path, bool* isDirectory) const {

@@ -47,6 +47,9 @@ public:
 
 class LocalFileManager final : public FileManager {
 public:
+    // The hidden, unique name beside the destination under which writeAtomically() writes.
+    static std::filesystem::path temporaryPathFor(const std::filesystem::path& destination);
+
     bool fileExists(const std::filesystem::path& path, bool* isDirectory = nullptr) const override;
     bool createDirectory(const std::filesystem::path& path, bool withIntermediateDirectories,
                          std::error_code* error = nullptr) override;
