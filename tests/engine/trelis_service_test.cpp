@@ -169,9 +169,10 @@ TEST_F(TrelisServicePredict, FramesWithoutPixelsOrNotRgbAreRefused) {
   for (const ncnn::Mat& frame : {ncnn::Mat(), ncnn::Mat(0, 10, 3), ncnn::Mat(10, 0, 3), ncnn::Mat(10, 10, 1),
                                  ncnn::Mat(10, 10, 4)}) {
     auto result = preset();
+    result.card_exists = true;
     service.predict(frame, result);
     EXPECT_EQ(result.status, static_cast<int>(TrelisServiceStatus::RefuseInput));
-    EXPECT_FALSE(result.card_exists);
+    EXPECT_TRUE(result.card_exists);
     EXPECT_EQ(result.blur_score, -7.f);
     expect_card_fields_untouched(result);
   }
