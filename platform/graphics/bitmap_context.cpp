@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/graphics/cairo_surface.h"
+#include "platform/graphics/yuv.h"
 
 namespace gfx {
 
@@ -234,11 +235,39 @@ PixelBuffer BitmapContext::pixels() { return pixelsOfSurface(surface_); }
 ImagePtr BitmapContext::makeImage() { return Image::create(pixels(), scale_); }
 
 ImagePtr redrawImage(const Image& image, Size size) {
-  auto context = BitmapContext::create(size, 1.0, false);
-  if (!context) return nullptr;
-  context->setInterpolation(Interpolation::Good);
-  context->drawImage(image, Rect({0, 0}, size));
-  return context->makeImage();
+  const double w = std::ceil(size.width);
+  const double h = std::ceil(size.height);
+  if (!(w >= 1.0 && h >= 1.0 && w <= PixelBuffer::kMaxSide && h <= PixelBuffer::kMaxSide)) {
+    return nullptr;
+  }
+  const bool swap = swapsSides(image.orientation());
+  const int storedW = static_cast<int>(swap ? h : w);
+  const int storedH = static_cast<int>(swap ? w : h);
+  if (storedW > image.pixelWidth() || storedH > image.pixelHeight()) {
+    // Enlarging: Cairo keeps the edges and full alpha exact where libyuv's filter does not.
+    auto context = BitmapContext::create({w, h}, 1.0, false);
+    if (!context) return nullptr;
+    context->setInterpolation(Interpolation::Good);
+    context->drawImage(image, Rect(0, 0, w, h));
+    return context->makeImage();
+  }
+  // Shrinking, the per-frame case: scale in the stored orientation first, then turn the small
+  // result, as turning costs by the pixel.
+  Result<PixelBuffer> scaled = scalePixels(image.pixels(), storedW, storedH, ScaleFilter::Box);
+  if (!scaled) return nullptr;
+  const ImagePtr stored = Image::create(std::move(scaled).value(), 1.0, image.orientation());
+  if (!stored) return nullptr;
+  Result<PixelBuffer> upright = [&]() -> Result<PixelBuffer> {
+    switch (image.orientation()) {
+      case ImageOrientation::Up: return stored->pixels();
+      case ImageOrientation::Right: return rotatePixels(stored->pixels(), 90);
+      case ImageOrientation::Down: return rotatePixels(stored->pixels(), 180);
+      case ImageOrientation::Left: return rotatePixels(stored->pixels(), 270);
+      default: return stored->uprightPixels();  // mirrored: rare, done pixel by pixel
+    }
+  }();
+  if (!upright) return nullptr;
+  return Image::create(std::move(upright).value(), 1.0);
 }
 
 }  // namespace gfx

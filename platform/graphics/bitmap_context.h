@@ -102,8 +102,10 @@ class BitmapContext {
   std::vector<SavedState> saved_;
 };
 
-// Draws the picture into a new context of the given size (scale 1, not opaque) filling it:
-// the redraw that turns any picture upright at a chosen pixel size.
+// The picture upright (orientation applied), stretched to the given size at one pixel per point
+// (sides rounded up to whole pixels), as drawing it into a fresh transparent context of that
+// size would give. Shrinking averages the source pixels (box filter), so a camera frame
+// shrunk to the model size does not alias. nullptr for an empty or too large size.
 ImagePtr redrawImage(const Image& image, Size size);
 
 }  // namespace gfx

@@ -68,7 +68,8 @@ Result<PixelBuffer> rotatePixels(const PixelBuffer& pixels, int clockwiseDegrees
   return out;
 }
 
-Result<PixelBuffer> scalePixels(const PixelBuffer& pixels, int width, int height) {
+Result<PixelBuffer> scalePixels(const PixelBuffer& pixels, int width, int height,
+                                ScaleFilter filter) {
   if (pixels.empty()) return Result<PixelBuffer>::failure("nothing to scale");
   PixelBuffer out(width, height);
   if (out.empty()) {
@@ -76,7 +77,9 @@ Result<PixelBuffer> scalePixels(const PixelBuffer& pixels, int width, int height
                                         std::to_string(height) + " is not acceptable");
   }
   const int rc = libyuv::ARGBScale(pixels.data(), pixels.stride(), pixels.width(), pixels.height(),
-                                   out.data(), out.stride(), width, height, libyuv::kFilterBilinear);
+                                   out.data(), out.stride(), width, height,
+                                   filter == ScaleFilter::Box ? libyuv::kFilterBox
+                                                              : libyuv::kFilterBilinear);
   if (rc != 0) return Result<PixelBuffer>::failure("scaling failed");
   return out;
 }

@@ -28,7 +28,14 @@ Result<PixelBuffer> convertFullRangeNV12(const BiPlanarFrame& frame);
 // Turned clockwise by 90, 180 or 270 degrees (0 gives a copy); another angle is refused.
 Result<PixelBuffer> rotatePixels(const PixelBuffer& pixels, int clockwiseDegrees);
 
-// Resampled to width x height with bilinear filtering.
-Result<PixelBuffer> scalePixels(const PixelBuffer& pixels, int width, int height);
+enum class ScaleFilter {
+  Bilinear,  // interpolates between the four nearest pixels
+  Box,       // averages every source pixel under a target pixel when shrinking (bilinear when
+             // enlarging): no aliasing when a frame is shrunk several times
+};
+
+// Resampled to width x height.
+Result<PixelBuffer> scalePixels(const PixelBuffer& pixels, int width, int height,
+                                ScaleFilter filter = ScaleFilter::Bilinear);
 
 }  // namespace gfx

@@ -106,5 +106,22 @@ TEST(BitmapContextTest, DrawImageStretchesIntoTheRect) {
   EXPECT_EQ(alphaOf(redrawn->pixels().pixel(19, 3)), 255);
 }
 
+TEST(BitmapContextTest, RedrawShrinksUprightWithoutChangingFlatColours) {
+  // Left half red, right half blue, stored a quarter turn from how it is shown.
+  PixelBuffer halves(40, 100);
+  for (int y = 0; y < 100; ++y) {
+    for (int x = 0; x < 40; ++x) halves.setPixel(x, y, y < 50 ? 0xFFFF0000u : 0xFF0000FFu);
+  }
+  // Shown turned clockwise: stored top (red) is on the right.
+  const ImagePtr turned = Image::create(halves, 1.0, ImageOrientation::Right);
+  const ImagePtr small = redrawImage(*turned, {25, 10});
+  ASSERT_TRUE(small);
+  EXPECT_EQ(small->size(), (Size{25, 10}));
+  EXPECT_EQ(small->pixels().pixel(2, 5), 0xFF0000FFu);
+  EXPECT_EQ(small->pixels().pixel(22, 5), 0xFFFF0000u);
+  EXPECT_EQ(small->pixels().pixel(0, 0), 0xFF0000FFu);
+  EXPECT_FALSE(redrawImage(*turned, {0, 10}));
+}
+
 }  // namespace
 }  // namespace gfx
