@@ -1,0 +1,34 @@
+#pragma once
+
+// The layout pass of a view tree: collects the active constraints whose views all belong to the
+// tree, adds the content sizes of constraint-laid views (hugging and compression resistance) and
+// pins frame-placed views where they are, solves, writes frames, then runs layoutSubviews()
+// top-down for the views that need it, and repeats while that changes anything.
+//
+// Priorities map to strengths that grow tenfold every 125 steps (so 750 outweighs a 250 error a
+// ten-thousand times as large); 1000 is required. Required constraints are added in activation
+// order; one that cannot hold together with those before it (the newest of a conflicting set)
+// is dropped for the pass and logged once.
+
+#include <cstddef>
+
+#include "platform/graphics/geometry.h"
+#include "platform/ui/layout_constraint.h"
+
+namespace ui {
+
+class View;
+
+class LayoutEngine {
+ public:
+  static void layoutTree(View& root);
+  // The smallest (target {0, 0}) or largest size the view's own constraints and content allow,
+  // laid out on its own.
+  static gfx::Size fittingSize(const View& view, gfx::Size target);
+  // Strength used for a priority.
+  static double strengthForPriority(LayoutPriority priority);
+  // Constraints given to the solver in the last pass (diagnostics, benchmarks).
+  static std::size_t lastConstraintCount();
+};
+
+}  // namespace ui

@@ -1,0 +1,524 @@
+#include "platform/ui/solver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+
+namespace ui::solver {
+
+Expression& Expression::add(const Expression& other, double factor) {
+  for (const Term& t : other.terms) terms.push_back({t.variable, t.coefficient * factor});
+  constant += other.constant * factor;
+  return *this;
+}
+
+Constraint::Constraint(Expression expression, Relation relation, double strength)
+    : data_(std::make_shared<Data>(Data{std::move(expression), relation, std::max(strength, 0.0)})) {}
+
+namespace {
+
+constexpr double kEpsilon = 1.0e-8;
+bool nearZero(double v) { return std::fabs(v) < kEpsilon; }
+
+enum class SymbolType : std::uint8_t { Invalid, External, Slack, Error, Dummy };
+
+struct Symbol {
+  std::uint64_t id = 0;
+  SymbolType type = SymbolType::Invalid;
+
+  bool valid() const { return type != SymbolType::Invalid; }
+  bool isPivotable() const { return type == SymbolType::Slack || type == SymbolType::Error; }
+  bool operator==(const Symbol& o) const { return id == o.id; }
+  bool operator<(const Symbol& o) const { return id < o.id; }
+};
+
+struct SymbolHash {
+  std::size_t operator()(const Symbol& s) const { return std::hash<std::uint64_t>()(s.id); }
+};
+
+// A row of the tableau: basic symbol = constant + sum(coefficient * symbol). Cells are kept
+// sorted by symbol id so that walks are deterministic.
+class Row {
+ public:
+  struct Cell {
+    Symbol symbol;
+    double coefficient;
+  };
+
+  Row() = default;
+  explicit Row(double constant) : constant_(constant) {}
+
+  double constant() const { return constant_; }
+  const std::vector<Cell>& cells() const { return cells_; }
+
+  double add(double value) { return constant_ += value; }
+
+  void insert(const Symbol& symbol, double coefficient) {
+    auto it = find(symbol);
+    if (it != cells_.end() && it->symbol == symbol) {
+      it->coefficient += coefficient;
+      if (nearZero(it->coefficient)) cells_.erase(it);
+    } else if (!nearZero(coefficient)) {
+      cells_.insert(it, Cell{symbol, coefficient});
+    }
+  }
+
+  void insert(const Row& other, double coefficient) {
+    constant_ += other.constant_ * coefficient;
+    for (const Cell& c : other.cells_) insert(c.symbol, c.coefficient * coefficient);
+  }
+
+  void remove(const Symbol& symbol) {
+    auto it = find(symbol);
+    if (it != cells_.end() && it->symbol == symbol) cells_.erase(it);
+  }
+
+  void reverseSign() {
+    constant_ = -constant_;
+    for (Cell& c : cells_) c.coefficient = -c.coefficient;
+  }
+
+  // Rearranges "0 = ... + a*symbol + ..." into "symbol = ...".
+  void solveFor(const Symbol& symbol) {
+    auto it = find(symbol);
+    double coefficient = -1.0 / it->coefficient;
+    cells_.erase(it);
+    constant_ *= coefficient;
+    for (Cell& c : cells_) c.coefficient *= coefficient;
+  }
+
+  // Rearranges "lhs = ... + a*rhs + ..." into "rhs = ...".
+  void solveFor(const Symbol& lhs, const Symbol& rhs) {
+    insert(lhs, -1.0);
+    solveFor(rhs);
+  }
+
+  double coefficientFor(const Symbol& symbol) const {
+    auto it = std::lower_bound(cells_.begin(), cells_.end(), symbol,
+                               [](const Cell& c, const Symbol& s) { return c.symbol < s; });
+    return (it != cells_.end() && it->symbol == symbol) ? it->coefficient : 0.0;
+  }
+
+  void substitute(const Symbol& symbol, const Row& row) {
+    auto it = find(symbol);
+    if (it == cells_.end() || !(it->symbol == symbol)) return;
+    double coefficient = it->coefficient;
+    cells_.erase(it);
+    insert(row, coefficient);
+  }
+
+ private:
+  std::vector<Cell>::iterator find(const Symbol& symbol) {
+    return std::lower_bound(cells_.begin(), cells_.end(), symbol,
+                            [](const Cell& c, const Symbol& s) { return c.symbol < s; });
+  }
+
+  std::vector<Cell> cells_;
+  double constant_ = 0.0;
+};
+
+struct Tag {
+  Symbol marker;
+  Symbol other;
+};
+
+struct EditInfo {
+  Tag tag;
+  Constraint constraint;
+  double constant;
+};
+
+}  // namespace
+
+struct Solver::Impl {
+  using VariableKey = const Variable::Data*;
+
+  std::map<Symbol, Row> rows;  // ordered: deterministic pivot choices
+  std::unordered_map<const Constraint::Data*, Tag> tags;
+  std::vector<Constraint> order;  // insertion order, for rebuilding after a refused constraint
+  std::unordered_map<VariableKey, std::pair<Variable, Symbol>> vars;
+  std::unordered_map<VariableKey, EditInfo> edits;
+  std::vector<Variable> editOrder;
+  std::vector<Symbol> infeasible;
+  Row objective;
+  std::unique_ptr<Row> artificial;
+  std::uint64_t nextId = 1;
+
+  Symbol make(SymbolType type) { return Symbol{nextId++, type}; }
+
+  void reset() {
+    rows.clear();
+    tags.clear();
+    vars.clear();
+    infeasible.clear();
+    objective = Row();
+    artificial.reset();
+  }
+
+  Symbol symbolFor(const Variable& v) {
+    auto it = vars.find(v.data_.get());
+    if (it != vars.end()) return it->second.second;
+    Symbol s = make(SymbolType::External);
+    vars.emplace(v.data_.get(), std::make_pair(v, s));
+    return s;
+  }
+
+  Row createRow(const Constraint& constraint, Tag& tag) {
+    const Expression& expr = constraint.expression();
+    Row row(expr.constant);
+    for (const Term& term : expr.terms) {
+      if (nearZero(term.coefficient)) continue;
+      Symbol symbol = symbolFor(term.variable);
+      auto it = rows.find(symbol);
+      if (it != rows.end())
+        row.insert(it->second, term.coefficient);
+      else
+        row.insert(symbol, term.coefficient);
+    }
+    const double strength = constraint.strength();
+    const bool required = constraint.isRequired();
+    switch (constraint.relation()) {
+      case Relation::LessOrEqual:
+      case Relation::GreaterOrEqual: {
+        double coefficient = constraint.relation() == Relation::LessOrEqual ? 1.0 : -1.0;
+        Symbol slack = make(SymbolType::Slack);
+        tag.marker = slack;
+        row.insert(slack, coefficient);
+        if (!required) {
+          Symbol error = make(SymbolType::Error);
+          tag.other = error;
+          row.insert(error, -coefficient);
+          objective.insert(error, strength);
+        }
+        break;
+      }
+      case Relation::Equal: {
+        if (!required) {
+          Symbol plus = make(SymbolType::Error);
+          Symbol minus = make(SymbolType::Error);
+          tag.marker = plus;
+          tag.other = minus;
+          row.insert(plus, -1.0);
+          row.insert(minus, 1.0);
+          objective.insert(plus, strength);
+          objective.insert(minus, strength);
+        } else {
+          Symbol dummy = make(SymbolType::Dummy);
+          tag.marker = dummy;
+          row.insert(dummy, 1.0);
+        }
+        break;
+      }
+    }
+    if (row.constant() < 0.0) row.reverseSign();
+    return row;
+  }
+
+  static Symbol chooseSubject(const Row& row, const Tag& tag) {
+    for (const auto& cell : row.cells())
+      if (cell.symbol.type == SymbolType::External) return cell.symbol;
+    if (tag.marker.isPivotable() && row.coefficientFor(tag.marker) < 0.0) return tag.marker;
+    if (tag.other.isPivotable() && row.coefficientFor(tag.other) < 0.0) return tag.other;
+    return {};
+  }
+
+  static bool allDummies(const Row& row) {
+    for (const auto& cell : row.cells())
+      if (cell.symbol.type != SymbolType::Dummy) return false;
+    return true;
+  }
+
+  static Symbol anyPivotableSymbol(const Row& row) {
+    for (const auto& cell : row.cells())
+      if (cell.symbol.isPivotable()) return cell.symbol;
+    return {};
+  }
+
+  void substitute(const Symbol& symbol, const Row& row) {
+    for (auto& [basic, r] : rows) {
+      r.substitute(symbol, row);
+      if (basic.type != SymbolType::External && r.constant() < 0.0) infeasible.push_back(basic);
+    }
+    objective.substitute(symbol, row);
+    if (artificial) artificial->substitute(symbol, row);
+  }
+
+  Symbol enteringSymbol(const Row& obj) const {
+    for (const auto& cell : obj.cells())
+      if (cell.symbol.type != SymbolType::Dummy && cell.coefficient < 0.0) return cell.symbol;
+    return {};
+  }
+
+  std::map<Symbol, Row>::iterator leavingRow(const Symbol& entering) {
+    double ratio = std::numeric_limits<double>::max();
+    auto found = rows.end();
+    for (auto it = rows.begin(); it != rows.end(); ++it) {
+      if (it->first.type == SymbolType::External) continue;
+      double c = it->second.coefficientFor(entering);
+      if (c < 0.0) {
+        double r = -it->second.constant() / c;
+        if (r < ratio) {
+          ratio = r;
+          found = it;
+        }
+      }
+    }
+    return found;
+  }
+
+  // False when the objective is unbounded (cannot happen for well-formed layout systems).
+  bool optimize(Row& obj) {
+    for (;;) {
+      Symbol entering = enteringSymbol(obj);
+      if (!entering.valid()) return true;
+      auto it = leavingRow(entering);
+      if (it == rows.end()) return false;
+      Symbol leaving = it->first;
+      Row row = std::move(it->second);
+      rows.erase(it);
+      row.solveFor(leaving, entering);
+      substitute(entering, row);
+      rows.emplace(entering, std::move(row));
+    }
+  }
+
+  bool addWithArtificialVariable(const Row& row) {
+    Symbol art = make(SymbolType::Slack);
+    rows.emplace(art, row);
+    artificial = std::make_unique<Row>(row);
+    optimize(*artificial);
+    bool success = nearZero(artificial->constant());
+    artificial.reset();
+    auto it = rows.find(art);
+    if (it != rows.end()) {
+      Row r = std::move(it->second);
+      rows.erase(it);
+      if (r.cells().empty()) return success;
+      Symbol entering = anyPivotableSymbol(r);
+      if (!entering.valid()) return false;
+      r.solveFor(art, entering);
+      substitute(entering, r);
+      rows.emplace(entering, std::move(r));
+    }
+    for (auto& [basic, r] : rows) r.remove(art);
+    objective.remove(art);
+    return success;
+  }
+
+  Symbol dualEnteringSymbol(const Row& row) const {
+    Symbol entering;
+    double ratio = std::numeric_limits<double>::max();
+    for (const auto& cell : row.cells()) {
+      if (cell.coefficient > 0.0 && cell.symbol.type != SymbolType::Dummy) {
+        double r = objective.coefficientFor(cell.symbol) / cell.coefficient;
+        if (r < ratio) {
+          ratio = r;
+          entering = cell.symbol;
+        }
+      }
+    }
+    return entering;
+  }
+
+  void dualOptimize() {
+    while (!infeasible.empty()) {
+      Symbol leaving = infeasible.back();
+      infeasible.pop_back();
+      auto it = rows.find(leaving);
+      if (it == rows.end() || nearZero(it->second.constant()) || it->second.constant() >= 0.0) continue;
+      Symbol entering = dualEnteringSymbol(it->second);
+      if (!entering.valid()) continue;  // cannot happen for a consistent tableau
+      Row row = std::move(it->second);
+      rows.erase(it);
+      row.solveFor(leaving, entering);
+      substitute(entering, row);
+      rows.emplace(entering, std::move(row));
+    }
+  }
+
+  // The row to pivot out when removing a constraint whose marker is not basic.
+  std::map<Symbol, Row>::iterator markerLeavingRow(const Symbol& marker) {
+    double r1 = std::numeric_limits<double>::max();
+    double r2 = r1;
+    auto first = rows.end(), second = rows.end(), third = rows.end();
+    for (auto it = rows.begin(); it != rows.end(); ++it) {
+      double c = it->second.coefficientFor(marker);
+      if (c == 0.0) continue;
+      if (it->first.type == SymbolType::External) {
+        third = it;
+      } else if (c < 0.0) {
+        double r = -it->second.constant() / c;
+        if (r < r1) {
+          r1 = r;
+          first = it;
+        }
+      } else {
+        double r = it->second.constant() / c;
+        if (r < r2) {
+          r2 = r;
+          second = it;
+        }
+      }
+    }
+    if (first != rows.end()) return first;
+    if (second != rows.end()) return second;
+    return third;
+  }
+
+  void removeMarkerEffects(const Symbol& marker, double strength) {
+    auto it = rows.find(marker);
+    if (it != rows.end())
+      objective.insert(it->second, -strength);
+    else
+      objective.insert(marker, -strength);
+  }
+
+  // Adds without bookkeeping of the insertion order; false when a required constraint cannot
+  // hold (the tableau may then be damaged and must be rebuilt).
+  bool addInternal(const Constraint& constraint) {
+    Tag tag;
+    Row row = createRow(constraint, tag);
+    Symbol subject = chooseSubject(row, tag);
+    if (!subject.valid() && allDummies(row)) {
+      if (!nearZero(row.constant())) return false;
+      subject = tag.marker;
+    }
+    if (!subject.valid()) {
+      if (!addWithArtificialVariable(row)) return false;
+    } else {
+      row.solveFor(subject);
+      substitute(subject, row);
+      rows.emplace(subject, std::move(row));
+    }
+    tags.emplace(constraint.data_.get(), tag);
+    return optimize(objective);
+  }
+
+  void rebuild() {
+    reset();
+    for (const Constraint& c : order) addInternal(c);
+    for (const Variable& v : editOrder) {
+      auto& info = edits.at(v.data_.get());
+      info.tag = tags.at(info.constraint.data_.get());
+      double value = info.constant;
+      info.constant = 0.0;
+      applySuggestion(info, value);
+    }
+  }
+
+  void applySuggestion(EditInfo& info, double value) {
+    double delta = value - info.constant;
+    info.constant = value;
+    auto it = rows.find(info.tag.marker);
+    if (it != rows.end()) {
+      if (it->second.add(-delta) < 0.0) infeasible.push_back(it->first);
+      dualOptimize();
+      return;
+    }
+    it = rows.find(info.tag.other);
+    if (it != rows.end()) {
+      if (it->second.add(delta) < 0.0) infeasible.push_back(it->first);
+      dualOptimize();
+      return;
+    }
+    for (auto& [basic, row] : rows) {
+      double c = row.coefficientFor(info.tag.marker);
+      if (c != 0.0 && row.add(delta * c) < 0.0 && basic.type != SymbolType::External)
+        infeasible.push_back(basic);
+    }
+    dualOptimize();
+  }
+};
+
+Solver::Solver() : impl_(std::make_unique<Impl>()) {}
+Solver::~Solver() = default;
+
+AddResult Solver::addConstraint(const Constraint& constraint) {
+  if (impl_->tags.count(constraint.data_.get())) return AddResult::Duplicate;
+  if (!impl_->addInternal(constraint)) {
+    impl_->rebuild();
+    return AddResult::Unsatisfiable;
+  }
+  impl_->order.push_back(constraint);
+  return AddResult::Added;
+}
+
+bool Solver::removeConstraint(const Constraint& constraint) {
+  auto tagIt = impl_->tags.find(constraint.data_.get());
+  if (tagIt == impl_->tags.end()) return false;
+  Tag tag = tagIt->second;
+  impl_->tags.erase(tagIt);
+  auto& order = impl_->order;
+  order.erase(std::find(order.begin(), order.end(), constraint));
+
+  if (tag.marker.type == SymbolType::Error) impl_->removeMarkerEffects(tag.marker, constraint.strength());
+  if (tag.other.type == SymbolType::Error) impl_->removeMarkerEffects(tag.other, constraint.strength());
+
+  auto it = impl_->rows.find(tag.marker);
+  if (it != impl_->rows.end()) {
+    impl_->rows.erase(it);
+  } else {
+    auto leaving = impl_->markerLeavingRow(tag.marker);
+    if (leaving == impl_->rows.end()) {
+      impl_->rebuild();
+      return true;
+    }
+    Symbol leavingSymbol = leaving->first;
+    Row row = std::move(leaving->second);
+    impl_->rows.erase(leaving);
+    row.solveFor(leavingSymbol, tag.marker);
+    impl_->substitute(tag.marker, row);
+  }
+  impl_->optimize(impl_->objective);
+  return true;
+}
+
+bool Solver::hasConstraint(const Constraint& constraint) const {
+  return impl_->tags.count(constraint.data_.get()) != 0;
+}
+
+bool Solver::addEditVariable(const Variable& variable, double strength) {
+  if (impl_->edits.count(variable.data_.get())) return false;
+  strength = std::min(strength, kRequired * 0.999);
+  Constraint constraint(Expression(variable), Relation::Equal, strength);
+  if (addConstraint(constraint) != AddResult::Added) return false;
+  impl_->edits.emplace(variable.data_.get(),
+                       EditInfo{impl_->tags.at(constraint.data_.get()), constraint, 0.0});
+  impl_->editOrder.push_back(variable);
+  return true;
+}
+
+bool Solver::removeEditVariable(const Variable& variable) {
+  auto it = impl_->edits.find(variable.data_.get());
+  if (it == impl_->edits.end()) return false;
+  Constraint constraint = it->second.constraint;
+  impl_->edits.erase(it);
+  auto& eo = impl_->editOrder;
+  eo.erase(std::find(eo.begin(), eo.end(), variable));
+  removeConstraint(constraint);
+  return true;
+}
+
+bool Solver::hasEditVariable(const Variable& variable) const {
+  return impl_->edits.count(variable.data_.get()) != 0;
+}
+
+bool Solver::suggestValue(const Variable& variable, double value) {
+  auto it = impl_->edits.find(variable.data_.get());
+  if (it == impl_->edits.end()) return false;
+  impl_->applySuggestion(it->second, value);
+  return true;
+}
+
+void Solver::updateVariables() {
+  for (auto& [key, entry] : impl_->vars) {
+    auto it = impl_->rows.find(entry.second);
+    double value = it == impl_->rows.end() ? 0.0 : it->second.constant();
+    entry.first.data_->value = nearZero(value) ? 0.0 : value;
+  }
+}
+
+std::size_t Solver::constraintCount() const { return impl_->order.size(); }
+
+}  // namespace ui::solver
