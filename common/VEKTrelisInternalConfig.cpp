@@ -2,6 +2,7 @@
 
 #include "common/VEKOXUReqConfig.h"
 
+#include "platform/foundation/app_info.h"
 #include "platform/ui/screen.h"
 
 #include <algorithm>
@@ -33,6 +34,10 @@ std::shared_ptr<VEKTrelisInternalConfig> VEKTrelisInternalConfig::shareConfig() 
 void VEKTrelisInternalConfig::resetShareConfigForTesting() {
     std::lock_guard lock(sharedMutex());
     sharedSlot().reset();
+}
+
+std::string VEKTrelisInternalConfig::appId() {
+    return fnd::appInfo().bundleIdentifier;
 }
 
 void VEKTrelisInternalConfig::setTuningValues(const TuningValues& values) {

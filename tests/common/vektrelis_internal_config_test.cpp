@@ -1,5 +1,6 @@
 #include "common/VEKTrelisInternalConfig.h"
 
+#include "platform/foundation/app_info.h"
 #include "platform/ui/screen.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +103,15 @@ TEST_F(VEKTrelisInternalConfigTest, FinalLRPaddingRatioUsesTheHostMarginOverTheS
     host->uiConfig()->setCameraViewMarginLRInPortraitMode(30.0);
     ui::Screen::setMainScreen(nullptr);
     EXPECT_EQ(config->finalLRPaddingRatio(), 0.125f);
+}
+
+TEST_F(VEKTrelisInternalConfigTest, AppIdIsTheHostsBundleIdentifier) {
+    const auto saved = fnd::appInfo();
+    auto info = saved;
+    info.bundleIdentifier = "com.example.host";
+    fnd::setAppInfo(info);
+    EXPECT_EQ(VEKTrelisInternalConfig::appId(), "com.example.host");
+    fnd::setAppInfo(saved);
 }
 
 TEST_F(VEKTrelisInternalConfigTest, ResetGivesAFreshInstance) {
