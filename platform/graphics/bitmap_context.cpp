@@ -257,17 +257,7 @@ ImagePtr redrawImage(const Image& image, Size size) {
   if (!scaled) return nullptr;
   const ImagePtr stored = Image::create(std::move(scaled).value(), 1.0, image.orientation());
   if (!stored) return nullptr;
-  Result<PixelBuffer> upright = [&]() -> Result<PixelBuffer> {
-    switch (image.orientation()) {
-      case ImageOrientation::Up: return stored->pixels();
-      case ImageOrientation::Right: return rotatePixels(stored->pixels(), 90);
-      case ImageOrientation::Down: return rotatePixels(stored->pixels(), 180);
-      case ImageOrientation::Left: return rotatePixels(stored->pixels(), 270);
-      default: return stored->uprightPixels();  // mirrored: rare, done pixel by pixel
-    }
-  }();
-  if (!upright) return nullptr;
-  return Image::create(std::move(upright).value(), 1.0);
+  return Image::create(stored->uprightPixels(), 1.0);
 }
 
 }  // namespace gfx

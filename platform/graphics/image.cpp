@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/graphics/yuv.h"
+
 namespace gfx {
 
 bool swapsSides(ImageOrientation orientation) {
@@ -82,6 +84,16 @@ PixelBuffer Image::uprightPixels() const {
   const int W = src.width();
   const int H = src.height();
   if (orientation_ == ImageOrientation::Up) return src;
+  // The plain turns are libyuv's; only the mirrored forms, which cameras do not produce, are
+  // done here pixel by pixel.
+  const int turn = orientation_ == ImageOrientation::Right  ? 90
+                   : orientation_ == ImageOrientation::Down ? 180
+                   : orientation_ == ImageOrientation::Left ? 270
+                                                            : 0;
+  if (turn != 0) {
+    Result<PixelBuffer> turned = rotatePixels(src, turn);
+    if (turned) return std::move(turned).value();
+  }
   const bool swap = swapsSides(orientation_);
   PixelBuffer out(swap ? H : W, swap ? W : H);
   for (int v = 0; v < out.height(); ++v) {
