@@ -44,6 +44,19 @@ bool onQueueStack(const DispatchQueue* queue) {
     return std::any_of(tlsQueues.begin(), tlsQueues.end(), [queue](const auto& e) { return e.queue == queue; });
 }
 
+std::shared_ptr<DispatchQueue> mainQueue() { return DispatchQueue::main(); }
+
+// What a sync hands to the thread that runs its work: the caller's queues, with the main queue
+// when the caller is the main thread (which runs main-queue work without it being on the list).
+QueueStack callerQueues() {
+    QueueStack queues = tlsQueues;
+    if (isMainThread()) {
+        auto main = mainQueue();
+        if (!onQueueStack(main.get())) queues.insert(queues.begin(), QueueEntry{main.get(), main});
+    }
+    return queues;
+}
+
 void reportSyncToSelf(const DispatchQueue& queue) {
     log("fnd: sync onto queue \"%s\" from work already running on it would wait for itself; running the work inline",
         queue.label().c_str());
@@ -89,7 +102,7 @@ public:
                      work();
                      done.signal();
                  },
-                 tlsQueues});
+                 callerQueues()});
         done.wait();
     }
 

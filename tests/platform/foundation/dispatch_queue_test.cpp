@@ -79,6 +79,15 @@ TEST_F(DispatchQueueTest, MainQueueSyncFromTheMainThreadIsDetected) {
     EXPECT_TRUE(log.contains("\"main\""));
 }
 
+TEST_F(DispatchQueueTest, MainThreadSyncThatSyncsBackToMainIsDetected) {
+    fnd::LogCapture log;
+    auto worker = fnd::DispatchQueue::createSerial("test.back");
+    bool reached = false;
+    worker->sync([&] { fnd::DispatchQueue::main()->sync([&] { reached = true; }); });
+    EXPECT_TRUE(reached);
+    EXPECT_TRUE(log.contains("\"main\""));
+}
+
 TEST_F(DispatchQueueTest, MainQueueWorkRunsWhenTheMainLoopIsPumped) {
     auto worker = fnd::DispatchQueue::createSerial("test.worker");
     std::vector<std::string> steps;
