@@ -5,7 +5,41 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
+#include <tuple>
 #include <vector>
+
+namespace {
+
+// Decoded images by (bundle folder, name, screen scale). Images are immutable, so one decoded
+// picture serves every caller, as the platform's named-image lookup does; decoding a 3x PNG costs
+// about a millisecond, and a screen asks for a dozen of them whenever it builds its views.
+class ImageCache {
+public:
+    using Key = std::tuple<std::string, std::string, int>;
+
+    gfx::ImagePtr find(const Key& key) {
+        std::lock_guard lock(mutex_);
+        auto found = images_.find(key);
+        return found == images_.end() ? nullptr : found->second;
+    }
+    void insert(Key key, gfx::ImagePtr image) {
+        std::lock_guard lock(mutex_);
+        images_.emplace(std::move(key), std::move(image));
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<Key, gfx::ImagePtr> images_;
+};
+
+ImageCache& imageCache() {
+    static ImageCache cache;
+    return cache;
+}
+
+}  // namespace
 
 std::shared_ptr<fnd::Bundle> VEKAssets::bundle() const {
     auto resources = fnd::Bundle::resources();
@@ -24,6 +58,11 @@ gfx::ImagePtr VEKAssets::imageNamed(const std::string& name, const std::shared_p
     auto screen = ui::Screen::mainScreen();
     const int screenScale = std::clamp(static_cast<int>(std::lround(screen ? screen->scale() : 1.0)), 1, 3);
 
+    ImageCache::Key key{bundle->bundlePath().string(), name, screenScale};
+    if (auto cached = imageCache().find(key)) {
+        return cached;
+    }
+
     std::vector<int> scales = {screenScale};
     for (int scale = 3; scale >= 1; --scale) {
         if (scale != screenScale) {
@@ -38,6 +77,7 @@ gfx::ImagePtr VEKAssets::imageNamed(const std::string& name, const std::shared_p
         }
         auto image = gfx::loadImage(*path, scale);
         if (image.ok() && image.value()) {
+            imageCache().insert(std::move(key), image.value());
             return image.value();
         }
     }

@@ -15,6 +15,6 @@ public:
 
     // The image "<name>.png" of a bundle the way the platform's asset lookup picks it: the file for
     // the main screen's scale ("@3x", "@2x") first, then the nearest other scale, then the plain
-    // file; nullptr when the bundle has none that decodes.
+    // file; nullptr when the bundle has none that decodes. Found images are kept for later calls.
     static gfx::ImagePtr imageNamed(const std::string& name, const std::shared_ptr<fnd::Bundle>& bundle);
 };
