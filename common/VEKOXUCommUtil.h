@@ -2,6 +2,11 @@
 
 #include "platform/foundation/bundle.h"
 #include "platform/graphics/image.h"
+#include "platform/graphics/color.h"
+#include "platform/graphics/font.h"
+#include "platform/graphics/geometry.h"
+#include "platform/ui/button.h"
+#include "platform/ui/layout_constraint.h"
 
 #include <memory>
 #include <optional>
@@ -66,4 +71,39 @@ private:
 
 public:
     // ---- Layout and style helpers ----
+    // (main thread; the host's UI settings are read at each call)
+
+    // view.edge = superview's safe-area edge + constant, not yet active; nullptr without a view or
+    // superview.
+    static ui::LayoutConstraintPtr topContraintOf(const ui::View* view, const ui::View* toSV, double constant);
+    static ui::LayoutConstraintPtr leftContraintOf(const ui::View* view, const ui::View* toSV, double constant);
+    static ui::LayoutConstraintPtr rightContraintOf(const ui::View* view, const ui::View* toSV, double constant);
+    static ui::LayoutConstraintPtr bottomContraintOf(const ui::View* view, const ui::View* toSV, double constant);
+
+    // 0xRRGGBB (bits above the lowest 24 ignored) with the given alpha.
+    static gfx::Color colorWithHexRGB(long rgb, double alpha);
+    // The host's font when it names one the system has (the bold flag is then ignored), else the
+    // system font, bold or regular.
+    static gfx::Font fontWithSize(double size, bool isBold);
+    // A picture of the size in points filled with the colour, at the main screen's scale.
+    static gfx::ImagePtr imgWithColor(const gfx::Color& color, gfx::Size size);
+    // The tool bars' buttons in the host's theme colour: filled, outlined, image above title.
+    static std::shared_ptr<ui::Button> buttonWithTitle(const std::string& title);
+    static std::shared_ptr<ui::Button> borderButtonWithTitle(const std::string& title);
+    static std::shared_ptr<ui::Button> porButtonWithTitle(const std::string& title, const gfx::ImagePtr& img);
+    // Size and insets of an image-above-title button for the title's and the image's sizes.
+    struct PorButtonMetrics {
+        gfx::Size size;
+        gfx::EdgeInsets titleInsets;
+        gfx::EdgeInsets imageInsets;
+    };
+    static PorButtonMetrics porButtonMetrics(gfx::Size titleSize, gfx::Size imageSize);
+
+    // The main screen in points as (shorter side, longer side); (0, 0) without a main screen.
+    static gfx::Size currScreenSize();
+    // Whether pages are laid out in portrait: by the device when it is upright or on its side,
+    // else by the interface.
+    static bool isPortraitOrientation();
+    // The camera preview's orientation (1 to 4) for the current interface and device.
+    static long videoOrientation();
 };
