@@ -26,12 +26,16 @@ function(trelis_add_folder_test name)
   if(NOT sources)
     return()
   endif()
-  add_executable(${name} ${sources})
+  # Every test program carries the sanitizer suppressions for the system libraries it may load.
+  add_executable(${name} ${sources} "${PROJECT_SOURCE_DIR}/tests/support/sanitizer_suppressions.cpp")
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main trelis_warnings)
   # Prefixing with the program's name lets a run pick one folder's tests: ctest -R '^engine_tests\.'
+  # ENVIRONMENT is a list; its separators must survive being passed on as one property value.
+  set(environment "TRELIS_RESOURCE_DIR=${PROJECT_SOURCE_DIR}/resources" ${ARG_ENVIRONMENT})
+  string(REPLACE ";" "\\;" environment "${environment}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${name}."
-    PROPERTIES ENVIRONMENT "TRELIS_RESOURCE_DIR=${PROJECT_SOURCE_DIR}/resources;${ARG_ENVIRONMENT}")
+    PROPERTIES ENVIRONMENT "${environment}")
 endfunction()
 
 function(trelis_add_folder_benchmark name)

@@ -1,4 +1,4 @@
-// Reports from inside the text and drawing libraries that are not faults of ours.
+// Linked into every test program. Reports from inside the text and drawing libraries that are not faults of ours.
 //
 // Leaks: fontconfig, Pango and GLib build font caches once and keep them for the life of the
 // process.
