@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/foundation/log.h"
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/view_controller.h"
+#include "tests/platform/ui/ui_test_support.h"
+
+namespace ui::testing {
+namespace {
+
+class ControllerTest : public UiTest {};
+
+// Writes every life-cycle call into a shared journal.
+class Journaled : public ViewController {
+ public:
+  Journaled(std::string name, std::vector<std::string>& journal) : name_(std::move(name)), journal_(journal) {}
+  void loadView() override {
+    note("loadView");
+    ViewController::loadView();
+  }
+  void viewDidLoad() override { note("viewDidLoad"); }
+  void viewWillAppear(bool) override { note("willAppear"); }
+  void viewDidAppear(bool) override { note("didAppear"); }
+  void viewWillDisappear(bool) override { note("willDisappear"); }
+  void viewDidDisappear(bool) override { note("didDisappear"); }
+  void viewWillTransitionToSize(gfx::Size size, const std::shared_ptr<TransitionCoordinator>& c) override {
+    note("transition " + std::to_string(static_cast<int>(size.width)) + "x" +
+         std::to_string(static_cast<int>(size.height)) + " device " + std::to_string(Device::current().orientation()));
+    c->animateAlongsideTransition(nullptr, [this](const TransitionCoordinator&) { note("transition done"); });
+    ViewController::viewWillTransitionToSize(size, c);
+  }
+  unsigned long supportedInterfaceOrientations() const override { return mask; }
+
+  unsigned long mask = kOrientationMaskAllButUpsideDown;
+
+ private:
+  void note(const std::string& what) { journal_.push_back(name_ + " " + what); }
+  std::string name_;
+  std::vector<std::string>& journal_;
+};
+
+TEST_F(ControllerTest, LifeCycleOfARootController) {
+  std::vector<std::string> journal;
+  auto page = std::make_shared<Journaled>("page", journal);
+  EXPECT_FALSE(page->isViewLoaded());
+  auto window = Window::create();
+  window->setRootViewController(page);
+  window->makeKeyAndVisible();
+  EXPECT_EQ(journal, (std::vector<std::string>{"page loadView", "page viewDidLoad", "page willAppear", "page didAppear"}));
+  EXPECT_EQ(page->view()->frame(), (gfx::Rect{0, 0, 375, 812}));
+  EXPECT_EQ(page->view()->window(), window);
+}
+
+TEST_F(ControllerTest, NavigationPushPopAndTop) {
+  std::vector<std::string> journal;
+  auto root = std::make_shared<Journaled>("root", journal);
+  auto nav = std::make_shared<NavigationController>(root);
+  nav->setNavigationBarHidden(true, false);
+  auto window = Window::create();
+  window->setRootViewController(nav);
+  window->makeKeyAndVisible();
+  EXPECT_EQ(nav->topViewController(), root);
+  EXPECT_EQ(root->navigationController(), nav);
+  EXPECT_TRUE(nav->isNavigationBarHidden());
+
+  journal.clear();
+  auto preview = std::make_shared<Journaled>("preview", journal);
+  nav->pushViewController(preview, false);
+  EXPECT_EQ(nav->topViewController(), preview);
+  EXPECT_EQ(preview->view()->superview(), nav->view());
+  EXPECT_EQ(root->view()->superview(), nullptr);
+  EXPECT_EQ(journal, (std::vector<std::string>{"root willDisappear", "root didDisappear", "preview loadView",
+                                               "preview viewDidLoad", "preview willAppear", "preview didAppear"}));
+
+  EXPECT_EQ(nav->popViewControllerAnimated(false), preview);
+  EXPECT_EQ(nav->topViewController(), root);
+  EXPECT_EQ(root->view()->superview(), nav->view());
+  EXPECT_EQ(nav->popViewControllerAnimated(false), nullptr);  // the root stays
+  EXPECT_EQ(preview->navigationController(), nullptr);
+}
+
+TEST_F(ControllerTest, PresentAndDismissCompleteOnTheMainRunLoop) {
+  std::vector<std::string> journal;
+  auto host = std::make_shared<Journaled>("host", journal);
+  auto window = Window::create();
+  window->setRootViewController(host);
+  window->makeKeyAndVisible();
+  auto flowRoot = std::make_shared<Journaled>("flow", journal);
+  auto nav = std::make_shared<NavigationController>(flowRoot);
+  journal.clear();
+
+  bool presented = false;
+  host->showViewController(nav, nullptr);  // not in a navigation controller: presents
+  EXPECT_EQ(host->presentedViewController(), nav);
+  EXPECT_EQ(flowRoot->presentingViewController(), host);
+  EXPECT_EQ(nav->presentingViewController(), host);
+  EXPECT_TRUE(nav->isBeingPresented());
+  EXPECT_EQ(window->topPresentedViewController(), nav);
+
+  // A dismissal asked while the presentation is still running is refused.
+  {
+    fnd::LogCapture log;
+    bool dismissed = false;
+    nav->dismissViewControllerAnimated(true, [&] { dismissed = true; });
+    pump();
+    EXPECT_FALSE(dismissed);
+    EXPECT_TRUE(log.contains("refused to dismiss"));
+  }
+  EXPECT_EQ(host->presentedViewController(), nav);
+  EXPECT_FALSE(nav->isBeingPresented());
+
+  auto second = std::make_shared<ViewController>();
+  host->presentViewController(second, false, [&] { presented = true; });  // already presenting: refused
+  pump();
+  EXPECT_FALSE(presented);
+
+  journal.clear();
+  bool dismissed = false;
+  // The flow removes itself by asking its presenter.
+  nav->presentingViewController()->dismissViewControllerAnimated(true, [&] { dismissed = true; });
+  EXPECT_FALSE(dismissed);  // not before the run loop turns
+  EXPECT_EQ(host->presentedViewController(), nullptr);
+  EXPECT_EQ(nav->view()->superview(), nullptr);
+  pump();
+  EXPECT_TRUE(dismissed);
+  EXPECT_EQ(flowRoot->presentingViewController(), nullptr);
+  EXPECT_EQ(journal, (std::vector<std::string>{"flow willDisappear", "host willAppear", "flow didDisappear", "host didAppear"}));
+}
+
+TEST_F(ControllerTest, RotationTransitionsAndRespectsMasks) {
+  std::vector<std::string> journal;
+  auto page = std::make_shared<Journaled>("page", journal);
+  auto window = Window::create();
+  window->setRootViewController(page);
+  window->makeKeyAndVisible();
+  long notified = -1;
+  auto token = Device::current().addOrientationObserver([&](long o) { notified = o; });
+  journal.clear();
+
+  Device::current().rotate(3);
+  EXPECT_EQ(notified, 3);
+  EXPECT_EQ(Application::shared().statusBarOrientation(), 3);
+  EXPECT_EQ(Screen::mainScreen()->bounds().size, (gfx::Size{812, 375}));
+  EXPECT_EQ(window->frame(), (gfx::Rect{0, 0, 812, 375}));
+  EXPECT_EQ(page->view()->frame(), (gfx::Rect{0, 0, 812, 375}));
+  EXPECT_EQ(window->safeAreaInsets(), (gfx::EdgeInsets{0, 44, 21, 44}));
+  EXPECT_EQ(journal, (std::vector<std::string>{"page transition 812x375 device 3"}));
+  pump();
+  EXPECT_EQ(journal.back(), "page transition done");
+
+  // Face up changes the device only.
+  journal.clear();
+  Device::current().rotate(5);
+  EXPECT_EQ(notified, 5);
+  EXPECT_EQ(Application::shared().statusBarOrientation(), 3);
+  EXPECT_TRUE(journal.empty());
+
+  // A page that allows only landscape keeps the interface in landscape.
+  page->mask = kOrientationMaskLandscape;
+  Device::current().rotate(1);
+  EXPECT_EQ(Application::shared().statusBarOrientation(), 3);
+  EXPECT_TRUE(journal.empty());
+  // So does a window that allows only portrait when the page allows only landscape... nothing fits.
+  page->mask = kOrientationMaskAll;
+  window->setSupportedInterfaceOrientations(kOrientationMaskPortrait);
+  Device::current().rotate(4);
+  EXPECT_EQ(Application::shared().statusBarOrientation(), 3);
+  EXPECT_EQ(Application::shared().supportedInterfaceOrientationsForWindow(window), kOrientationMaskPortrait);
+  Device::current().rotate(1);
+  EXPECT_EQ(Application::shared().statusBarOrientation(), 1);
+  EXPECT_EQ(page->view()->frame(), (gfx::Rect{0, 0, 375, 812}));
+}
+
+}  // namespace
+}  // namespace ui::testing
