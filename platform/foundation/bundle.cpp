@@ -107,6 +107,11 @@ std::shared_ptr<Bundle> Bundle::resources() {
     return cached;
 }
 
+std::shared_ptr<Bundle> Bundle::bundleNamed(const std::string& name) const {
+    if (name.empty() || name == "." || !isSafeName(name)) return nullptr;
+    return open(path_ / name);
+}
+
 void Bundle::setResourceDirectory(const fs::path& folder) {
     std::lock_guard lock(gResourceMutex);
     hostResourceDirectory() = folder;

@@ -26,6 +26,10 @@ public:
 
     const std::filesystem::path& bundlePath() const { return path_; }
 
+    // A bundle inside this one, by its folder name (e.g. "VEKOXULanguageString.bundle" or
+    // "fr.lproj"); nullptr when there is no such folder.
+    std::shared_ptr<Bundle> bundleNamed(const std::string& name) const;
+
     // The path of "<name>.<type>" (type may be empty) in the bundle, optionally inside a
     // subdirectory and a "<localization>.lproj" folder. Without a localization the bundle's
     // root is searched first, then the folders of the preferred languages. nullopt when absent.

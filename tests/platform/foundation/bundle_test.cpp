@@ -45,6 +45,14 @@ TEST_F(BundleTest, FindsTheAssetsBundleAndItsResources) {
     EXPECT_EQ(assets->pathForResource("Localizable", "strings", "VEKOXULanguageString.bundle", "de"), std::nullopt);
     EXPECT_EQ(assets->pathForResource("Localizable", "strings", "../..", "fr"), std::nullopt);
     EXPECT_FALSE(fnd::Bundle::open(dir.path() / "missing.bundle"));
+
+    auto languages = assets->bundleNamed("VEKOXULanguageString.bundle");
+    ASSERT_TRUE(languages);
+    ASSERT_TRUE(languages->bundleNamed("fr.lproj"));
+    EXPECT_EQ(languages->bundleNamed("fr.lproj")->localizedString("oxu_retake"), "Reprendre");
+    EXPECT_FALSE(languages->bundleNamed("de.lproj"));
+    EXPECT_FALSE(languages->bundleNamed(".."));
+    EXPECT_FALSE(languages->bundleNamed("fr.lproj/Localizable.strings"));
 }
 
 TEST_F(BundleTest, LanguageFolderOpenedAsABundleGivesItsTexts) {
