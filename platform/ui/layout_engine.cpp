@@ -15,7 +15,6 @@ namespace ui {
 
 namespace {
 
-constexpr double kStayStrength = 1.0e-3;
 constexpr int kMaxPasses = 12;
 constexpr int kMaxSolveRounds = 4;
 
@@ -325,16 +324,8 @@ class Solve {
         soft(s, vars_[i].h, solver::Relation::LessOrEqual, size.height, v->contentHuggingPriority(LayoutAxis::Vertical));
       }
     }
-    // Whatever is left open keeps its present value.
-    for (std::size_t i = 1; i < plan_.views.size(); ++i) {
-      if (!plan_.included[i] || !isLaidOut(i)) continue;
-      const AbsRect& r = current_[i];
-      for (auto [var, value] : {std::pair{vars_[i].x, r.x}, {vars_[i].y, r.y}, {vars_[i].w, r.w}, {vars_[i].h, r.h}}) {
-        solver::Expression e(var);
-        e.constant = -value;
-        add(s, solver::Constraint(e, solver::Relation::Equal, kStayStrength), nullptr);
-      }
-    }
+    // Nothing else is added: a view whose place the constraints leave open (an ambiguous
+    // layout) gets whatever the solver settles on, as on the platform.
     s.updateVariables();
   }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <map>
 
 namespace ui::solver {
 
@@ -61,13 +60,38 @@ class Row {
       if (nearZero(it->coefficient)) cells_.erase(it);
     } else if (!nearZero(coefficient)) {
       cells_.insert(it, Cell{symbol, coefficient});
+      mask_ |= bit(symbol);
     }
   }
 
+  // Adds coefficient * other, merging the two sorted cell lists in one pass.
   void insert(const Row& other, double coefficient) {
     constant_ += other.constant_ * coefficient;
-    for (const Cell& c : other.cells_) insert(c.symbol, c.coefficient * coefficient);
+    thread_local std::vector<Cell> merged;
+    merged.clear();
+    merged.reserve(cells_.size() + other.cells_.size());
+    auto a = cells_.begin(), ae = cells_.end();
+    auto b = other.cells_.begin(), be = other.cells_.end();
+    while (a != ae || b != be) {
+      if (b == be || (a != ae && a->symbol < b->symbol)) {
+        merged.push_back(*a++);
+      } else if (a == ae || b->symbol < a->symbol) {
+        double c = b->coefficient * coefficient;
+        if (!nearZero(c)) merged.push_back(Cell{b->symbol, c});
+        ++b;
+      } else {
+        double c = a->coefficient + b->coefficient * coefficient;
+        if (!nearZero(c)) merged.push_back(Cell{a->symbol, c});
+        ++a;
+        ++b;
+      }
+    }
+    cells_.swap(merged);
+    recomputeMask();
   }
+
+  // A cheap filter: false means the symbol is certainly not in the row.
+  bool mayContain(const Symbol& symbol) const { return (mask_ & bit(symbol)) != 0; }
 
   void remove(const Symbol& symbol) {
     auto it = find(symbol);
@@ -95,12 +119,14 @@ class Row {
   }
 
   double coefficientFor(const Symbol& symbol) const {
+    if (!mayContain(symbol)) return 0.0;
     auto it = std::lower_bound(cells_.begin(), cells_.end(), symbol,
                                [](const Cell& c, const Symbol& s) { return c.symbol < s; });
     return (it != cells_.end() && it->symbol == symbol) ? it->coefficient : 0.0;
   }
 
   void substitute(const Symbol& symbol, const Row& row) {
+    if (!mayContain(symbol)) return;
     auto it = find(symbol);
     if (it == cells_.end() || !(it->symbol == symbol)) return;
     double coefficient = it->coefficient;
@@ -114,8 +140,15 @@ class Row {
                             [](const Cell& c, const Symbol& s) { return c.symbol < s; });
   }
 
+  static std::uint64_t bit(const Symbol& s) { return std::uint64_t{1} << (s.id & 63u); }
+  void recomputeMask() {
+    mask_ = 0;
+    for (const Cell& c : cells_) mask_ |= bit(c.symbol);
+  }
+
   std::vector<Cell> cells_;
   double constant_ = 0.0;
+  std::uint64_t mask_ = 0;  // bits of the symbols that may be in the row
 };
 
 struct Tag {
@@ -131,10 +164,47 @@ struct EditInfo {
 
 }  // namespace
 
+// The basic rows, kept contiguous for fast walks, with an index by symbol id.
+class RowTable {
+ public:
+  using Entry = std::pair<Symbol, Row>;
+
+  std::vector<Entry>::iterator begin() { return entries_.begin(); }
+  std::vector<Entry>::iterator end() { return entries_.end(); }
+  bool empty() const { return entries_.empty(); }
+
+  std::vector<Entry>::iterator find(const Symbol& s) {
+    if (s.id >= index_.size() || index_[s.id] < 0) return entries_.end();
+    return entries_.begin() + index_[s.id];
+  }
+  void emplace(const Symbol& s, Row row) {
+    if (s.id >= index_.size()) index_.resize(s.id + 64, -1);
+    index_[s.id] = static_cast<long>(entries_.size());
+    entries_.emplace_back(s, std::move(row));
+  }
+  void erase(std::vector<Entry>::iterator it) {
+    std::size_t pos = static_cast<std::size_t>(it - entries_.begin());
+    index_[it->first.id] = -1;
+    if (pos + 1 != entries_.size()) {
+      entries_[pos] = std::move(entries_.back());
+      index_[entries_[pos].first.id] = static_cast<long>(pos);
+    }
+    entries_.pop_back();
+  }
+  void clear() {
+    entries_.clear();
+    index_.clear();
+  }
+
+ private:
+  std::vector<Entry> entries_;
+  std::vector<long> index_;
+};
+
 struct Solver::Impl {
   using VariableKey = const Variable::Data*;
 
-  std::map<Symbol, Row> rows;  // ordered: deterministic pivot choices
+  RowTable rows;
   std::unordered_map<const Constraint::Data*, Tag> tags;
   std::vector<Constraint> order;  // insertion order, for rebuilding after a refused constraint
   std::unordered_map<VariableKey, std::pair<Variable, Symbol>> vars;
@@ -250,7 +320,7 @@ struct Solver::Impl {
     return {};
   }
 
-  std::map<Symbol, Row>::iterator leavingRow(const Symbol& entering) {
+  std::vector<RowTable::Entry>::iterator leavingRow(const Symbol& entering) {
     double ratio = std::numeric_limits<double>::max();
     auto found = rows.end();
     for (auto it = rows.begin(); it != rows.end(); ++it) {
@@ -338,7 +408,7 @@ struct Solver::Impl {
   }
 
   // The row to pivot out when removing a constraint whose marker is not basic.
-  std::map<Symbol, Row>::iterator markerLeavingRow(const Symbol& marker) {
+  std::vector<RowTable::Entry>::iterator markerLeavingRow(const Symbol& marker) {
     double r1 = std::numeric_limits<double>::max();
     double r2 = r1;
     auto first = rows.end(), second = rows.end(), third = rows.end();
