@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/foundation/notification_center.h"
 #include "platform/ui/application.h"
 #include "platform/ui/orientation.h"
 #include "platform/ui/screen.h"
@@ -38,6 +39,8 @@ void Device::setOrientation(long orientation) {
     for (auto& o : observers_) observers.push_back(o.second);
   }
   for (auto& o : observers) (*o)(orientation);
+  fnd::NotificationCenter::defaultCenter().post(kDeviceOrientationDidChangeNotification, nullptr,
+                                                json11::Json::object{{"orientation", static_cast<int>(orientation)}});
 }
 
 Device::Token Device::addOrientationObserver(Observer observer) {

@@ -38,7 +38,8 @@ class Device {
   std::vector<std::pair<std::weak_ptr<void>, std::shared_ptr<Observer>>> observers_;
 };
 
-// Name of the orientation change for hosts that dispatch by name.
+// The orientation change is also posted to the default notification centre under this name,
+// with {"orientation": n}, after the observers above have run.
 inline constexpr const char* kDeviceOrientationDidChangeNotification = "DeviceOrientationDidChangeNotification";
 
 // Rotates the interface to the device's orientation when allowed (also called by setOrientation).

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/foundation/log.h"
+#include "platform/foundation/notification_center.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/view_controller.h"
 #include "tests/platform/ui/ui_test_support.h"
@@ -138,10 +139,20 @@ TEST_F(ControllerTest, RotationTransitionsAndRespectsMasks) {
   window->makeKeyAndVisible();
   long notified = -1;
   auto token = Device::current().addOrientationObserver([&](long o) { notified = o; });
+  long posted = -1;
+  gfx::Size screenAtPost;
+  auto& center = fnd::NotificationCenter::defaultCenter();
+  auto postToken = center.addObserver(kDeviceOrientationDidChangeNotification, nullptr, nullptr,
+                                      [&](const fnd::Notification& n) {
+                                        posted = n.userInfo["orientation"].int_value();
+                                        screenAtPost = Screen::mainScreen()->bounds().size;
+                                      });
   journal.clear();
 
   Device::current().rotate(3);
   EXPECT_EQ(notified, 3);
+  EXPECT_EQ(posted, 3);
+  EXPECT_EQ(screenAtPost, (gfx::Size{812, 375}));  // observers see the turned screen
   EXPECT_EQ(Application::shared().statusBarOrientation(), 3);
   EXPECT_EQ(Screen::mainScreen()->bounds().size, (gfx::Size{812, 375}));
   EXPECT_EQ(window->frame(), (gfx::Rect{0, 0, 812, 375}));
@@ -172,6 +183,7 @@ TEST_F(ControllerTest, RotationTransitionsAndRespectsMasks) {
   Device::current().rotate(1);
   EXPECT_EQ(Application::shared().statusBarOrientation(), 1);
   EXPECT_EQ(page->view()->frame(), (gfx::Rect{0, 0, 375, 812}));
+  center.removeObserver(postToken);
 }
 
 }  // namespace
