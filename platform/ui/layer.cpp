@@ -79,7 +79,7 @@ void Layer::removeFromSuperlayer() {
 }
 
 void Layer::draw(gfx::BitmapContext& context) {
-  if (owner_) owner_->draw(context, gfx::Rect({0, 0}, bounds_.size));
+  if (owner_) owner_->draw(context, bounds_);
 }
 
 void Layer::addAnimation(const BasicAnimation& animation, const std::string& key) {

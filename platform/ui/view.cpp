@@ -1,6 +1,7 @@
 #include "platform/ui/view.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "platform/ui/layout_engine.h"
@@ -10,14 +11,16 @@ namespace ui {
 
 namespace {
 
-std::uint64_t& generationCounter() {
-  static std::uint64_t generation = 1;
+// Views belong to the main thread; the counter is atomic only so that a stray call from another
+// thread cannot tear it.
+std::atomic<std::uint64_t>& generationCounter() {
+  static std::atomic<std::uint64_t> generation{1};
   return generation;
 }
 
 }  // namespace
 
-std::uint64_t layoutGeneration() { return generationCounter(); }
+std::uint64_t layoutGeneration() { return generationCounter().load(); }
 
 void bumpLayoutGeneration() {
   ++generationCounter();

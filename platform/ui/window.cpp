@@ -1,5 +1,7 @@
 #include "platform/ui/window.h"
 
+#include <atomic>
+
 #include "platform/foundation/dispatch_queue.h"
 #include "platform/ui/application.h"
 #include "platform/ui/control.h"
@@ -11,7 +13,7 @@ namespace ui {
 namespace {
 
 constexpr unsigned kFill = kAutoresizingFlexibleWidth | kAutoresizingFlexibleHeight;
-bool passScheduled = false;
+std::atomic<bool> passScheduled{false};
 
 gfx::Rect screenBounds() {
   auto screen = Screen::mainScreen();
@@ -89,11 +91,11 @@ std::shared_ptr<ViewController> Window::topPresentedViewController() const {
 }
 
 void Window::scheduleLayoutPass() {
-  if (passScheduled) return;
+  if (passScheduled.load()) return;
   if (Application::shared().windows().empty()) return;
-  passScheduled = true;
+  if (passScheduled.exchange(true)) return;
   fnd::DispatchQueue::main()->async([]() {
-    passScheduled = false;
+    passScheduled.store(false);
     layoutAllWindows();
   });
 }

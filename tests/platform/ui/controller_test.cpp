@@ -188,3 +188,56 @@ TEST_F(ControllerTest, RotationTransitionsAndRespectsMasks) {
 
 }  // namespace
 }  // namespace ui::testing
+
+namespace ui::testing {
+namespace {
+
+// A page that keeps two constraint sets for its viewfinder and switches them when the device
+// turns, as the capture screens do.
+class SwitchingPage : public ViewController {
+ public:
+  std::shared_ptr<View> finder;
+  std::vector<LayoutConstraintPtr> portrait, landscape;
+
+  void viewDidLoad() override {
+    auto main = view();
+    finder = constrainedChild(*main);
+    portrait = {finder->widthAnchor().constraintEqualToAnchor(main->widthAnchor(), 0.8f, 0),
+                finder->heightAnchor().constraintEqualToAnchor(finder->widthAnchor(), 0.625, 0),
+                finder->centerXAnchor().constraintEqualToAnchor(main->centerXAnchor()),
+                finder->centerYAnchor().constraintEqualToAnchor(main->centerYAnchor())};
+    landscape = {finder->heightAnchor().constraintEqualToAnchor(main->heightAnchor(), 1.0, -106),
+                 finder->widthAnchor().constraintEqualToAnchor(finder->heightAnchor(), 1.55, 0),
+                 finder->centerYAnchor().constraintEqualToAnchor(main->centerYAnchor(), 20),
+                 finder->centerXAnchor().constraintEqualToAnchor(main->centerXAnchor())};
+    LayoutConstraint::activateConstraints(portrait);
+  }
+  void viewWillTransitionToSize(gfx::Size size, const std::shared_ptr<TransitionCoordinator>& c) override {
+    long o = Device::current().orientation();
+    if (o >= 1 && o <= 4) {
+      bool p = o <= 2;
+      LayoutConstraint::deactivateConstraints(p ? landscape : portrait);
+      LayoutConstraint::activateConstraints(p ? portrait : landscape);
+    }
+    ViewController::viewWillTransitionToSize(size, c);
+  }
+};
+
+TEST_F(ControllerTest, RotationRelaysOutTheConstraintSets) {
+  auto page = std::make_shared<SwitchingPage>();
+  auto window = Window::create();
+  window->setRootViewController(page);
+  window->makeKeyAndVisible();
+  expectFrame(*page->finder, {37.5, 312.25, 300, 187.5});
+  for (int round = 0; round < 3; ++round) {
+    Device::current().rotate(4);
+    pump();
+    expectFrame(*page->finder, {197.525, 73, 416.95, 269});
+    Device::current().rotate(1);
+    pump();
+    expectFrame(*page->finder, {37.5, 312.25, 300, 187.5});
+  }
+}
+
+}  // namespace
+}  // namespace ui::testing
