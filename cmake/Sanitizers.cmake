@@ -3,7 +3,9 @@
 set(TRELIS_SANITIZE "" CACHE STRING "Sanitizer build: empty, address or thread")
 
 if(TRELIS_SANITIZE STREQUAL "address")
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  # No vptr check: json11's shared library exports no type information, so every json11 value's
+  # control block looks like an object with an invalid vptr to it.
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 elseif(TRELIS_SANITIZE STREQUAL "thread")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
