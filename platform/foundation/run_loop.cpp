@@ -83,7 +83,9 @@ RunLoop::~RunLoop() = default;
 RunLoop& RunLoop::main() {
     static RunLoop* loop = [] {
         auto* created = new RunLoop;
-        created->state_->owner = gProcessMainThread;
+        // Static initialisers run on the process's first thread, so one that gets here before
+        // gProcessMainThread is set is on that thread too.
+        created->state_->owner = gProcessMainThread == std::thread::id() ? std::this_thread::get_id() : gProcessMainThread;
         return created;
     }();
     return *loop;
