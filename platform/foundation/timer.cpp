@@ -15,7 +15,8 @@ constexpr double kMinimumInterval = 0.0001;
 Timer::Timer(double intervalSeconds, bool repeats, Action action)
     : interval_(std::isfinite(intervalSeconds) && intervalSeconds > kMinimumInterval ? intervalSeconds : kMinimumInterval),
       repeats_(repeats),
-      fireDate_(mediaTime() + interval_),
+      origin_(mediaTime() + interval_),
+      fireDate_(origin_),
       action_(std::move(action)) {}
 
 std::shared_ptr<Timer> Timer::create(double intervalSeconds, bool repeats, Action action) {
@@ -45,6 +46,8 @@ double Timer::fireDate() const {
 
 void Timer::setFireDate(double media) {
     std::lock_guard lock(mutex_);
+    origin_ = media;
+    ticks_ = 0.0;
     fireDate_ = media;
 }
 
@@ -84,10 +87,12 @@ bool Timer::fireScheduled(double now) {
         if (!valid_) return false;
         action = action_;
         if (repeats_) {
-            double next = fireDate_ + interval_;
-            if (next <= now) next += std::ceil((now - next) / interval_) * interval_;
-            if (next <= now) next += interval_;
-            fireDate_ = next;
+            // The next tick after now; ticks missed while the loop was not pumped are skipped.
+            double ticks = ticks_ + 1.0;
+            if (origin_ + ticks * interval_ <= now) ticks = std::floor((now - origin_) / interval_) + 1.0;
+            while (origin_ + ticks * interval_ <= now) ticks += 1.0;
+            ticks_ = ticks;
+            fireDate_ = origin_ + ticks * interval_;
         } else {
             valid_ = false;
             action_ = nullptr;

@@ -51,6 +51,9 @@ private:
     const double interval_;
     const bool repeats_;
     double tolerance_ = 0.0;
+    // The fire date is origin_ + ticks_ * interval_, so a long run of ticks does not drift.
+    double origin_ = 0.0;
+    double ticks_ = 0.0;
     double fireDate_ = 0.0;
     bool valid_ = true;
     Action action_;

@@ -62,6 +62,14 @@ TEST_F(RunLoopTest, LateLoopSkipsMissedTicksAndKeepsTheCadence) {
     timer->invalidate();
 }
 
+TEST_F(RunLoopTest, ShortIntervalsDoNotDrift) {
+    int ticks = 0;
+    auto timer = fnd::Timer::scheduled(0.1, true, [&](const auto&) { ++ticks; });
+    fnd::RunLoop::main().runFor(100.0);
+    EXPECT_EQ(ticks, 1000);
+    timer->invalidate();
+}
+
 TEST_F(RunLoopTest, OneShotTimerTicksOnceAndReleasesItsAction) {
     auto held = std::make_shared<int>(0);
     std::weak_ptr<int> watch = held;
