@@ -183,6 +183,7 @@ TEST_F(ControllerTest, RotationTransitionsAndRespectsMasks) {
   Device::current().rotate(1);
   EXPECT_EQ(Application::shared().statusBarOrientation(), 1);
   EXPECT_EQ(page->view()->frame(), (gfx::Rect{0, 0, 375, 812}));
+  pump();  // the last transition's completion refers to the page and the journal
   center.removeObserver(postToken);
 }
 
