@@ -2,9 +2,10 @@
 
 // A button with a title, title colour, image and background image per state (normal,
 // highlighted, selected, disabled; a state without its own value shows the normal one), title
-// and image insets, and touch-up-inside actions. Image and title sit side by side, centred; each
-// is centred in the content area less its own insets, so negative insets let them overlap or
-// stack. Its title label and image view are real subviews.
+// and image insets, and touch-up-inside actions. Image and title sit side by side: each element
+// takes its place in the pair (image first) with the pair centred in the content area less that
+// element's own insets, so insets shift one element without moving the other, and negative ones
+// let them overlap or stack. Its title label and image view are real subviews.
 
 #include <map>
 #include <memory>
