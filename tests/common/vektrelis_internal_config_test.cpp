@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -122,4 +124,33 @@ TEST_F(VEKTrelisInternalConfigTest, ResetGivesAFreshInstance) {
     EXPECT_NE(first, second);
     EXPECT_EQ(second->userId(), std::nullopt);
     EXPECT_EQ(first->userId(), "u1");
+}
+
+TEST_F(VEKTrelisInternalConfigTest, ConcurrentFirstUseGivesOneInstanceAndReadsSeeWholeValueSets) {
+    // The frame queue reads the tuning values while the main thread may install new ones.
+    std::vector<std::shared_ptr<VEKTrelisInternalConfig>> seen(8);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        threads.emplace_back([&seen, i] {
+            seen[i] = VEKTrelisInternalConfig::shareConfig();
+            for (int round = 0; round < 200; ++round) {
+                if (i % 2 == 0) {
+                    VEKTrelisInternalConfig::TuningValues values;
+                    values.modelMinSize = 256;
+                    values.outputMinSize = 1024;
+                    seen[i]->setTuningValues(values);
+                } else {
+                    const auto size = seen[i]->scaledSizeOfRawSize({1280, 720}, VEKOXUScaleTypeModel);
+                    EXPECT_TRUE(size == gfx::Size(0, 0) || size == gfx::Size(455, 256)) << size;
+                    seen[i]->setRegion("PH");
+                }
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    for (const auto& config : seen) {
+        EXPECT_EQ(config, seen.front());
+    }
 }
