@@ -143,16 +143,24 @@ gfx::Size Button::sizeThatFits(gfx::Size) const { return intrinsicContentSize();
 
 gfx::Rect Button::contentRectForBounds(const gfx::Rect& bounds) const { return insetRect(bounds, contentInsets_); }
 
+// The title gives way to the image: in an element's rectangle it gets at most the width the
+// image leaves.
+static double fittedTitleWidth(double titleWidth, double imageWidth, const gfx::Rect& r) {
+  return std::min(titleWidth, std::max(0.0, r.size.width - imageWidth));
+}
+
 gfx::Rect Button::imageRectForContentRect(const gfx::Rect& content) const {
   gfx::Size t = titleSize(), i = imageSize();
   gfx::Rect r = insetRect(content, imageInsets_);
-  return {midX(r) - (i.width + t.width) / 2.0, midY(r) - i.height / 2.0, i.width, i.height};
+  double tw = fittedTitleWidth(t.width, i.width, r);
+  return {midX(r) - (i.width + tw) / 2.0, midY(r) - i.height / 2.0, i.width, i.height};
 }
 
 gfx::Rect Button::titleRectForContentRect(const gfx::Rect& content) const {
   gfx::Size t = titleSize(), i = imageSize();
   gfx::Rect r = insetRect(content, titleInsets_);
-  return {midX(r) - (i.width + t.width) / 2.0 + i.width, midY(r) - t.height / 2.0, t.width, t.height};
+  double tw = fittedTitleWidth(t.width, i.width, r);
+  return {midX(r) - (i.width + tw) / 2.0 + i.width, midY(r) - t.height / 2.0, tw, t.height};
 }
 
 void Button::layoutSubviews() {

@@ -5,7 +5,8 @@
 // and image insets, and touch-up-inside actions. Image and title sit side by side: each element
 // takes its place in the pair (image first) with the pair centred in the content area less that
 // element's own insets, so insets shift one element without moving the other, and negative ones
-// let them overlap or stack. Its title label and image view are real subviews.
+// let them overlap or stack. Where the pair does not fit, the title gives way (it is cut to the
+// width the image leaves). Its title label and image view are real subviews.
 
 #include <map>
 #include <memory>
