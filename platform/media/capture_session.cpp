@@ -166,6 +166,12 @@ double CaptureSession::frameInterval() const {
     return 1.0 / 30.0;
 }
 
+std::optional<double> CaptureSession::nextFrameTime() const {
+    std::lock_guard lock(mutex_);
+    if (!running_.load() || !timer_) return std::nullopt;
+    return timer_->fireDate();
+}
+
 void CaptureSession::startRunning() {
     {
         std::lock_guard lock(mutex_);

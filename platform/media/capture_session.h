@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,9 @@ public:
     bool deliverNextFrame();
     // The tick interval: the device's minimum frame duration (1/30 s without a device).
     double frameInterval() const;
+    // Media time of the next tick while running (a test moves a manual clock exactly there to
+    // get one frame), nothing while stopped.
+    std::optional<double> nextFrameTime() const;
 
 private:
     CaptureSession() = default;

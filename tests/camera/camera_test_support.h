@@ -7,6 +7,7 @@
 #include "common/VEKTrelisInternalConfig.h"
 #include "platform/foundation/clock.h"
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -80,6 +81,59 @@ public:
     int lastHeight = 0;
     std::vector<int> lastPads;
     std::vector<std::size_t> modelSizes;
+};
+
+// Reads the synthetic scene the way the networks would judge a real one: the card is the bright
+// part of the picture (its box, gaps to the edges and area follow from it), and its sharpness is
+// the share of pixels in the box that are clearly light or clearly dark (motion smears them into
+// greys).
+class SceneReadingEngine final : public VEKOXUFrameEngine {
+public:
+    void initialize(const std::vector<std::vector<char>>&, const ukv::TrelisServiceConfiguration&) override {}
+    void predict(ncnn::Mat img, ukv::TrelisServiceResult& result) override {
+        if (img.empty() || img.c != 3) {
+            result.status = 3;
+            return;
+        }
+        auto luminance = [&](int x, int y) {
+            return 0.299f * img.channel(0).row(y)[x] + 0.587f * img.channel(1).row(y)[x] +
+                   0.114f * img.channel(2).row(y)[x];
+        };
+        int left = img.w, top = img.h, right = -1, bottom = -1;
+        for (int y = 0; y < img.h; ++y) {
+            for (int x = 0; x < img.w; ++x) {
+                if (luminance(x, y) > 150) {
+                    left = std::min(left, x);
+                    right = std::max(right, x + 1);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y + 1);
+                }
+            }
+        }
+        if (right < 0 || (right - left) * (bottom - top) < 4) {
+            result.status = 4;
+            return;
+        }
+        int decisive = 0;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = left; x < right; ++x) {
+                const float l = luminance(x, y);
+                decisive += (l < 100 || l > 200) ? 1 : 0;
+            }
+        }
+        result.status = 0;
+        result.card_exists = true;
+        result.left = static_cast<float>(left);
+        result.top = static_cast<float>(top);
+        result.right = static_cast<float>(right);
+        result.bottom = static_cast<float>(bottom);
+        result.blur_score = static_cast<float>(decisive) / static_cast<float>((right - left) * (bottom - top));
+        const int gap = std::min(std::min(left, top), std::min(img.w - right, img.h - bottom));
+        result.min_gap_ratio = static_cast<float>(gap) / static_cast<float>(std::min(img.w, img.h));
+    }
+    float get_area_ratio(ukv::TrelisServiceResult result, const std::vector<int>& pads, int w, int h) override {
+        return ukv::TrelisService().get_area_ratio(result, pads, w, h);
+    }
 };
 
 inline VEKTrelisInternalConfig::TuningValues standardTuning() {

@@ -125,9 +125,16 @@ TEST_F(CameraCaptureTest, RunningSessionDeliversFramesOnTheClockAndDropsLateOnes
     session->commitConfiguration();
     session->startRunning();
 
-    const double tick = session->frameInterval();
+    // One tick: the clock moves exactly to the next frame time.
+    auto tick = [&] {
+        const auto next = session->nextFrameTime();
+        ASSERT_TRUE(next.has_value());
+        clock_->advanceMediaTimeTo(*next);
+        fnd::RunLoop::main().runUntilIdle();
+    };
+    EXPECT_DOUBLE_EQ(session->frameInterval(), 1.0 / 30.0);
     for (int i = 0; i < 3; ++i) {
-        fnd::RunLoop::main().runFor(tick);
+        tick();
         queue->sync([] {});
     }
     EXPECT_EQ(delegate->frames.load(), 3);
@@ -137,7 +144,7 @@ TEST_F(CameraCaptureTest, RunningSessionDeliversFramesOnTheClockAndDropsLateOnes
     std::promise<void> release;
     auto released = release.get_future().share();
     queue->async([released] { released.wait(); });
-    for (int i = 0; i < 3; ++i) fnd::RunLoop::main().runFor(tick);
+    for (int i = 0; i < 3; ++i) tick();
     release.set_value();
     queue->sync([] {});
     EXPECT_EQ(delegate->frames.load(), 4);
@@ -146,7 +153,8 @@ TEST_F(CameraCaptureTest, RunningSessionDeliversFramesOnTheClockAndDropsLateOnes
     EXPECT_EQ(output->droppedFrameCount(), 2u);
 
     session->stopRunning();
-    fnd::RunLoop::main().runFor(tick * 3);
+    EXPECT_FALSE(session->nextFrameTime().has_value());
+    fnd::RunLoop::main().runFor(1.0);
     queue->sync([] {});
     EXPECT_EQ(output->deliveredFrameCount(), 4u);
 }
