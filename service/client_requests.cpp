@@ -45,8 +45,9 @@ std::string post(const HttpClientSettings& s, const std::string& url, const Json
 
 }  // namespace
 
+// On-premise there is no service to ask; these stand in for its success answers, byte for
+// byte as it writes them (the message is "success" in Chinese, UTF-8).
 const std::string HttpClient::kOnPremiseUploadAnswer =
-    // The message is "success" in Chinese, as the service itself answers (UTF-8 text).
     R"({"code":"SUCCESS","message":"成功","data":null,"extra":null,"transactionId":"de16641e49777a64","pricingStrategy":"PAY"})";
 
 const std::string HttpClient::kOnPremiseDetectionAnswer =

@@ -93,9 +93,15 @@ FakeService::FakeService()
     if (port_ <= 0) {
         throw std::runtime_error("fake service: no loopback port");
     }
-    // The socket is listening already; connections made before the loop starts wait in
-    // its backlog.
-    listener_ = std::thread([this] { server_->listen_after_bind(); });
+    listener_ = std::thread([this] {
+        server_->listen_after_bind();
+        listenerExited_ = true;
+    });
+    // stop() only reaches a server whose loop has started; wait for that (a hand-off between
+    // two threads, not a timed wait).
+    while (!server_->is_running() && !listenerExited_) {
+        std::this_thread::yield();
+    }
 }
 
 FakeService::~FakeService() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -79,6 +80,7 @@ private:
 
     std::unique_ptr<httplib::Server> server_;
     std::thread listener_;
+    std::atomic<bool> listenerExited_ = false;
     int port_ = 0;
 
     mutable std::mutex mutex_;
