@@ -133,12 +133,14 @@ void VEKOXUNetworkClient::asyncDetectImg(const gfx::ImagePtr& image, bool scanMo
 
 void VEKOXUNetworkClient::asyncUploadLog(const json11::Json& log, std::shared_ptr<fnd::DispatchQueue> callbackQueue,
                                          std::function<void(bool)> completionBlk) const {
-    enqueueUpload([self = shared_from_this(), log, callbackQueue = orMainQueue(std::move(callbackQueue)),
-                           completion = std::move(completionBlk)] {
+    // The document is turned into text here, so that no JSON value is shared with the upload
+    // thread: the operation carries only texts and numbers.
+    enqueueUpload([self = shared_from_this(), document = log.dump(),
+                   eventTimestamp = vekDoubleValue(log["eventTimestamp"]),
+                   eventCost = vekDoubleValue(log["eventCostInMilliSeconds"]),
+                   callbackQueue = orMainQueue(std::move(callbackQueue)), completion = std::move(completionBlk)] {
         const std::string answer =
-            self->httpClient_.uploadLog(VEKOXUCommUtil::currLocale(), log.dump(), "event",
-                                        vekDoubleValue(log["eventTimestamp"]),
-                                        vekDoubleValue(log["eventCostInMilliSeconds"]));
+            self->httpClient_.uploadLog(VEKOXUCommUtil::currLocale(), document, "event", eventTimestamp, eventCost);
         const bool uploaded = parseServiceAnswer(answer).has_value();
         if (completion) {
             callbackQueue->async([completion, uploaded] { completion(uploaded); });
@@ -148,9 +150,9 @@ void VEKOXUNetworkClient::asyncUploadLog(const json11::Json& log, std::shared_pt
 
 void VEKOXUNetworkClient::asyncUploadImgs(const json11::Json& imgs, std::shared_ptr<fnd::DispatchQueue> callbackQueue,
                                           std::function<void(std::optional<std::string>)> completionBlk) const {
-    enqueueUpload([self = shared_from_this(), imgs, callbackQueue = orMainQueue(std::move(callbackQueue)),
-                           completion = std::move(completionBlk)] {
-        const std::string answer = self->httpClient_.uploadImages(VEKOXUCommUtil::currLocale(), imgs.dump());
+    enqueueUpload([self = shared_from_this(), list = imgs.dump(), callbackQueue = orMainQueue(std::move(callbackQueue)),
+                   completion = std::move(completionBlk)] {
+        const std::string answer = self->httpClient_.uploadImages(VEKOXUCommUtil::currLocale(), list);
         std::optional<std::string> fileId;
         if (const auto parsed = parseServiceAnswer(answer); parsed && (*parsed)["code"] == json11::Json("SUCCESS")) {
             if (const std::string* id = vekStringMember((*parsed)["data"], "fileId")) {
