@@ -5,7 +5,6 @@
 #include "common/VEKTrelisInternalConfig.h"
 #include "common/VEKTrelisUIConfig.h"
 #include "platform/foundation/clock.h"
-#include "platform/graphics/yuv.h"
 #include "platform/ui/application.h"
 
 #include <cmath>
@@ -208,15 +207,11 @@ void VEKOXUCameraView::imgFromYuv(const media::BiPlanarPixelBuffer& buffer, long
     frame.height = buffer.heightOfPlane(0);
     const std::uint8_t* luma = buffer.baseAddressOfPlane(0);
     const std::uint8_t* chroma = buffer.baseAddressOfPlane(1);
-    if (!luma || !chroma) return;
+    if (!luma || !chroma || frame.width <= 0 || frame.height <= 0) return;
     frame.lumaStride = buffer.bytesPerRowOfPlane(0);
     frame.luma = {luma, static_cast<std::size_t>(frame.lumaStride) * frame.height};
     frame.chromaStride = buffer.bytesPerRowOfPlane(1);
     frame.chroma = {chroma, static_cast<std::size_t>(frame.chromaStride) * buffer.heightOfPlane(1)};
-    auto converted = gfx::convertFullRangeNV12(frame);
-    if (!converted) return;
-    auto image = gfx::Image::create(std::move(converted).value());
-    if (!image) return;
 
     auto preview = videoPreviewLayer();
     auto previewConnection = preview ? preview->connection() : nullptr;
@@ -235,15 +230,17 @@ void VEKOXUCameraView::imgFromYuv(const media::BiPlanarPixelBuffer& buffer, long
     // A view not laid out yet, or a viewfinder outside the picture, gives nothing to analyse.
     const gfx::Rect crop = VEKOXUImgUtil::aspectToFillThenClip(viewSize, orientation->orientedSize, area);
     if (crop.isNull() || crop.isEmpty()) return;
-    auto viewfinderImg = VEKOXUImgUtil::cropImageRef(image, orientation->image, orientation->orientedSize, crop);
-    if (!viewfinderImg) return;
-    image.reset();
+    const gfx::Rect stored =
+        VEKOXUFramePictures::storedRectOfShownRect(crop, orientation->image, frame.width, frame.height);
+    if (stored.isNull()) return;
+    auto makeViewfinderImg = [&frame, &stored, &orientation] {
+        return VEKOXUFramePictures::viewfinderImage(frame, stored, orientation->image);
+    };
 
     const double t = fnd::mediaTime();
     auto config = VEKTrelisInternalConfig::shareConfig();
     const gfx::Size scaledSize = config->scaledSizeOfRawSize(crop.size, VEKOXUScaleTypeModel);
-    if (!(scaledSize.width >= 1) || !(scaledSize.height >= 1)) return;
-    auto scaledImg = VEKOXUImgUtil::scaleImage(viewfinderImg, scaledSize, false);
+    auto scaledImg = framePictures_.scaledImage(frame, stored, orientation->image, scaledSize);
     if (!scaledImg) return;
 
     if (scanMode()) {
@@ -260,11 +257,14 @@ void VEKOXUCameraView::imgFromYuv(const media::BiPlanarPixelBuffer& buffer, long
             }
         }
         if (scanMode()) {
-            auto verdict = frameProcessor_->processRawImg(viewfinderImg, scaledImg, true);
+            auto verdict = frameProcessor_->processRawImg(VEKOXUFrameProcessor::RawImgMaker(makeViewfinderImg),
+                                                          scaledImg, true);
             if (auto blk = callbacks().onFrameDetected) blk(verdict, scaledImg);
             return;
         }
     }
+    auto viewfinderImg = makeViewfinderImg();
+    if (!viewfinderImg) return;
     std::lock_guard lock(stateMutex_);
     currViewfinderImg_ = std::move(viewfinderImg);
     currScaledImg_ = std::move(scaledImg);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "camera/VEKCameraView.h"
+#include "camera/VEKOXUFramePictures.h"
 #include "camera/VEKOXUFrameProcessor.h"
 
 #include <json11.hpp>
@@ -119,6 +120,9 @@ private:
     void tryFocus();
     void tryContinueFocus();
     void startCentreFocus();
+
+    // Frame queue only.
+    VEKOXUFramePictures framePictures_;
 
     mutable std::mutex stateMutex_;
     unsigned long preRWidth_ = 0;

@@ -231,6 +231,11 @@ VEKOXUModelResultPtr VEKOXUFrameProcessor::detectImage(const gfx::ImagePtr& img)
 
 VEKOXUModelResultPtr VEKOXUFrameProcessor::processRawImg(const gfx::ImagePtr& rawImg, const gfx::ImagePtr& scaledRawImg,
                                                          bool scanMode) {
+    return processRawImg(RawImgMaker([&rawImg] { return rawImg; }), scaledRawImg, scanMode);
+}
+
+VEKOXUModelResultPtr VEKOXUFrameProcessor::processRawImg(const RawImgMaker& makeRawImg,
+                                                         const gfx::ImagePtr& scaledRawImg, bool scanMode) {
     auto verdict = detectImage(scaledRawImg);
     if (!scanMode) return verdict;
     const long code = verdict->warnCode();
@@ -243,8 +248,10 @@ VEKOXUModelResultPtr VEKOXUFrameProcessor::processRawImg(const gfx::ImagePtr& ra
     {
         std::lock_guard lock(holdMutex_);
         if (!goodImg_) {
-            if (code == VEKOXUWarnCodeGood) {
-                goodImg_ = rawImg;
+            // A frame whose viewfinder picture cannot be made cannot be held.
+            gfx::ImagePtr raw = code == VEKOXUWarnCodeGood && makeRawImg ? makeRawImg() : nullptr;
+            if (raw) {
+                goodImg_ = std::move(raw);
                 goodScaledImg_ = scaledRawImg;
                 maxQualityScore_ = score;
                 holdStillStartAbsTime_ = now;
@@ -254,10 +261,12 @@ VEKOXUModelResultPtr VEKOXUFrameProcessor::processRawImg(const gfx::ImagePtr& ra
                 report = code;
             }
         } else {
-            if (code == VEKOXUWarnCodeGood && score > maxQualityScore_) {
-                goodImg_ = rawImg;
-                goodScaledImg_ = scaledRawImg;
-                maxQualityScore_ = score;
+            if (code == VEKOXUWarnCodeGood && score > maxQualityScore_ && makeRawImg) {
+                if (auto raw = makeRawImg()) {
+                    goodImg_ = std::move(raw);
+                    goodScaledImg_ = scaledRawImg;
+                    maxQualityScore_ = score;
+                }
             }
             // One hold gives one capture: later frames of the same hold send nothing more.
             if (!captureSent_ && (now - holdStillStartAbsTime_) * 1000 > holdStillTimeMills_) {

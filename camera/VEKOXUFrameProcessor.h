@@ -48,6 +48,10 @@ public:
     void resetState();
     VEKOXUModelResultPtr detectImage(const gfx::ImagePtr& img);
     VEKOXUModelResultPtr processRawImg(const gfx::ImagePtr& rawImg, const gfx::ImagePtr& scaledRawImg, bool scanMode);
+    // The same, with the viewfinder picture made only when the frame is to be held: most frames
+    // are never held, and the full-resolution picture is the dearest part of a frame.
+    using RawImgMaker = std::function<gfx::ImagePtr()>;
+    VEKOXUModelResultPtr processRawImg(const RawImgMaker& makeRawImg, const gfx::ImagePtr& scaledRawImg, bool scanMode);
     void releaseResource() {}
 
     // The failure reason for a verdict's warn code ("NO_CARD" ... ), nothing for a good frame.

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/graphics/geometry.h"
+#include "platform/graphics/image.h"
+#include "platform/graphics/yuv.h"
+
+#include <cstdint>
+#include <vector>
+
+// Makes the two pictures of the frame road straight from the planes of a 4:2:0 full-range camera
+// frame, without converting the whole frame first:
+// - the viewfinder picture: the stored pixels under the crop at full resolution, carrying the
+//   frame's image orientation (what cropping a converted frame would give);
+// - the scaled picture: the crop shrunk in the 4:2:0 planes (box filter), then converted and
+//   turned upright at the small size (what redrawing the viewfinder picture at that size would
+//   give, up to rounding).
+// One per camera view, used on its frame queue only: the small planes are kept between frames.
+class VEKOXUFramePictures {
+public:
+    // The rectangle of stored (sensor) pixels under a rectangle of the picture as shown, rounded
+    // outward to even edges (the chroma plane has half the resolution) and clipped to the frame;
+    // the null rectangle when nothing is left.
+    static gfx::Rect storedRectOfShownRect(const gfx::Rect& shown, gfx::ImageOrientation orientation, int lumaWidth,
+                                           int lumaHeight);
+
+    static gfx::ImagePtr viewfinderImage(const gfx::BiPlanarFrame& frame, const gfx::Rect& storedRect,
+                                         gfx::ImageOrientation orientation);
+
+    // shownSize: the size of the result as shown (upright); nullptr for an empty size.
+    gfx::ImagePtr scaledImage(const gfx::BiPlanarFrame& frame, const gfx::Rect& storedRect,
+                              gfx::ImageOrientation orientation, gfx::Size shownSize);
+
+private:
+    std::vector<std::uint8_t> smallLuma_;
+    std::vector<std::uint8_t> splitChroma_;
+    std::vector<std::uint8_t> smallChroma_;
+    gfx::PixelBuffer storedSmall_;
+};
