@@ -233,8 +233,14 @@ void VEKOXUCameraView::imgFromYuv(const media::BiPlanarPixelBuffer& buffer, long
     const gfx::Rect stored =
         VEKOXUFramePictures::storedRectOfShownRect(crop, orientation->image, frame.width, frame.height);
     if (stored.isNull()) return;
-    auto makeViewfinderImg = [&frame, &stored, &orientation] {
-        return VEKOXUFramePictures::viewfinderImage(frame, stored, orientation->image);
+    // One pointer in the capture keeps the maker inside std::function's own storage (no allocation).
+    const struct {
+        const gfx::BiPlanarFrame& frame;
+        const gfx::Rect& stored;
+        gfx::ImageOrientation image;
+    } cut{frame, stored, orientation->image};
+    auto makeViewfinderImg = [cutPtr = &cut] {
+        return VEKOXUFramePictures::viewfinderImage(cutPtr->frame, cutPtr->stored, cutPtr->image);
     };
 
     const double t = fnd::mediaTime();

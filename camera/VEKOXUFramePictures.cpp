@@ -43,6 +43,26 @@ libyuv::RotationMode rotationFor(gfx::ImageOrientation orientation) {
 
 }  // namespace
 
+void VEKOXUFramePictures::halvePlane(std::vector<std::uint8_t>& plane, const std::uint8_t* source, int stride,
+                                     int width, int height, int halvings) {
+    std::vector<std::uint8_t>* from = nullptr;
+    for (int i = 0; i < halvings; ++i) {
+        auto& to = (from == &plane) ? scratch_ : plane;
+        to.resize(static_cast<std::size_t>(width / 2) * (height / 2));
+        libyuv::ScalePlane(from ? from->data() : source, from ? width : stride, width, height, to.data(), width / 2,
+                           width / 2, height / 2, libyuv::kFilterBox);
+        from = &to;
+        width /= 2;
+        height /= 2;
+    }
+    if (!from) {
+        plane.resize(static_cast<std::size_t>(width) * height);
+        libyuv::CopyPlane(source, stride, plane.data(), width, width, height);
+    } else if (from != &plane) {
+        plane.swap(*from);
+    }
+}
+
 gfx::Rect VEKOXUFramePictures::storedRectOfShownRect(const gfx::Rect& shown, gfx::ImageOrientation orientation,
                                                       int lumaWidth, int lumaHeight) {
     if (shown.isNull() || lumaWidth <= 0 || lumaHeight <= 0) return gfx::Rect::null();
@@ -91,43 +111,51 @@ gfx::ImagePtr VEKOXUFramePictures::scaledImage(const gfx::BiPlanarFrame& frame, 
     const bool turned = gfx::swapsSides(orientation);
     const int targetWidth = static_cast<int>(turned ? shownSize.height : shownSize.width);
     const int targetHeight = static_cast<int>(turned ? shownSize.width : shownSize.height);
-    const int chromaWidth = (targetWidth + 1) / 2;
-    const int chromaHeight = (targetHeight + 1) / 2;
-    const int cropChromaWidth = window.width / 2;
-    const int cropChromaHeight = window.height / 2;
-    const auto cropChromaSize = static_cast<std::size_t>(cropChromaWidth) * cropChromaHeight;
-    const auto smallChromaSize = static_cast<std::size_t>(chromaWidth) * chromaHeight;
-    // The luma plane, then Cb and Cr apart (libyuv's box filter has fast paths for single planes
-    // only), each shrunk with the box filter.
-    smallLuma_.resize(static_cast<std::size_t>(targetWidth) * targetHeight);
-    splitChroma_.resize(cropChromaSize * 2);
-    smallChroma_.resize(smallChromaSize * 2);
-    std::uint8_t* cropU = splitChroma_.data();
-    std::uint8_t* cropV = cropU + cropChromaSize;
-    std::uint8_t* smallU = smallChroma_.data();
-    std::uint8_t* smallV = smallU + smallChromaSize;
-    libyuv::ScalePlane(window.luma, frame.lumaStride, window.width, window.height, smallLuma_.data(), targetWidth,
-                       targetWidth, targetHeight, libyuv::kFilterBox);
-    libyuv::SplitUVPlane(window.chroma, frame.chromaStride, cropU, cropChromaWidth, cropV, cropChromaWidth,
-                         cropChromaWidth, cropChromaHeight);
-    libyuv::ScalePlane(cropU, cropChromaWidth, cropChromaWidth, cropChromaHeight, smallU, chromaWidth, chromaWidth,
-                       chromaHeight, libyuv::kFilterBox);
-    libyuv::ScalePlane(cropV, cropChromaWidth, cropChromaWidth, cropChromaHeight, smallV, chromaWidth, chromaWidth,
-                       chromaHeight, libyuv::kFilterBox);
-    const bool upright = rotationFor(orientation) == libyuv::kRotate0;
-    if (!upright && (storedSmall_.width() != targetWidth || storedSmall_.height() != targetHeight)) {
-        storedSmall_ = gfx::PixelBuffer(targetWidth, targetHeight);
+
+    // Exact halvings with the box filter while the result is still at least the target (libyuv's
+    // fast paths; chroma stays exactly half the luma while the halved sides are even), then the
+    // small picture is converted and one bilinear step of less than a half brings it to size:
+    // every source pixel still counts, at a fraction of the cost of one box filter at the odd
+    // ratios of camera frames to the model size.
+    int halvings = 0;
+    int width = window.width;
+    int height = window.height;
+    while (width / 2 >= targetWidth && height / 2 >= targetHeight && (width / 2) % 2 == 0 && (height / 2) % 2 == 0) {
+        width /= 2;
+        height /= 2;
+        ++halvings;
     }
-    gfx::PixelBuffer result(static_cast<int>(shownSize.width), static_cast<int>(shownSize.height));
-    gfx::PixelBuffer& converted = upright ? result : storedSmall_;
-    if (converted.empty() || result.empty()) return nullptr;
-    if (libyuv::I420ToARGBMatrix(smallLuma_.data(), targetWidth, smallU, chromaWidth, smallV, chromaWidth,
-                                 converted.data(), converted.stride(), &libyuv::kYuvJPEGConstants, targetWidth,
-                                 targetHeight) != 0) {
+    const int chromaWidth = window.width / 2;
+    const int chromaHeight = window.height / 2;
+    halvePlane(luma_, window.luma, frame.lumaStride, window.width, window.height, halvings);
+    splitU_.resize(static_cast<std::size_t>(chromaWidth) * chromaHeight);
+    splitV_.resize(splitU_.size());
+    libyuv::SplitUVPlane(window.chroma, frame.chromaStride, splitU_.data(), chromaWidth, splitV_.data(), chromaWidth,
+                         chromaWidth, chromaHeight);
+    halvePlane(u_, splitU_.data(), chromaWidth, chromaWidth, chromaHeight, halvings);
+    halvePlane(v_, splitV_.data(), chromaWidth, chromaWidth, chromaHeight, halvings);
+
+    if (halved_.width() != width || halved_.height() != height) halved_ = gfx::PixelBuffer(width, height);
+    if (halved_.empty()) return nullptr;
+    if (libyuv::I420ToARGBMatrix(luma_.data(), width, u_.data(), width / 2, v_.data(), width / 2, halved_.data(),
+                                 halved_.stride(), &libyuv::kYuvJPEGConstants, width, height) != 0) {
         return nullptr;
     }
-    if (!upright && libyuv::ARGBRotate(converted.data(), converted.stride(), result.data(), result.stride(),
-                                       targetWidth, targetHeight, rotationFor(orientation)) != 0) {
+    const gfx::PixelBuffer* stored = &halved_;
+    if (width != targetWidth || height != targetHeight) {
+        if (storedSmall_.width() != targetWidth || storedSmall_.height() != targetHeight) {
+            storedSmall_ = gfx::PixelBuffer(targetWidth, targetHeight);
+        }
+        if (storedSmall_.empty() ||
+            libyuv::ARGBScale(halved_.data(), halved_.stride(), width, height, storedSmall_.data(),
+                              storedSmall_.stride(), targetWidth, targetHeight, libyuv::kFilterBilinear) != 0) {
+            return nullptr;
+        }
+        stored = &storedSmall_;
+    }
+    gfx::PixelBuffer result(static_cast<int>(shownSize.width), static_cast<int>(shownSize.height));
+    if (result.empty() || libyuv::ARGBRotate(stored->data(), stored->stride(), result.data(), result.stride(),
+                                             targetWidth, targetHeight, rotationFor(orientation)) != 0) {
         return nullptr;
     }
     return gfx::Image::create(std::move(result));

@@ -11,9 +11,9 @@
 // frame, without converting the whole frame first:
 // - the viewfinder picture: the stored pixels under the crop at full resolution, carrying the
 //   frame's image orientation (what cropping a converted frame would give);
-// - the scaled picture: the crop shrunk in the 4:2:0 planes (box filter), then converted and
-//   turned upright at the small size (what redrawing the viewfinder picture at that size would
-//   give, up to rounding).
+// - the scaled picture: the crop halved in the 4:2:0 planes with the box filter, converted, brought
+//   to size with one bilinear step and turned upright (what redrawing the viewfinder picture at
+//   that size would give, up to rounding).
 // One per camera view, used on its frame queue only: the small planes are kept between frames.
 class VEKOXUFramePictures {
 public:
@@ -31,8 +31,16 @@ public:
                               gfx::ImageOrientation orientation, gfx::Size shownSize);
 
 private:
-    std::vector<std::uint8_t> smallLuma_;
-    std::vector<std::uint8_t> splitChroma_;
-    std::vector<std::uint8_t> smallChroma_;
+    // The plane halved the given number of times with the box filter, packed, in `plane`.
+    void halvePlane(std::vector<std::uint8_t>& plane, const std::uint8_t* source, int stride, int width, int height,
+                    int halvings);
+
+    std::vector<std::uint8_t> scratch_;
+    std::vector<std::uint8_t> luma_;
+    std::vector<std::uint8_t> splitU_;
+    std::vector<std::uint8_t> splitV_;
+    std::vector<std::uint8_t> u_;
+    std::vector<std::uint8_t> v_;
+    gfx::PixelBuffer halved_;
     gfx::PixelBuffer storedSmall_;
 };

@@ -225,7 +225,8 @@ VEKOXUModelResultPtr VEKOXUFrameProcessor::detectImage(const gfx::ImagePtr& img)
 
     const int lr = static_cast<int>(static_cast<float>(w * static_cast<double>(config_->edgeLRPaddingRatio())));
     const int tb = static_cast<int>(static_cast<float>(h * static_cast<double>(config_->edgeTBPaddingRatio())));
-    const float area = engine ? engine->get_area_ratio(result, {lr, tb, lr, tb}, width, height) : 0.f;
+    pads_.assign({lr, tb, lr, tb});
+    const float area = engine ? engine->get_area_ratio(result, pads_, width, height) : 0.f;
     return std::make_shared<const VEKOXUModelResult>(resultDictionary(result, area), t0, (t1 - t0) * 1000);
 }
 

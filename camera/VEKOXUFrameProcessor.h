@@ -101,6 +101,7 @@ private:
     double preImgWidth_ = 0;
     double preImgHeight_ = 0;
     std::shared_ptr<std::vector<std::uint8_t>> frameRawData_;
+    std::vector<int> pads_;
 
     mutable std::mutex engineMutex_;
     std::shared_ptr<VEKOXUFrameEngine> engine_;

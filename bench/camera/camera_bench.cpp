@@ -61,7 +61,15 @@ private:
     VEKOXUTrelisEngine engine_;
 };
 
-void BM_FrameToVerdict(benchmark::State& state) {
+// The engine left out: what the frame road itself costs, free of the networks' worker threads.
+class NoNetworkEngine final : public VEKOXUFrameEngine {
+public:
+    void initialize(const std::vector<std::vector<char>>&, const ukv::TrelisServiceConfiguration&) override {}
+    void predict(ncnn::Mat, ukv::TrelisServiceResult& result) override { result.status = 4; }
+    float get_area_ratio(ukv::TrelisServiceResult, const std::vector<int>&, int, int) override { return 0; }
+};
+
+void runFrameRoad(benchmark::State& state, const std::shared_ptr<VEKOXUFrameEngine>& engine, TimedEngine* timed) {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
     if (!std::getenv("TRELIS_RESOURCE_DIR")) fnd::Bundle::setResourceDirectory(TRELIS_DEFAULT_RESOURCE_DIR);
@@ -79,7 +87,6 @@ void BM_FrameToVerdict(benchmark::State& state) {
     tuning.autoFocusInterval = 1000000000;
     VEKTrelisInternalConfig::shareConfig()->setTuningValues(tuning);
 
-    auto engine = std::make_shared<TimedEngine>();
     VEKOXUFrameProcessor::setEngineFactory([engine] { return engine; });
     auto scene = media::SyntheticScene::create(width, height, {media::SceneStep::cardAt(1, {0.2, 0.2, 0.6, 0.6})});
     auto device = media::CaptureDevice::create(
@@ -105,8 +112,10 @@ void BM_FrameToVerdict(benchmark::State& state) {
 
     // Warm up: buffers sized, caches filled.
     for (int i = 0; i < 3; ++i) view->captureOutputDidOutputSampleBuffer(*output, sample, connection);
-    engine->seconds = 0;
-    engine->allocations = 0;
+    if (timed) {
+        timed->seconds = 0;
+        timed->allocations = 0;
+    }
     long long allocations = 0;
     double total = 0;
     for (auto _ : state) {
@@ -117,11 +126,13 @@ void BM_FrameToVerdict(benchmark::State& state) {
         allocations += g_allocations.load(std::memory_order_relaxed) - before;
     }
     const double frames = static_cast<double>(state.iterations());
-    state.counters["outside_engine_share"] = total > 0 ? (total - engine->seconds) / total : 0;
-    state.counters["engine_ms"] = engine->seconds / frames * 1000;
-    state.counters["outside_engine_ms"] = (total - engine->seconds) / frames * 1000;
-    state.counters["allocs_outside_engine"] = static_cast<double>(allocations - engine->allocations) / frames;
-    state.counters["allocs_in_engine"] = static_cast<double>(engine->allocations) / frames;
+    const double engineSeconds = timed ? timed->seconds : 0;
+    const long long engineAllocations = timed ? timed->allocations : 0;
+    state.counters["outside_engine_share"] = total > 0 ? (total - engineSeconds) / total : 0;
+    state.counters["engine_ms"] = engineSeconds / frames * 1000;
+    state.counters["outside_engine_ms"] = (total - engineSeconds) / frames * 1000;
+    state.counters["allocs_outside_engine"] = static_cast<double>(allocations - engineAllocations) / frames;
+    state.counters["allocs_in_engine"] = static_cast<double>(engineAllocations) / frames;
 
     view->stopRunning();
     view->opQueue()->sync([] {});
@@ -130,6 +141,14 @@ void BM_FrameToVerdict(benchmark::State& state) {
     VEKOXUFrameProcessor::setEngineFactory(nullptr);
 }
 
+void BM_FrameToVerdict(benchmark::State& state) {
+    auto engine = std::make_shared<TimedEngine>();
+    runFrameRoad(state, engine, engine.get());
+}
+
+void BM_FrameRoadWithoutNetworks(benchmark::State& state) { runFrameRoad(state, std::make_shared<NoNetworkEngine>(), nullptr); }
+
 BENCHMARK(BM_FrameToVerdict)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameRoadWithoutNetworks)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 
 }  // namespace

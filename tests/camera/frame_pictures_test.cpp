@@ -1,0 +1,86 @@
+// The pictures made straight from the 4:2:0 planes match what converting the whole frame,
+// cropping it in its orientation and redrawing the crop upright give.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "camera/VEKOXUFramePictures.h"
+#include "common/VEKOXUImgUtil.h"
+#include "platform/graphics/yuv.h"
+#include "platform/media/synthetic_scene.h"
+
+namespace {
+
+// Mean absolute difference of the colour channels, 0 to 255.
+double meanDifference(const gfx::PixelBuffer& a, const gfx::PixelBuffer& b) {
+    if (a.width() != b.width() || a.height() != b.height()) return 255;
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const auto p = a.pixel(x, y);
+            const auto q = b.pixel(x, y);
+            sum += std::abs(gfx::redOf(p) - gfx::redOf(q)) + std::abs(gfx::greenOf(p) - gfx::greenOf(q)) +
+                   std::abs(gfx::blueOf(p) - gfx::blueOf(q));
+        }
+    }
+    return sum / (3.0 * a.width() * a.height());
+}
+
+TEST(FramePictures, MatchTheConvertCropAndRedrawRoad) {
+    auto scene = media::SyntheticScene::create(
+        640, 360, {media::SceneStep::cardAt(1, {0.1, 0.15, 0.55, 0.6}), media::SceneStep::absent(1)});
+    const auto buffer = scene->frameAtTime(0);
+    ASSERT_NE(buffer, nullptr);
+    const gfx::BiPlanarFrame frame = buffer->frame();
+    const auto whole = gfx::Image::create(gfx::convertFullRangeNV12(frame).value());
+
+    using O = gfx::ImageOrientation;
+    for (const O orientation : {O::Up, O::Down, O::Right, O::Left}) {
+        // The frame as shown in this orientation, and an off-centre crop of it (even edges), so
+        // that a wrong turn shows.
+        const gfx::PixelBuffer shown = whole->withOrientation(orientation)->uprightPixels();
+        const gfx::Rect crop{std::round(shown.width() * 0.05) * 2, std::round(shown.height() * 0.1) * 2,
+                             std::round(shown.width() * 0.3) * 2, std::round(shown.height() * 0.25) * 2};
+        const gfx::Rect stored = VEKOXUFramePictures::storedRectOfShownRect(crop, orientation, 640, 360);
+        ASSERT_FALSE(stored.isNull());
+        const auto expectedCrop = gfx::Image::create(shown.cropped(crop));
+
+        const auto viewfinder = VEKOXUFramePictures::viewfinderImage(frame, stored, orientation);
+        ASSERT_NE(viewfinder, nullptr);
+        EXPECT_EQ(viewfinder->orientation(), orientation);
+        EXPECT_EQ(viewfinder->size(), crop.size);
+        EXPECT_EQ(meanDifference(viewfinder->uprightPixels(), expectedCrop->pixels()), 0.0)
+            << static_cast<int>(orientation);
+
+        const gfx::Size small{std::round(crop.width() / 3), std::round(crop.height() / 3)};
+        VEKOXUFramePictures pictures;
+        const auto scaled = pictures.scaledImage(frame, stored, orientation, small);
+        ASSERT_NE(scaled, nullptr);
+        EXPECT_EQ(scaled->size(), small);
+        EXPECT_EQ(scaled->orientation(), O::Up);
+        const auto expectedScaled = VEKOXUImgUtil::scaleImage(expectedCrop, small, false);
+        // The last step is bilinear rather than one box over the whole crop: on this high-contrast
+        // scene that differs by a few levels; a wrong turn or offset differs by 70 and more.
+        EXPECT_LT(meanDifference(scaled->pixels(), expectedScaled->pixels()), 12.0) << static_cast<int>(orientation);
+        // The same picture again from the kept planes.
+        EXPECT_EQ(pictures.scaledImage(frame, stored, orientation, small)->pixels().toRGBA(),
+                  scaled->pixels().toRGBA());
+    }
+}
+
+TEST(FramePictures, RectanglesOutsideTheFrameOrEmptyGiveNothing) {
+    using O = gfx::ImageOrientation;
+    EXPECT_TRUE(VEKOXUFramePictures::storedRectOfShownRect({700, 0, 10, 10}, O::Up, 640, 360).isNull());
+    EXPECT_TRUE(VEKOXUFramePictures::storedRectOfShownRect(gfx::Rect::null(), O::Up, 640, 360).isNull());
+    EXPECT_EQ(VEKOXUFramePictures::storedRectOfShownRect({-5, 1, 20, 20}, O::Up, 640, 360), (gfx::Rect{0, 0, 16, 22}));
+    EXPECT_TRUE(VEKOXUFramePictures::storedRectOfShownRect({0, 0, 10, 10}, O::UpMirrored, 640, 360).isNull());
+
+    auto buffer = media::BiPlanarPixelBuffer::create(64, 48);
+    VEKOXUFramePictures pictures;
+    EXPECT_EQ(pictures.scaledImage(buffer->frame(), {0, 0, 64, 48}, O::Up, {0, 10}), nullptr);
+    EXPECT_EQ(pictures.scaledImage(buffer->frame(), {0, 0, 66, 48}, O::Up, {10, 10}), nullptr);
+    EXPECT_EQ(VEKOXUFramePictures::viewfinderImage(buffer->frame(), {1, 0, 10, 10}, O::Up), nullptr);
+}
+
+}  // namespace
