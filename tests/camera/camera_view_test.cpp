@@ -6,6 +6,9 @@
 #include <future>
 
 #include "camera/VEKOXUCameraView.h"
+#include "common/VEKTrelisConfig.h"
+#include "common/VEKTrelisUIConfig.h"
+#include "platform/ui/application.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/media/camera_permission.h"
 #include "platform/media/synthetic_scene.h"
@@ -322,6 +325,30 @@ TEST_F(CameraViewTest, ViewfinderWithoutAreaOnlyUpdatesTheResolution) {
     EXPECT_TRUE(view->timeCostInfo().object_items().empty());
 }
 
+TEST_F(CameraViewTest, PreviewOrientationAtStartFollowsTheHostSetting) {
+    struct Case {
+        long setting;
+        long statusBar;
+        long expected;
+    };
+    const long before = ui::Application::shared().statusBarOrientation();
+    makeCamera(media::SyntheticScene::create(64, 48, {SceneStep::absent(1)}));
+    auto host = VEKTrelisConfig::defaultConfig();
+    VEKTrelisInternalConfig::shareConfig()->setOriginConfig(host);
+    for (const Case& c : {Case{VEKTrelisOrientationLandscape, 4, 4}, Case{VEKTrelisOrientationLandscape, 3, 3},
+                          Case{VEKTrelisOrientationLandscape, 1, 3}, Case{VEKTrelisOrientationPortrait, 4, 1}}) {
+        host->uiConfig()->setOrientation(c.setting);
+        ui::Application::shared().setStatusBarOrientation(c.statusBar);
+        view->videoPreviewLayer() ? view->videoPreviewLayer()->connection()->setVideoOrientation(2) : void();
+        view->setCurrCameraPosition(media::kCaptureDevicePositionBack);
+        view->startRunning();
+        settle();
+        EXPECT_EQ(view->videoPreviewLayer()->connection()->videoOrientation(), c.expected) << c.setting << " " << c.statusBar;
+    }
+    EXPECT_EQ(recorder->begins, (std::vector<bool>{true, true, true, true}));
+    ui::Application::shared().setStatusBarOrientation(before);
+}
+
 TEST_F(CameraViewTest, OrientationTable) {
     struct Case {
         long preview;
@@ -364,21 +391,25 @@ TEST_F(CameraViewTest, PreviewEnlargementAndItsDegenerateMargins) {
     EXPECT_EQ(recorder->frames.size(), 1u);
 }
 
-TEST_F(CameraViewTest, LastReferenceDroppedOnTheOpQueueDoesNotDeadlock) {
-    makeCamera(media::SyntheticScene::create(64, 48, {SceneStep::absent(1)}));
-    start();
-    std::weak_ptr<VEKOXUCameraView> weak = view;
-    auto opQueue = view->opQueue();
-    std::promise<void> go;
-    auto goFuture = go.get_future().share();
-    opQueue->async([held = std::move(view), goFuture]() mutable {
-        goFuture.wait();
-        held.reset();  // the view dies here, on its own op queue
-    });
-    go.set_value();
-    opQueue->sync([] {});
-    EXPECT_TRUE(weak.expired());
-    EXPECT_EQ(device->focusModeObserverCount(), 0u);
+TEST_F(CameraViewTest, LastReferenceDroppedOnItsOwnQueuesDoesNotDeadlock) {
+    for (const bool onFrameQueue : {false, true}) {
+        makeCamera(media::SyntheticScene::create(64, 48, {SceneStep::absent(1)}));
+        start();
+        tick(1);
+        std::weak_ptr<VEKOXUCameraView> weak = view;
+        auto queue = onFrameQueue ? view->scanQueue() : view->opQueue();
+        std::promise<void> go;
+        auto goFuture = go.get_future().share();
+        queue->async([held = std::move(view), goFuture]() mutable {
+            goFuture.wait();
+            held.reset();  // the view dies here, on one of its own queues
+        });
+        go.set_value();
+        queue->sync([] {});
+        EXPECT_TRUE(weak.expired()) << onFrameQueue;
+        EXPECT_EQ(device->focusModeObserverCount(), 0u) << onFrameQueue;
+        fnd::RunLoop::main().runFor(0.1);  // the session's frame timer is gone with it
+    }
 }
 
 }  // namespace
