@@ -68,6 +68,36 @@ std::optional<std::string> schemeOf(const std::string& url) {
     return result;
 }
 
+// scheme://host:port of an absolute URL (the port filled in from the scheme when absent), or
+// nothing when the URL does not parse.
+std::optional<std::string> originOf(const std::string& url) {
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl_url(), &curl_url_cleanup);
+    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
+        return std::nullopt;
+    }
+    std::string origin;
+    const std::tuple<CURLUPart, unsigned int, const char*> parts[] = {
+        {CURLUPART_SCHEME, 0U, "://"}, {CURLUPART_HOST, 0U, ":"}, {CURLUPART_PORT, CURLU_DEFAULT_PORT, ""}};
+    for (const auto& [part, flags, separator] : parts) {
+        char* text = nullptr;
+        if (curl_url_get(handle.get(), part, &text, flags) != CURLUE_OK || text == nullptr) {
+            return std::nullopt;
+        }
+        origin += text;
+        origin += separator;
+        curl_free(text);
+    }
+    std::ranges::transform(origin, origin.begin(),
+                           [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    return origin;
+}
+
+bool isRedirect(long status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+constexpr int kMaxRedirects = 10;
+
 void initialiseCurlOnce() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -144,11 +174,10 @@ Response HTTPSession::sendRequest(const Request& request) const {
 
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_URL, request.requestUrl().c_str());
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, scheme->c_str());
+    // Redirects are followed here rather than by curl: the access token and key headers would
+    // otherwise travel to whatever host a redirect names.
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, timeoutMs);
@@ -170,16 +199,39 @@ Response HTTPSession::sendRequest(const Request& request) const {
         }
     }
 
-    const CURLcode result = curl_easy_perform(handle);
-    long status = 0;
-    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
-    if (result != CURLE_OK) {
-        std::string reason = errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(result);
-        return Response(false, status, std::move(body), std::move(reason));
+    std::string url = request.requestUrl();
+    for (int redirects = 0;; ++redirects) {
+        body.clear();
+        curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+        const CURLcode result = curl_easy_perform(handle);
+        long status = 0;
+        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+        if (result != CURLE_OK) {
+            std::string reason = errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(result);
+            return Response(false, status, std::move(body), std::move(reason));
+        }
+        char* location = nullptr;
+        if (isRedirect(status) && curl_easy_getinfo(handle, CURLINFO_REDIRECT_URL, &location) == CURLE_OK &&
+            location != nullptr) {
+            if (redirects == kMaxRedirects) {
+                return Response(false, status, std::move(body), "too many redirects");
+            }
+            const auto target = originOf(location);
+            if (!target || target != originOf(url)) {
+                return Response(false, status, std::move(body), "redirect to another origin refused");
+            }
+            url = location;
+            // As browsers do: 303, and 301/302 after a POST, continue as a GET without the body.
+            if (status == 303 || ((status == 301 || status == 302) && method == "POST")) {
+                curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, nullptr);
+                curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+            }
+            continue;
+        }
+        const bool success = status >= 200 && status < 300;
+        return Response(success, status, std::move(body),
+                        success ? std::string() : "HTTP status " + std::to_string(status));
     }
-    const bool success = status >= 200 && status < 300;
-    return Response(success, status, std::move(body),
-                    success ? std::string() : "HTTP status " + std::to_string(status));
 }
 
 }  // namespace vek::network

@@ -115,22 +115,34 @@ TEST(HTTPSession, RefusesUnsafeRequestsWithoutSendingThem) {
     EXPECT_EQ(service.requestCount(), 0U);
 }
 
-TEST(HTTPSession, FollowsRedirectsOnlyOnTheSameScheme) {
+TEST(HTTPSession, FollowsRedirectsOnlyWithinTheSameOrigin) {
     FakeService service;
+    const std::string port = std::to_string(service.port());
     service.setAnswer("/to", ScriptedAnswer::json("arrived"));
     service.setAnswer("/same", ScriptedAnswer::redirect("/to", 307));
-    service.setAnswer("/https", ScriptedAnswer::redirect("https://127.0.0.1:" + std::to_string(service.port()) + "/to"));
+    service.setAnswer("/https", ScriptedAnswer::redirect("https://127.0.0.1:" + port + "/to"));
     service.setAnswer("/ftp", ScriptedAnswer::redirect("ftp://127.0.0.1/to"));
+    // The same server under another name is another origin: the credentials must not follow.
+    service.setAnswer("/otherhost", ScriptedAnswer::redirect("http://localhost:" + port + "/to"));
+    service.setAnswer("/loop", ScriptedAnswer::redirect("/loop", 307));
 
-    const Response followed = send(post(service.url("/same")));
+    Request withKey = post(service.url("/same"));
+    withKey.setHTTPHeader("X-KELDO-KEY", "secret");
+    const Response followed = send(withKey);
     EXPECT_TRUE(followed.success()) << followed.errorText();
     EXPECT_EQ(followed.body(), "arrived");
     ASSERT_EQ(service.requestCount(), 2U);
     EXPECT_EQ(service.requests()[1].method, "POST");
 
-    EXPECT_FALSE(send(post(service.url("/https"))).success());
-    EXPECT_FALSE(send(post(service.url("/ftp"))).success());
-    EXPECT_EQ(service.requestCount(), 4U);
+    for (const char* path : {"/https", "/ftp", "/otherhost"}) {
+        const Response refused = send(post(service.url(path)));
+        EXPECT_FALSE(refused.success()) << path;
+        EXPECT_FALSE(refused.errorText().empty()) << path;
+    }
+    EXPECT_EQ(service.requestCount(), 5U);
+
+    EXPECT_FALSE(send(post(service.url("/loop"))).success());
+    EXPECT_EQ(service.requestCount(), 5U + 11U);
 }
 
 TEST(HTTPSession, AnExchangeThatOutlastsItsTimeOutFails) {
