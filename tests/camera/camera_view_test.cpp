@@ -17,6 +17,7 @@
 namespace {
 
 using media::SceneStep;
+using media::SyntheticScene;
 
 // What the owner hears, in order.
 struct Recorder {
@@ -272,14 +273,46 @@ TEST_F(CameraViewTest, FocusStartsOnlyWhenTheIntervalHasStrictlyPassed) {
     settle();
     EXPECT_EQ(recorder->focusStarts.load(), 2);
 
-    // A focus request the device cannot follow falls back to auto focus.
-    auto description = media::CaptureDevice::fullFeaturedDescription(media::kCaptureDevicePositionBack);
-    description.focusModes = {media::kFocusModeLocked, media::kFocusModeAutoFocus};
-    auto limited = media::CaptureDevice::create(description, nullptr);
-    media::CaptureDevice::setSystemDevices({limited});
-    view->setCurrCameraPosition(media::kCaptureDevicePositionFront);  // none there: keeps the old camera
+    // Asking for a camera that is not there keeps the position (the session is left without input).
+    view->setCurrCameraPosition(media::kCaptureDevicePositionFront);
     settle();
     EXPECT_EQ(view->currCameraPosition(), media::kCaptureDevicePositionBack);
+}
+
+TEST_F(CameraViewTest, FocusModeFallbacksAndTorchUnderTheLock) {
+    struct Case {
+        std::vector<long> supported;
+        long requested;
+        long expected;
+    };
+    using namespace media;
+    for (const Case& c : {Case{{kFocusModeLocked, kFocusModeAutoFocus}, kFocusModeContinuousAutoFocus, kFocusModeAutoFocus},
+                          Case{{kFocusModeLocked, kFocusModeContinuousAutoFocus}, kFocusModeAutoFocus, kFocusModeLocked},
+                          Case{{kFocusModeLocked, kFocusModeAutoFocus, kFocusModeContinuousAutoFocus},
+                               kFocusModeContinuousAutoFocus, kFocusModeContinuousAutoFocus}}) {
+        auto description = CaptureDevice::fullFeaturedDescription(kCaptureDevicePositionBack);
+        description.focusModes = c.supported;
+        description.exposureModes = {kExposureModeLocked, kExposureModeAutoExpose};
+        makeCamera(SyntheticScene::create(64, 48, {SceneStep::absent(1)}), {240, 320}, description);
+        start();
+        view->focusToPoint({0.25, 0.75}, c.requested);
+        settle();
+        EXPECT_EQ(device->focusMode(), c.expected) << c.requested;
+        EXPECT_EQ(device->focusPointOfInterest(), (gfx::Point{0.25, 0.75}));
+        EXPECT_EQ(device->exposureMode(), kExposureModeAutoExpose);
+    }
+
+    // The torch mode is recorded before the lock is tried; a failed lock leaves the torch as it was.
+    EXPECT_TRUE(view->isFlashAvailable());
+    device->setLockFailsForTesting(true);
+    view->setCameraFlashMode(kTorchModeOn);
+    EXPECT_EQ(view->currTorchMode(), kTorchModeOn);
+    EXPECT_EQ(device->torchMode(), kTorchModeOff);
+    device->setLockFailsForTesting(false);
+    view->setCameraFlashMode(kTorchModeAuto);
+    EXPECT_EQ(device->torchMode(), kTorchModeAuto);
+    // A frame-rate cap within the device's ranges was applied when the camera was opened.
+    EXPECT_EQ(compareMediaTime(device->activeVideoMinFrameDuration(), makeMediaTime(1, VEKCameraView::fpsCount())), 0);
 }
 
 TEST_F(CameraViewTest, TakePhotoModeHoldsTheLatestFrameUntilTaken) {
