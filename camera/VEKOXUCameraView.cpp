@@ -135,7 +135,7 @@ void VEKOXUCameraView::resetTakePhotoModeState() {
     currScaledImg_.reset();
 }
 
-VEKOXUCameraView::Callbacks VEKOXUCameraView::callbacks() const {
+std::shared_ptr<const VEKOXUCameraView::Callbacks> VEKOXUCameraView::callbacks() const {
     std::lock_guard lock(callbacksMutex_);
     return callbacks_;
 }
@@ -143,7 +143,9 @@ VEKOXUCameraView::Callbacks VEKOXUCameraView::callbacks() const {
 #define VEK_CALLBACK_SETTER(Setter, Type, member)   \
     void VEKOXUCameraView::Setter(Type blk) {       \
         std::lock_guard lock(callbacksMutex_);      \
-        callbacks_.member = std::move(blk);         \
+        auto changed = std::make_shared<Callbacks>(*callbacks_); \
+        changed->member = std::move(blk);           \
+        callbacks_ = std::move(changed);            \
     }
 VEK_CALLBACK_SETTER(setCameraBeginRunningBlk, CameraBeginRunningBlk, cameraBeginRunning)
 VEK_CALLBACK_SETTER(setCameraPositionDidChangedBlk, CameraPositionDidChangedBlk, cameraPositionDidChanged)
@@ -171,7 +173,7 @@ void VEKOXUCameraView::cameraDidOutputFrame(const media::SampleBufferPtr& sample
         preRHeight_ = h;
     }
     if (changed) {
-        if (auto blk = callbacks().cameraResolutionDidChanged) blk(self(), {static_cast<double>(w), static_cast<double>(h)});
+        if (const auto cb = callbacks(); cb->cameraResolutionDidChanged) cb->cameraResolutionDidChanged(self(), {static_cast<double>(w), static_cast<double>(h)});
     }
     const gfx::Rect area = viewfinderArea();
     if (shouldDetect() && !autoStopDetect() && area.width() != 0 && area.height() != 0) {
@@ -265,7 +267,7 @@ void VEKOXUCameraView::imgFromYuv(const media::BiPlanarPixelBuffer& buffer, long
         if (scanMode()) {
             auto verdict = frameProcessor_->processRawImg(VEKOXUFrameProcessor::RawImgMaker(makeViewfinderImg),
                                                           scaledImg, true);
-            if (auto blk = callbacks().onFrameDetected) blk(verdict, scaledImg);
+            if (const auto cb = callbacks(); cb->onFrameDetected) cb->onFrameDetected(verdict, scaledImg);
             return;
         }
     }
@@ -283,7 +285,7 @@ void VEKOXUCameraView::onDetectionWarn(long warnCode, const VEKOXUModelResultPtr
     fnd::DispatchQueue::main()->async([weakSelf, warnCode] {
         auto view = weakSelf.lock();
         if (!view || !view->scanMode()) return;
-        if (auto blk = view->callbacks().onDetectionWarn) blk(warnCode);
+        if (const auto cb = view->callbacks(); cb->onDetectionWarn) cb->onDetectionWarn(warnCode);
     });
 }
 
@@ -293,7 +295,7 @@ void VEKOXUCameraView::onCaptureComplete(const gfx::ImagePtr& rawImg, const gfx:
     fnd::DispatchQueue::main()->async([weakSelf, rawImg, scaledRawImg] {
         auto view = weakSelf.lock();
         if (!view) return;
-        if (auto blk = view->callbacks().onCaptureComplete) blk(rawImg, scaledRawImg, true, nullptr);
+        if (const auto cb = view->callbacks(); cb->onCaptureComplete) cb->onCaptureComplete(rawImg, scaledRawImg, true, nullptr);
     });
 }
 
@@ -308,13 +310,13 @@ void VEKOXUCameraView::captureCurrentFrame() {
     }
     if (!viewfinderImg || !scaledImg) return;
     auto verdict = frameProcessor_->detectImage(scaledImg);
-    if (auto blk = callbacks().onCaptureComplete) blk(viewfinderImg, scaledImg, false, verdict);
+    if (const auto cb = callbacks(); cb->onCaptureComplete) cb->onCaptureComplete(viewfinderImg, scaledImg, false, verdict);
     resetTakePhotoModeState();
 }
 
 void VEKOXUCameraView::startCentreFocus() {
     VEKCameraView::setCameraFocusing(true);
-    if (auto blk = callbacks().willFocus) blk(self(), media::kFocusModeContinuousAutoFocus);
+    if (const auto cb = callbacks(); cb->willFocus) cb->willFocus(self(), media::kFocusModeContinuousAutoFocus);
     focusToPoint({0.5, 0.5}, media::kFocusModeContinuousAutoFocus);
 }
 
@@ -348,7 +350,7 @@ void VEKOXUCameraView::beforeCameraBeginRunning() {
 }
 
 void VEKOXUCameraView::cameraBeginRunning() {
-    if (!callbacks().cameraBeginRunning) return;
+    if (!callbacks()->cameraBeginRunning) return;
     const bool running = isRunning();
     std::weak_ptr<VEKOXUCameraView> weakSelf = self();
     fnd::DispatchQueue::main()->async([weakSelf, running] {
@@ -367,7 +369,7 @@ void VEKOXUCameraView::cameraBeginRunning() {
             }
             connection->setVideoOrientation(orientation);
         }
-        if (auto blk = view->callbacks().cameraBeginRunning) blk(view, running);
+        if (const auto cb = view->callbacks(); cb->cameraBeginRunning) cb->cameraBeginRunning(view, running);
     });
 }
 
@@ -378,7 +380,7 @@ void VEKOXUCameraView::cameraStopedRunning() {
 }
 
 void VEKOXUCameraView::cameraDidDropFrame(const media::SampleBufferPtr&) {
-    if (auto blk = callbacks().onFrameDropped) blk(scanMode());
+    if (const auto cb = callbacks(); cb->onFrameDropped) cb->onFrameDropped(scanMode());
 }
 
 void VEKOXUCameraView::cameraPositionDidChanged(long position) {
@@ -387,7 +389,7 @@ void VEKOXUCameraView::cameraPositionDidChanged(long position) {
     fnd::DispatchQueue::main()->async([weakSelf, position] {
         auto view = weakSelf.lock();
         if (!view) return;
-        if (auto blk = view->callbacks().cameraPositionDidChanged) blk(view, position);
+        if (const auto cb = view->callbacks(); cb->cameraPositionDidChanged) cb->cameraPositionDidChanged(view, position);
     });
 }
 
@@ -400,6 +402,6 @@ void VEKOXUCameraView::cameraDidFailToOpen(const std::string& reason, bool atSta
     fnd::DispatchQueue::main()->async([weakSelf] {
         auto view = weakSelf.lock();
         if (!view) return;
-        if (auto blk = view->callbacks().cameraBeginRunning) blk(view, false);
+        if (const auto cb = view->callbacks(); cb->cameraBeginRunning) cb->cameraBeginRunning(view, false);
     });
 }

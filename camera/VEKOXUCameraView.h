@@ -114,7 +114,8 @@ private:
         OnCaptureCompleteBlk onCaptureComplete;
         WillFocusBlk willFocus;
     };
-    Callbacks callbacks() const;
+    // The callbacks as last set, shared: reading them on every frame copies no callable.
+    std::shared_ptr<const Callbacks> callbacks() const;
     ViewPtr self();
     void imgFromYuv(const media::BiPlanarPixelBuffer& buffer, long frameOrientation);
     void tryFocus();
@@ -145,5 +146,5 @@ private:
     gfx::Rect viewfinderArea_;
 
     mutable std::mutex callbacksMutex_;
-    Callbacks callbacks_;
+    std::shared_ptr<const Callbacks> callbacks_ = std::make_shared<const Callbacks>();
 };

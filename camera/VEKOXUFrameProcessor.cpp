@@ -51,7 +51,8 @@ bool failsThreshold(float threshold, float value) { return std::isnan(value) || 
 
 }  // namespace
 
-VEKOXUFrameProcessor::VEKOXUFrameProcessor() : config_(VEKTrelisInternalConfig::shareConfig()) {}
+VEKOXUFrameProcessor::VEKOXUFrameProcessor()
+    : config_(VEKTrelisInternalConfig::shareConfig()), recycler_(std::make_shared<VEKOXUBlockRecycler>()) {}
 
 void VEKOXUFrameProcessor::setEngineFactory(EngineFactory factory) {
     std::lock_guard lock(factoryMutex());
@@ -169,36 +170,39 @@ std::shared_ptr<std::vector<std::uint8_t>> VEKOXUFrameProcessor::bitmapDataWithI
     return frameRawData_;
 }
 
-std::string VEKOXUFrameProcessor::statusText(int status) {
+namespace {
+
+const char* statusTextOf(int status) {
     static const char* const kTexts[] = {"Success",         "UnknownError", "ConfigError", "RefuseInput",
                                          "CardNotDetected", "CardTooSmall", "CardTooLarge"};
     return status >= 0 && status <= 6 ? kTexts[status] : "";
 }
 
-json11::Json VEKOXUFrameProcessor::resultDictionary(const ukv::TrelisServiceResult& result, float area) const {
-    if (result.status != static_cast<int>(TrelisServiceStatus::Success)) {
-        return json11::Json::object{{"card_not_exists", !result.card_exists}, {"code", statusText(result.status)}};
-    }
-    const bool blur = failsThreshold(config_->blurScoreThreshold(), result.blur_score);
-    const bool poorQuality = failsThreshold(config_->blurScoreThreshold(), result.blur_score);
-    return json11::Json::object{
-        {"card_not_exists", !result.card_exists},
-        {"is_blur", blur},
-        {"is_poor_quality", poorQuality},
-        {"quality_score", static_cast<double>(result.blur_score)},
-        {"is_edge_cross", failsThreshold(config_->edgeMinGapRatioThreshold(), result.min_gap_ratio)},
-        {"is_area_too_small", failsThreshold(config_->cardMinAreaThreshold(), area)},
-        {"model_values", json11::Json::object{{"blur_score", static_cast<double>(result.blur_score)},
-                                              {"dim_score", static_cast<double>(result.dim_score)},
-                                              {"exposure_score", static_cast<double>(result.exposure_score)},
-                                              {"area", static_cast<double>(area)},
-                                              {"min_gap_ratio", static_cast<double>(result.min_gap_ratio)}}},
-        {"bbox", json11::Json::object{{"left", static_cast<double>(result.left)},
-                                      {"top", static_cast<double>(result.top)},
-                                      {"right", static_cast<double>(result.right)},
-                                      {"bottom", static_cast<double>(result.bottom)}}},
-        {"code", statusText(result.status)},
-    };
+}  // namespace
+
+std::string VEKOXUFrameProcessor::statusText(int status) { return statusTextOf(status); }
+
+VEKOXUModelResult::Values VEKOXUFrameProcessor::resultValues(const ukv::TrelisServiceResult& result, float area) const {
+    VEKOXUModelResult::Values values;
+    values.cardNotExists = !result.card_exists;
+    values.code = statusTextOf(result.status);
+    if (result.status != static_cast<int>(TrelisServiceStatus::Success)) return values;
+    values.analysed = true;
+    values.isBlur = failsThreshold(config_->blurScoreThreshold(), result.blur_score);
+    values.isPoorQuality = failsThreshold(config_->blurScoreThreshold(), result.blur_score);
+    values.qualityScore = result.blur_score;
+    values.cardEdgeCross = failsThreshold(config_->edgeMinGapRatioThreshold(), result.min_gap_ratio);
+    values.cardAreaTooSmall = failsThreshold(config_->cardMinAreaThreshold(), area);
+    values.blurScore = result.blur_score;
+    values.dimScore = result.dim_score;
+    values.exposureScore = result.exposure_score;
+    values.area = area;
+    values.minGapRatio = result.min_gap_ratio;
+    values.bboxLeft = result.left;
+    values.bboxTop = result.top;
+    values.bboxRight = result.right;
+    values.bboxBottom = result.bottom;
+    return values;
 }
 
 VEKOXUModelResultPtr VEKOXUFrameProcessor::detectImage(const gfx::ImagePtr& img) {
@@ -227,7 +231,10 @@ VEKOXUModelResultPtr VEKOXUFrameProcessor::detectImage(const gfx::ImagePtr& img)
     const int tb = static_cast<int>(static_cast<float>(h * static_cast<double>(config_->edgeTBPaddingRatio())));
     pads_.assign({lr, tb, lr, tb});
     const float area = engine ? engine->get_area_ratio(result, pads_, width, height) : 0.f;
-    return std::make_shared<const VEKOXUModelResult>(resultDictionary(result, area), t0, (t1 - t0) * 1000);
+    // Verdicts come back to the recycler when their last holder lets go, so a steady stream of
+    // frames makes no heap allocation for them.
+    return std::allocate_shared<VEKOXUModelResult>(VEKOXURecyclingAllocator<VEKOXUModelResult>(recycler_),
+                                                   resultValues(result, area), t0, (t1 - t0) * 1000);
 }
 
 VEKOXUModelResultPtr VEKOXUFrameProcessor::processRawImg(const gfx::ImagePtr& rawImg, const gfx::ImagePtr& scaledRawImg,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "camera/VEKOXUBlockRecycler.h"
 #include "camera/VEKOXUFrameEngine.h"
 #include "common/VEKOXUModelResult.h"
 #include "common/VEKTrelisInternalConfig.h"
@@ -81,10 +82,11 @@ public:
     static constexpr const char* kQualityAssetName = "trelis-quality-v1.2";
 
 private:
-    json11::Json resultDictionary(const ukv::TrelisServiceResult& result, float area) const;
+    VEKOXUModelResult::Values resultValues(const ukv::TrelisServiceResult& result, float area) const;
     void onDetectionFrame(long warnCode, const VEKOXUModelResultPtr& result);
 
     std::shared_ptr<VEKTrelisInternalConfig> config_;
+    std::shared_ptr<VEKOXUBlockRecycler> recycler_;
 
     // Hold-still state: frames come on the frame queue, resets on the op queue.
     mutable std::mutex holdMutex_;

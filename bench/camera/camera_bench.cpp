@@ -1,40 +1,137 @@
 // The whole frame road of the capture camera view: a 4:2:0 full-range camera frame converted,
 // turned upright, cropped to the viewfinder, scaled to the model input size and judged by the
-// engine on the bundled fixture networks, to a verdict. Reports the share of the time spent
-// outside the engine's predict call (the two network passes with the engine's own pre- and
-// post-processing) and the heap allocations per frame outside it, in steady state.
+// engine on the bundled fixture networks, to a verdict.
+//
+// Reported per frame (steady state, after warm-up):
+// - network_ms: the two network passes, i.e. the time inside ncnn's Extractor::extract calls made
+//   by the engine (timed by wrapping that ncnn function at link time);
+// - engine_other_ms: the rest of the engine's predict call (its letterbox, normalisation, crop
+//   and proposal decoding, all engine code that the frame road does not choose);
+// - road_ms: everything outside predict (conversion, crop, scale, bitmap, RGB matrix, area,
+//   verdict, hold-still rule, callbacks);
+// - outside_network_share = (total - network) / total, the figure the speed target is set on;
+//   outside_engine_share = road / total;
+// - allocs_*: heap allocations per frame (malloc, calloc, realloc, posix_memalign, aligned_alloc
+//   and operator new, from every thread) in the same three windows, plus allocs_ncnn_matrix for
+//   ncnn's own matrix of the frame made by Mat::from_pixels (counted apart from the road).
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
+#include <net.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <new>
+#include <cstring>
 
 #include "camera/VEKOXUCameraView.h"
 #include "platform/foundation/bundle.h"
 #include "platform/media/synthetic_scene.h"
 
-// The replaced operators below pair malloc with free themselves; GCC cannot see that through
-// inlining.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 namespace {
 
 std::atomic<long long> g_allocations{0};
 
+void countAllocation() { g_allocations.fetch_add(1, std::memory_order_relaxed); }
+
 }  // namespace
 
-// Every allocation of the program is counted.
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
+// Every heap allocation of the program goes through these (glibc lets a program replace its
+// allocator; operator new of the C++ library calls malloc).
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* p, std::size_t size);
+void* __libc_memalign(std::size_t alignment, std::size_t size);
+void __libc_free(void* p);
+
+void* malloc(std::size_t size) {
+    countAllocation();
+    return __libc_malloc(size);
 }
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void* calloc(std::size_t count, std::size_t size) {
+    countAllocation();
+    return __libc_calloc(count, size);
+}
+void* realloc(void* p, std::size_t size) {
+    countAllocation();
+    return __libc_realloc(p, size);
+}
+void free(void* p) { __libc_free(p); }
+int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
+    countAllocation();
+    void* p = __libc_memalign(alignment, size);
+    if (!p) return ENOMEM;
+    *out = p;
+    return 0;
+}
+void* aligned_alloc(std::size_t alignment, std::size_t size) {
+    countAllocation();
+    return __libc_memalign(alignment, size);
+}
+void* memalign(std::size_t alignment, std::size_t size) {
+    countAllocation();
+    return __libc_memalign(alignment, size);
+}
+}
+
+namespace {
+
+// Time and allocations inside ncnn's network passes and its frame matrix, from the wrappers below.
+struct NcnnWindows {
+    double networkSeconds = 0;
+    long long networkAllocations = 0;
+    long long matrixAllocations = 0;
+    int depth = 0;
+};
+NcnnWindows g_ncnn;
+
+}  // namespace
+
+// Linked with --wrap for these ncnn functions: the engine's calls come here first. A member
+// function takes its object as the first argument.
+extern "C" {
+int __real__ZN4ncnn9Extractor7extractEPKcRNS_3MatEi(ncnn::Extractor* self, const char* name, ncnn::Mat& out, int type);
+int __real__ZN4ncnn9Extractor7extractEiRNS_3MatEi(ncnn::Extractor* self, int index, ncnn::Mat& out, int type);
+ncnn::Mat __real__ZN4ncnn3Mat11from_pixelsEPKhiiiPNS_9AllocatorE(const unsigned char* pixels, int type, int w, int h,
+                                                                 ncnn::Allocator* allocator);
+}
+
+namespace {
+
+template <class Call>
+auto timedNetworkPass(Call call) {
+    if (g_ncnn.depth++ > 0) {
+        auto value = call();
+        --g_ncnn.depth;
+        return value;
+    }
+    const long long before = g_allocations.load(std::memory_order_relaxed);
+    const auto start = std::chrono::steady_clock::now();
+    auto value = call();
+    g_ncnn.networkSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    g_ncnn.networkAllocations += g_allocations.load(std::memory_order_relaxed) - before;
+    --g_ncnn.depth;
+    return value;
+}
+
+}  // namespace
+
+extern "C" {
+int __wrap__ZN4ncnn9Extractor7extractEPKcRNS_3MatEi(ncnn::Extractor* self, const char* name, ncnn::Mat& out, int type) {
+    return timedNetworkPass([&] { return __real__ZN4ncnn9Extractor7extractEPKcRNS_3MatEi(self, name, out, type); });
+}
+int __wrap__ZN4ncnn9Extractor7extractEiRNS_3MatEi(ncnn::Extractor* self, int index, ncnn::Mat& out, int type) {
+    return timedNetworkPass([&] { return __real__ZN4ncnn9Extractor7extractEiRNS_3MatEi(self, index, out, type); });
+}
+ncnn::Mat __wrap__ZN4ncnn3Mat11from_pixelsEPKhiiiPNS_9AllocatorE(const unsigned char* pixels, int type, int w, int h,
+                                                                 ncnn::Allocator* allocator) {
+    const long long before = g_allocations.load(std::memory_order_relaxed);
+    ncnn::Mat matrix = __real__ZN4ncnn3Mat11from_pixelsEPKhiiiPNS_9AllocatorE(pixels, type, w, h, allocator);
+    g_ncnn.matrixAllocations += g_allocations.load(std::memory_order_relaxed) - before;
+    return matrix;
+}
+}
 
 namespace {
 
@@ -110,12 +207,19 @@ void runFrameRoad(benchmark::State& state, const std::shared_ptr<VEKOXUFrameEngi
     auto output = media::CaptureVideoDataOutput::create();
     auto connection = output->connection();
 
+    // A host listens to every verdict, as the screens do.
+    auto verdicts = std::make_shared<long long>(0);
+    view->setOnFrameDetectedBlk([verdicts](const VEKOXUModelResultPtr& verdict, const gfx::ImagePtr&) {
+        if (verdict) ++*verdicts;
+    });
+
     // Warm up: buffers sized, caches filled.
     for (int i = 0; i < 3; ++i) view->captureOutputDidOutputSampleBuffer(*output, sample, connection);
     if (timed) {
         timed->seconds = 0;
         timed->allocations = 0;
     }
+    g_ncnn = {};
     long long allocations = 0;
     double total = 0;
     for (auto _ : state) {
@@ -128,11 +232,19 @@ void runFrameRoad(benchmark::State& state, const std::shared_ptr<VEKOXUFrameEngi
     const double frames = static_cast<double>(state.iterations());
     const double engineSeconds = timed ? timed->seconds : 0;
     const long long engineAllocations = timed ? timed->allocations : 0;
+    const double networkSeconds = g_ncnn.networkSeconds;
+    state.counters["outside_network_share"] = total > 0 ? (total - networkSeconds) / total : 0;
     state.counters["outside_engine_share"] = total > 0 ? (total - engineSeconds) / total : 0;
-    state.counters["engine_ms"] = engineSeconds / frames * 1000;
-    state.counters["outside_engine_ms"] = (total - engineSeconds) / frames * 1000;
-    state.counters["allocs_outside_engine"] = static_cast<double>(allocations - engineAllocations) / frames;
-    state.counters["allocs_in_engine"] = static_cast<double>(engineAllocations) / frames;
+    state.counters["network_ms"] = networkSeconds / frames * 1000;
+    state.counters["engine_other_ms"] = (engineSeconds - networkSeconds) / frames * 1000;
+    state.counters["road_ms"] = (total - engineSeconds) / frames * 1000;
+    state.counters["allocs_network"] = static_cast<double>(g_ncnn.networkAllocations) / frames;
+    state.counters["allocs_engine_other"] =
+        static_cast<double>(engineAllocations - g_ncnn.networkAllocations) / frames;
+    state.counters["allocs_ncnn_matrix"] = static_cast<double>(g_ncnn.matrixAllocations) / frames;
+    state.counters["allocs_road"] =
+        static_cast<double>(allocations - engineAllocations - g_ncnn.matrixAllocations) / frames;
+    if (*verdicts < state.iterations()) state.SkipWithError("a frame gave no verdict");
 
     view->stopRunning();
     view->opQueue()->sync([] {});
