@@ -43,6 +43,36 @@ libyuv::RotationMode rotationFor(gfx::ImageOrientation orientation) {
 
 }  // namespace
 
+void VEKOXUFramePictures::SlotRelease::operator()(const gfx::PixelBuffer*) const {
+    std::lock_guard lock(slots->mutex);
+    slots->inUse[index] = false;
+}
+
+std::pair<gfx::PixelBuffer*, std::shared_ptr<const gfx::PixelBuffer>> VEKOXUFramePictures::takePixels(int width,
+                                                                                                     int height) {
+    std::size_t index = PixelSlots::kCount;
+    {
+        std::lock_guard lock(slots_->mutex);
+        for (std::size_t i = 0; i < PixelSlots::kCount; ++i) {
+            if (!slots_->inUse[i]) {
+                slots_->inUse[i] = true;
+                index = i;
+                break;
+            }
+        }
+    }
+    if (index == PixelSlots::kCount) {
+        auto fresh = std::make_shared<gfx::PixelBuffer>(width, height);
+        return {fresh.get(), fresh};
+    }
+    // The slot is this thread's alone until the picture over it goes.
+    gfx::PixelBuffer& buffer = slots_->buffers[index];
+    if (buffer.width() != width || buffer.height() != height) buffer = gfx::PixelBuffer(width, height);
+    std::shared_ptr<const gfx::PixelBuffer> shared(&buffer, SlotRelease{slots_, index},
+                                                   VEKOXURecyclingAllocator<char>(recycler_));
+    return {&buffer, std::move(shared)};
+}
+
 void VEKOXUFramePictures::halvePlane(std::vector<std::uint8_t>& plane, const std::uint8_t* source, int stride,
                                      int width, int height, int halvings) {
     std::vector<std::uint8_t>* from = nullptr;
@@ -153,10 +183,10 @@ gfx::ImagePtr VEKOXUFramePictures::scaledImage(const gfx::BiPlanarFrame& frame, 
         }
         stored = &storedSmall_;
     }
-    gfx::PixelBuffer result(static_cast<int>(shownSize.width), static_cast<int>(shownSize.height));
-    if (result.empty() || libyuv::ARGBRotate(stored->data(), stored->stride(), result.data(), result.stride(),
-                                             targetWidth, targetHeight, rotationFor(orientation)) != 0) {
+    auto [result, shared] = takePixels(static_cast<int>(shownSize.width), static_cast<int>(shownSize.height));
+    if (result->empty() || libyuv::ARGBRotate(stored->data(), stored->stride(), result->data(), result->stride(),
+                                              targetWidth, targetHeight, rotationFor(orientation)) != 0) {
         return nullptr;
     }
-    return gfx::Image::create(std::move(result));
+    return gfx::Image::createSharing(VEKOXURecyclingAllocator<gfx::Image>(recycler_), std::move(shared));
 }

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "camera/VEKOXUBlockRecycler.h"
 #include "platform/graphics/geometry.h"
 #include "platform/graphics/image.h"
 #include "platform/graphics/yuv.h"
 
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 // Makes the two pictures of the frame road straight from the planes of a 4:2:0 full-range camera
@@ -14,7 +18,9 @@
 // - the scaled picture: the crop halved in the 4:2:0 planes with the box filter, converted, brought
 //   to size with one bilinear step and turned upright (what redrawing the viewfinder picture at
 //   that size would give, up to rounding).
-// One per camera view, used on its frame queue only: the small planes are kept between frames.
+// One per camera view, used on its frame queue only: the small planes are kept between frames, and
+// the scaled pictures' pixels come from a few kept buffers that return when the last picture over
+// them goes (on whatever thread), so a steady stream of frames makes no heap allocation.
 class VEKOXUFramePictures {
 public:
     // The rectangle of stored (sensor) pixels under a rectangle of the picture as shown, rounded
@@ -31,6 +37,23 @@ public:
                               gfx::ImageOrientation orientation, gfx::Size shownSize);
 
 private:
+    // The kept buffers for scaled pictures; shared with the pictures so that a picture may outlive
+    // the road.
+    struct PixelSlots {
+        static constexpr std::size_t kCount = 4;
+        std::mutex mutex;
+        std::array<gfx::PixelBuffer, kCount> buffers;
+        std::array<bool, kCount> inUse{};
+    };
+    struct SlotRelease {
+        std::shared_ptr<PixelSlots> slots;
+        std::size_t index;
+        void operator()(const gfx::PixelBuffer*) const;
+    };
+    // Writable pixels of the given size for a new scaled picture, and the shared handle the
+    // picture keeps; a fresh buffer when every kept one is still held.
+    std::pair<gfx::PixelBuffer*, std::shared_ptr<const gfx::PixelBuffer>> takePixels(int width, int height);
+
     // The plane halved the given number of times with the box filter, packed, in `plane`.
     void halvePlane(std::vector<std::uint8_t>& plane, const std::uint8_t* source, int stride, int width, int height,
                     int halvings);
@@ -43,4 +66,6 @@ private:
     std::vector<std::uint8_t> v_;
     gfx::PixelBuffer halved_;
     gfx::PixelBuffer storedSmall_;
+    std::shared_ptr<VEKOXUBlockRecycler> recycler_ = std::make_shared<VEKOXUBlockRecycler>();
+    std::shared_ptr<PixelSlots> slots_ = std::make_shared<PixelSlots>();
 };

@@ -39,9 +39,13 @@ bool isValidOrientation(long value) { return value >= 0 && value <= 7; }
 Image::Image(std::shared_ptr<const PixelBuffer> pixels, double scale, ImageOrientation orientation)
     : pixels_(std::move(pixels)), scale_(scale), orientation_(orientation) {}
 
+bool Image::isUsable(const PixelBuffer& pixels, double scale, ImageOrientation orientation) {
+  return !pixels.empty() && std::isfinite(scale) && scale > 0.0 &&
+         isValidOrientation(static_cast<long>(orientation));
+}
+
 ImagePtr Image::create(PixelBuffer pixels, double scale, ImageOrientation orientation) {
-  if (pixels.empty() || !std::isfinite(scale) || scale <= 0.0) return nullptr;
-  if (!isValidOrientation(static_cast<long>(orientation))) return nullptr;
+  if (!isUsable(pixels, scale, orientation)) return nullptr;
   return ImagePtr(new Image(std::make_shared<const PixelBuffer>(std::move(pixels)), scale,
                             orientation));
 }

@@ -39,6 +39,16 @@ class Image {
   // nullptr when the pixels are empty or the scale is not a positive finite number.
   static ImagePtr create(PixelBuffer pixels, double scale = 1.0,
                          ImageOrientation orientation = ImageOrientation::Up);
+  // A picture over pixels the caller shares, its own bookkeeping in memory from `allocator` (a
+  // standard allocator, e.g. one that recycles blocks): a camera road can hand out a new picture
+  // for every frame without touching the heap. The pixels must not change while the picture
+  // lives. nullptr under the same conditions as create().
+  template <class Allocator>
+  static ImagePtr createSharing(const Allocator& allocator, std::shared_ptr<const PixelBuffer> pixels,
+                                double scale = 1.0, ImageOrientation orientation = ImageOrientation::Up) {
+    if (!pixels || !isUsable(*pixels, scale, orientation)) return nullptr;
+    return std::allocate_shared<Image>(allocator, Key{}, std::move(pixels), scale, orientation);
+  }
   // A picture of the given size in points filled with one colour.
   static ImagePtr filled(Size points, double scale, std::uint32_t premultipliedARGB);
 
@@ -62,6 +72,17 @@ class Image {
 
   // The pixels as shown (orientation applied), at the stored resolution.
   PixelBuffer uprightPixels() const;
+
+ private:
+  struct Key {
+    explicit Key() = default;
+  };
+  static bool isUsable(const PixelBuffer& pixels, double scale, ImageOrientation orientation);
+
+ public:
+  // For createSharing only (the key cannot be made elsewhere).
+  Image(Key, std::shared_ptr<const PixelBuffer> pixels, double scale, ImageOrientation orientation)
+      : Image(std::move(pixels), scale, orientation) {}
 
  private:
   Image(std::shared_ptr<const PixelBuffer> pixels, double scale, ImageOrientation orientation);

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <thread>
+#include <vector>
 
 #include "camera/VEKOXUFramePictures.h"
 #include "common/VEKOXUImgUtil.h"
@@ -67,6 +69,45 @@ TEST(FramePictures, MatchTheConvertCropAndRedrawRoad) {
         EXPECT_EQ(pictures.scaledImage(frame, stored, orientation, small)->pixels().toRGBA(),
                   scaled->pixels().toRGBA());
     }
+}
+
+// Scaled pictures reuse kept pixel buffers: one still held, by a callback's owner or by the hold-still
+// rule, never changes when later frames come, and one let go is reused, whichever thread lets go.
+TEST(FramePictures, HeldScaledPicturesStayUnchangedWhileLaterFramesReuseBuffers) {
+    auto scene = media::SyntheticScene::create(
+        320, 240, {media::SceneStep::cardAt(1, {0.1, 0.1, 0.5, 0.5}), media::SceneStep::absent(1)});
+    const auto withCard = scene->frameAtTime(0);
+    const auto withoutCard = scene->frameAtTime(1.5);
+    ASSERT_NE(withCard, nullptr);
+    ASSERT_NE(withoutCard, nullptr);
+    const gfx::Rect stored{0, 0, 320, 240};
+    const gfx::Size small{100, 75};
+    VEKOXUFramePictures pictures;
+
+    auto held = pictures.scaledImage(withCard->frame(), stored, gfx::ImageOrientation::Up, small);
+    ASSERT_NE(held, nullptr);
+    const auto heldPixels = held->pixels().toRGBA();
+    std::vector<gfx::ImagePtr> alsoHeld;
+    for (int i = 0; i < 10; ++i) {
+        auto later = pictures.scaledImage(withoutCard->frame(), stored, gfx::ImageOrientation::Up, small);
+        ASSERT_NE(later, nullptr);
+        EXPECT_NE(later->pixels().data(), held->pixels().data());
+        if (i % 2) alsoHeld.push_back(std::move(later));
+    }
+    EXPECT_EQ(held->pixels().toRGBA(), heldPixels);
+    const auto heldAgain = pictures.scaledImage(withCard->frame(), stored, gfx::ImageOrientation::Up, small);
+    EXPECT_EQ(heldAgain->pixels().toRGBA(), heldPixels);
+
+    // Let go on another thread; the buffer comes back and the next frame may use it.
+    const std::uint8_t* address = held->pixels().data();
+    std::thread([picture = std::move(held)]() mutable { picture.reset(); }).join();
+    alsoHeld.clear();
+    bool reused = false;
+    for (int i = 0; i < 4 && !reused; ++i) {
+        auto next = pictures.scaledImage(withoutCard->frame(), stored, gfx::ImageOrientation::Up, small);
+        reused = next->pixels().data() == address;
+    }
+    EXPECT_TRUE(reused);
 }
 
 TEST(FramePictures, RectanglesOutsideTheFrameOrEmptyGiveNothing) {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include "camera/VEKOXUFrameProcessor.h"
 #include "platform/media/synthetic_scene.h"
@@ -84,6 +85,41 @@ TEST_F(FrameProcessorTest, FailureStatusesGiveTheTwoKeyDictionary) {
     const auto none = processor.detectImage(nullptr);
     EXPECT_EQ(none->modelResultInfo()["code"].string_value(), "RefuseInput");
     EXPECT_TRUE(none->cardNotExists());
+}
+
+// Verdicts keep typed values and write their dictionary on demand: the fields must be exactly what
+// reading that dictionary gives, and every reader, on any thread, sees one and the same dictionary.
+TEST_F(FrameProcessorTest, VerdictFieldsAreWhatTheirDictionaryReadsAs) {
+    for (const Outcome& o : {Outcome{0, true, 0.75f, 0.01f, 0.1f}, Outcome{0, true, 0.2f, 0.3f, 0.6f},
+                             Outcome{0, true, 0.9f, 0.3f, 0.6f}, Outcome{4, false, 0.9f, 0.2f, 0.5f},
+                             Outcome{1, true, 0.9f, 0.2f, 0.5f}}) {
+        env.engine->push({o});
+        const auto verdict = processor.detectImage(picture(50, 40));
+        const json11::Json* seen[2] = {nullptr, nullptr};
+        std::thread other([&] { seen[0] = &verdict->modelResultInfo(); });
+        seen[1] = &verdict->modelResultInfo();
+        other.join();
+        EXPECT_EQ(seen[0], seen[1]);
+
+        const VEKOXUModelResult reread(verdict->modelResultInfo(), 0, 0);
+        EXPECT_EQ(verdict->warnCode(), reread.warnCode());
+        EXPECT_EQ(verdict->cardNotExists(), reread.cardNotExists());
+        EXPECT_EQ(verdict->isBlur(), reread.isBlur());
+        EXPECT_EQ(verdict->isPoorQuality(), reread.isPoorQuality());
+        EXPECT_EQ(verdict->cardEdgeCross(), reread.cardEdgeCross());
+        EXPECT_EQ(verdict->cardAreaTooSmall(), reread.cardAreaTooSmall());
+        EXPECT_EQ(verdict->qualityScore(), reread.qualityScore());
+        EXPECT_EQ(verdict->blurScore(), reread.blurScore());
+        EXPECT_EQ(verdict->dimScore(), reread.dimScore());
+        EXPECT_EQ(verdict->exposureScore(), reread.exposureScore());
+        EXPECT_EQ(verdict->area(), reread.area());
+        EXPECT_EQ(verdict->minGapRatio(), reread.minGapRatio());
+
+        // A copy carries the same dictionary.
+        const VEKOXUModelResult copy(*verdict);
+        EXPECT_EQ(copy.modelResultInfo(), verdict->modelResultInfo());
+        EXPECT_EQ(copy.warnCode(), verdict->warnCode());
+    }
 }
 
 TEST_F(FrameProcessorTest, UnreadableScoresNeverCountAsGood) {
