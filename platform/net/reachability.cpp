@@ -58,6 +58,7 @@ public:
             return false;
         }
         stopFd_ = stopFd;
+        watcherClosesStopFd_ = false;
         watcher_ = std::thread([this, socketFd, stopFd] { watch(socketFd, stopFd); });
         return true;
     }
@@ -68,11 +69,16 @@ public:
             return;
         }
         const std::uint64_t one = 1;
-        [[maybe_unused]] const auto written = write(stopFd_, &one, sizeof one);
         if (watcher_.get_id() == std::this_thread::get_id()) {
-            watcher_.detach();  // called from our own callback: the thread ends after it returns
+            // Called from our own callback: the thread ends after it returns and closes the
+            // wake-up descriptor itself, as no one else can know when it is done with it.
+            watcherClosesStopFd_ = true;
+            [[maybe_unused]] const auto written = write(stopFd_, &one, sizeof one);
+            watcher_.detach();
         } else {
+            [[maybe_unused]] const auto written = write(stopFd_, &one, sizeof one);
             watcher_.join();
+            close(stopFd_);
         }
         stopFd_ = -1;
     }
@@ -105,7 +111,9 @@ private:
             }
         }
         close(socketFd);
-        close(stopFd);
+        if (watcherClosesStopFd_) {
+            close(stopFd);
+        }
     }
 
     std::mutex mutex_;
@@ -113,6 +121,8 @@ private:
     std::mutex scheduleMutex_;
     std::thread watcher_;
     int stopFd_ = -1;
+    // Set only on the watcher thread itself (unschedule() from its own callback).
+    bool watcherClosesStopFd_ = false;
 };
 
 }  // namespace
