@@ -74,20 +74,28 @@ std::pair<gfx::PixelBuffer*, std::shared_ptr<const gfx::PixelBuffer>> VEKOXUFram
 }
 
 void VEKOXUFramePictures::halvePlane(std::vector<std::uint8_t>& plane, const std::uint8_t* source, int stride,
-                                     int width, int height, int halvings) {
+                                     int width, int height, int halvings, int bytesPerSample) {
     std::vector<std::uint8_t>* from = nullptr;
     for (int i = 0; i < halvings; ++i) {
         auto& to = (from == &plane) ? scratch_ : plane;
-        to.resize(static_cast<std::size_t>(width / 2) * (height / 2));
-        libyuv::ScalePlane(from ? from->data() : source, from ? width : stride, width, height, to.data(), width / 2,
-                           width / 2, height / 2, libyuv::kFilterBox);
+        const int rowBytes = width / 2 * bytesPerSample;
+        to.resize(static_cast<std::size_t>(rowBytes) * (height / 2));
+        const std::uint8_t* src = from ? from->data() : source;
+        const int srcStride = from ? width * bytesPerSample : stride;
+        if (bytesPerSample == 2) {
+            libyuv::UVScale(src, srcStride, width, height, to.data(), rowBytes, width / 2, height / 2,
+                            libyuv::kFilterBox);
+        } else {
+            libyuv::ScalePlane(src, srcStride, width, height, to.data(), rowBytes, width / 2, height / 2,
+                               libyuv::kFilterBox);
+        }
         from = &to;
         width /= 2;
         height /= 2;
     }
     if (!from) {
-        plane.resize(static_cast<std::size_t>(width) * height);
-        libyuv::CopyPlane(source, stride, plane.data(), width, width, height);
+        plane.resize(static_cast<std::size_t>(width) * bytesPerSample * height);
+        libyuv::CopyPlane(source, stride, plane.data(), width * bytesPerSample, width * bytesPerSample, height);
     } else if (from != &plane) {
         plane.swap(*from);
     }
@@ -155,37 +163,44 @@ gfx::ImagePtr VEKOXUFramePictures::scaledImage(const gfx::BiPlanarFrame& frame, 
         height /= 2;
         ++halvings;
     }
-    const int chromaWidth = window.width / 2;
-    const int chromaHeight = window.height / 2;
-    halvePlane(luma_, window.luma, frame.lumaStride, window.width, window.height, halvings);
-    splitU_.resize(static_cast<std::size_t>(chromaWidth) * chromaHeight);
-    splitV_.resize(splitU_.size());
-    libyuv::SplitUVPlane(window.chroma, frame.chromaStride, splitU_.data(), chromaWidth, splitV_.data(), chromaWidth,
-                         chromaWidth, chromaHeight);
-    halvePlane(u_, splitU_.data(), chromaWidth, chromaWidth, chromaHeight, halvings);
-    halvePlane(v_, splitV_.data(), chromaWidth, chromaWidth, chromaHeight, halvings);
+    // The chroma plane stays interleaved: halved as pairs and turned together with the luma.
+    halvePlane(luma_, window.luma, frame.lumaStride, window.width, window.height, halvings, 1);
+    halvePlane(chroma_, window.chroma, frame.chromaStride, window.width / 2, window.height / 2, halvings, 2);
 
-    if (halved_.width() != width || halved_.height() != height) halved_ = gfx::PixelBuffer(width, height);
-    if (halved_.empty()) return nullptr;
-    if (libyuv::I420ToARGBMatrix(luma_.data(), width, u_.data(), width / 2, v_.data(), width / 2, halved_.data(),
-                                 halved_.stride(), &libyuv::kYuvJPEGConstants, width, height) != 0) {
+    // Converted at the halved size, brought to size with one bilinear step and turned upright into
+    // the picture's own buffer; each step is skipped when it has nothing to do.
+    auto [result, shared] = takePixels(static_cast<int>(shownSize.width), static_cast<int>(shownSize.height));
+    if (result->empty()) return nullptr;
+    const bool upright = orientation == gfx::ImageOrientation::Up;
+    const bool sized = width == targetWidth && height == targetHeight;
+    gfx::PixelBuffer* converted = result;
+    if (!upright || !sized) {
+        if (halved_.width() != width || halved_.height() != height) halved_ = gfx::PixelBuffer(width, height);
+        if (halved_.empty()) return nullptr;
+        converted = &halved_;
+    }
+    if (libyuv::NV12ToARGBMatrix(luma_.data(), width, chroma_.data(), width, converted->data(), converted->stride(),
+                                 &libyuv::kYuvJPEGConstants, width, height) != 0) {
         return nullptr;
     }
-    const gfx::PixelBuffer* stored = &halved_;
-    if (width != targetWidth || height != targetHeight) {
-        if (storedSmall_.width() != targetWidth || storedSmall_.height() != targetHeight) {
-            storedSmall_ = gfx::PixelBuffer(targetWidth, targetHeight);
+    gfx::PixelBuffer* stored = converted;
+    if (!sized) {
+        gfx::PixelBuffer* scaled = result;
+        if (!upright) {
+            if (storedSmall_.width() != targetWidth || storedSmall_.height() != targetHeight) {
+                storedSmall_ = gfx::PixelBuffer(targetWidth, targetHeight);
+            }
+            if (storedSmall_.empty()) return nullptr;
+            scaled = &storedSmall_;
         }
-        if (storedSmall_.empty() ||
-            libyuv::ARGBScale(halved_.data(), halved_.stride(), width, height, storedSmall_.data(),
-                              storedSmall_.stride(), targetWidth, targetHeight, libyuv::kFilterBilinear) != 0) {
+        if (libyuv::ARGBScale(converted->data(), converted->stride(), width, height, scaled->data(), scaled->stride(),
+                              targetWidth, targetHeight, libyuv::kFilterBilinear) != 0) {
             return nullptr;
         }
-        stored = &storedSmall_;
+        stored = scaled;
     }
-    auto [result, shared] = takePixels(static_cast<int>(shownSize.width), static_cast<int>(shownSize.height));
-    if (result->empty() || libyuv::ARGBRotate(stored->data(), stored->stride(), result->data(), result->stride(),
-                                              targetWidth, targetHeight, rotationFor(orientation)) != 0) {
+    if (!upright && libyuv::ARGBRotate(stored->data(), stored->stride(), result->data(), result->stride(), targetWidth,
+                                       targetHeight, rotationFor(orientation)) != 0) {
         return nullptr;
     }
     return gfx::Image::createSharing(VEKOXURecyclingAllocator<gfx::Image>(recycler_), std::move(shared));

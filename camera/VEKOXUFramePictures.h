@@ -55,15 +55,13 @@ private:
     std::pair<gfx::PixelBuffer*, std::shared_ptr<const gfx::PixelBuffer>> takePixels(int width, int height);
 
     // The plane halved the given number of times with the box filter, packed, in `plane`.
+    // A sample is one byte (luma) or an interleaved U, V pair (two).
     void halvePlane(std::vector<std::uint8_t>& plane, const std::uint8_t* source, int stride, int width, int height,
-                    int halvings);
+                    int halvings, int bytesPerSample);
 
     std::vector<std::uint8_t> scratch_;
     std::vector<std::uint8_t> luma_;
-    std::vector<std::uint8_t> splitU_;
-    std::vector<std::uint8_t> splitV_;
-    std::vector<std::uint8_t> u_;
-    std::vector<std::uint8_t> v_;
+    std::vector<std::uint8_t> chroma_;
     gfx::PixelBuffer halved_;
     gfx::PixelBuffer storedSmall_;
     std::shared_ptr<VEKOXUBlockRecycler> recycler_ = std::make_shared<VEKOXUBlockRecycler>();
