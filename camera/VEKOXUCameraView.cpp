@@ -140,12 +140,12 @@ std::shared_ptr<const VEKOXUCameraView::Callbacks> VEKOXUCameraView::callbacks()
     return callbacks_;
 }
 
-#define VEK_CALLBACK_SETTER(Setter, Type, member)   \
-    void VEKOXUCameraView::Setter(Type blk) {       \
-        std::lock_guard lock(callbacksMutex_);      \
+#define VEK_CALLBACK_SETTER(Setter, Type, member)                \
+    void VEKOXUCameraView::Setter(Type blk) {                    \
+        std::lock_guard lock(callbacksMutex_);                   \
         auto changed = std::make_shared<Callbacks>(*callbacks_); \
-        changed->member = std::move(blk);           \
-        callbacks_ = std::move(changed);            \
+        changed->member = std::move(blk);                        \
+        callbacks_ = std::move(changed);                         \
     }
 VEK_CALLBACK_SETTER(setCameraBeginRunningBlk, CameraBeginRunningBlk, cameraBeginRunning)
 VEK_CALLBACK_SETTER(setCameraPositionDidChangedBlk, CameraPositionDidChangedBlk, cameraPositionDidChanged)
@@ -173,7 +173,9 @@ void VEKOXUCameraView::cameraDidOutputFrame(const media::SampleBufferPtr& sample
         preRHeight_ = h;
     }
     if (changed) {
-        if (const auto cb = callbacks(); cb->cameraResolutionDidChanged) cb->cameraResolutionDidChanged(self(), {static_cast<double>(w), static_cast<double>(h)});
+        if (const auto cb = callbacks(); cb->cameraResolutionDidChanged) {
+            cb->cameraResolutionDidChanged(self(), {static_cast<double>(w), static_cast<double>(h)});
+        }
     }
     const gfx::Rect area = viewfinderArea();
     if (shouldDetect() && !autoStopDetect() && area.width() != 0 && area.height() != 0) {
@@ -295,7 +297,9 @@ void VEKOXUCameraView::onCaptureComplete(const gfx::ImagePtr& rawImg, const gfx:
     fnd::DispatchQueue::main()->async([weakSelf, rawImg, scaledRawImg] {
         auto view = weakSelf.lock();
         if (!view) return;
-        if (const auto cb = view->callbacks(); cb->onCaptureComplete) cb->onCaptureComplete(rawImg, scaledRawImg, true, nullptr);
+        if (const auto cb = view->callbacks(); cb->onCaptureComplete) {
+            cb->onCaptureComplete(rawImg, scaledRawImg, true, nullptr);
+        }
     });
 }
 
@@ -310,7 +314,9 @@ void VEKOXUCameraView::captureCurrentFrame() {
     }
     if (!viewfinderImg || !scaledImg) return;
     auto verdict = frameProcessor_->detectImage(scaledImg);
-    if (const auto cb = callbacks(); cb->onCaptureComplete) cb->onCaptureComplete(viewfinderImg, scaledImg, false, verdict);
+    if (const auto cb = callbacks(); cb->onCaptureComplete) {
+        cb->onCaptureComplete(viewfinderImg, scaledImg, false, verdict);
+    }
     resetTakePhotoModeState();
 }
 
@@ -389,7 +395,9 @@ void VEKOXUCameraView::cameraPositionDidChanged(long position) {
     fnd::DispatchQueue::main()->async([weakSelf, position] {
         auto view = weakSelf.lock();
         if (!view) return;
-        if (const auto cb = view->callbacks(); cb->cameraPositionDidChanged) cb->cameraPositionDidChanged(view, position);
+        if (const auto cb = view->callbacks(); cb->cameraPositionDidChanged) {
+            cb->cameraPositionDidChanged(view, position);
+        }
     });
 }
 

@@ -158,12 +158,22 @@ private:
     VEKOXUTrelisEngine engine_;
 };
 
-// The engine left out: what the frame road itself costs, free of the networks' worker threads.
+// The engine left out: what the frame road itself costs, free of the networks' worker threads. It
+// finds a good card, so that the verdict takes its full form.
 class NoNetworkEngine final : public VEKOXUFrameEngine {
 public:
     void initialize(const std::vector<std::vector<char>>&, const ukv::TrelisServiceConfiguration&) override {}
-    void predict(ncnn::Mat, ukv::TrelisServiceResult& result) override { result.status = 4; }
-    float get_area_ratio(ukv::TrelisServiceResult, const std::vector<int>&, int, int) override { return 0; }
+    void predict(ncnn::Mat, ukv::TrelisServiceResult& result) override {
+        result.status = 0;
+        result.card_exists = true;
+        result.blur_score = 0.9f;
+        result.min_gap_ratio = 0.2f;
+        result.left = 20;
+        result.top = 20;
+        result.right = 200;
+        result.bottom = 140;
+    }
+    float get_area_ratio(ukv::TrelisServiceResult, const std::vector<int>&, int, int) override { return 0.5f; }
 };
 
 void runFrameRoad(benchmark::State& state, const std::shared_ptr<VEKOXUFrameEngine>& engine, TimedEngine* timed) {
@@ -258,7 +268,9 @@ void BM_FrameToVerdict(benchmark::State& state) {
     runFrameRoad(state, engine, engine.get());
 }
 
-void BM_FrameRoadWithoutNetworks(benchmark::State& state) { runFrameRoad(state, std::make_shared<NoNetworkEngine>(), nullptr); }
+void BM_FrameRoadWithoutNetworks(benchmark::State& state) {
+    runFrameRoad(state, std::make_shared<NoNetworkEngine>(), nullptr);
+}
 
 BENCHMARK(BM_FrameToVerdict)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameRoadWithoutNetworks)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
