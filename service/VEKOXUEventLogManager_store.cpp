@@ -21,7 +21,6 @@
 #include <cstdio>
 
 #include "common/VEKDictReads.h"
-#include "common/VEKOXUCommUtil.h"
 #include "common/VEKTrelisInternalConfig.h"
 #include "platform/foundation/clock.h"
 #include "platform/foundation/dispatch_queue.h"
@@ -32,8 +31,6 @@
 #include "service/VEKEncryptUtil.h"
 #include "service/VEKOXUEventLogManager.h"
 #include "service/VEKOXUNetworkClient.h"
-#include "service/service_answer.h"
-#include "platform/foundation/operation_queue.h"
 
 using json11::Json;
 
@@ -106,24 +103,6 @@ Json without(const Json& object, std::initializer_list<const char*> keys) {
         copy.erase(key);
     }
     return copy;
-}
-
-// The log upload with the service's answer handed back, so that only "code" "SUCCESS" deletes.
-void uploadLogForAnswer(const Json& document, std::shared_ptr<fnd::DispatchQueue> callbackQueue,
-                        std::function<void(std::optional<Json>)> completion) {
-    const auto client = VEKOXUNetworkClient::shared();
-    auto upload = [client, document, callbackQueue = std::move(callbackQueue), completion = std::move(completion)] {
-        const std::string answer =
-            client->httpClient().uploadLog(VEKOXUCommUtil::currLocale(), document.dump(), "event",
-                                           vekDoubleValue(document["eventTimestamp"]),
-                                           vekDoubleValue(document["eventCostInMilliSeconds"]));
-        callbackQueue->async([completion, parsed = parseServiceAnswer(answer)] { completion(parsed); });
-    };
-    if (const auto uploads = client->queue()) {
-        uploads->addOperation(std::move(upload));
-    } else {
-        fnd::DispatchQueue::global()->async(std::move(upload));
-    }
 }
 
 bool answeredSuccess(const std::optional<Json>& answer) {
@@ -387,7 +366,7 @@ void VEKOXUEventLogManager::uploadLogOnQueue(const std::string& fileName, const 
                                              Json document) {
     mark(fileName);
     auto self = shared_from_this();
-    uploadLogForAnswer(
+    VEKOXUNetworkClient::shared()->asyncUploadLogAnswer(
         without(document, {kPictureAttemptsKey}), queue_, [self, fileName, dirPath](std::optional<Json> answer) {
             self->unmark(fileName);
             if (answeredSuccess(answer)) {

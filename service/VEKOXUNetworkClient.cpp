@@ -133,17 +133,25 @@ void VEKOXUNetworkClient::asyncDetectImg(const gfx::ImagePtr& image, bool scanMo
 
 void VEKOXUNetworkClient::asyncUploadLog(const json11::Json& log, std::shared_ptr<fnd::DispatchQueue> callbackQueue,
                                          std::function<void(bool)> completionBlk) const {
-    // The document is turned into text here, so that no JSON value is shared with the upload
-    // thread: the operation carries only texts and numbers.
-    enqueueUpload([self = shared_from_this(), document = log.dump(),
-                   eventTimestamp = vekDoubleValue(log["eventTimestamp"]),
-                   eventCost = vekDoubleValue(log["eventCostInMilliSeconds"]),
-                   callbackQueue = orMainQueue(std::move(callbackQueue)), completion = std::move(completionBlk)] {
+    std::function<void(std::optional<json11::Json>)> answered;
+    if (completionBlk) {
+        answered = [completion = std::move(completionBlk)](std::optional<json11::Json> answer) {
+            completion(answer.has_value());
+        };
+    }
+    asyncUploadLogAnswer(log, std::move(callbackQueue), std::move(answered));
+}
+
+void VEKOXUNetworkClient::asyncUploadLogAnswer(const json11::Json& log, std::shared_ptr<fnd::DispatchQueue> callbackQueue,
+                                               std::function<void(std::optional<json11::Json>)> completionBlk) const {
+    enqueueUpload([self = shared_from_this(), log, callbackQueue = orMainQueue(std::move(callbackQueue)),
+                           completion = std::move(completionBlk)] {
         const std::string answer =
-            self->httpClient_.uploadLog(VEKOXUCommUtil::currLocale(), document, "event", eventTimestamp, eventCost);
-        const bool uploaded = parseServiceAnswer(answer).has_value();
+            self->httpClient_.uploadLog(VEKOXUCommUtil::currLocale(), log.dump(), "event",
+                                        vekDoubleValue(log["eventTimestamp"]),
+                                        vekDoubleValue(log["eventCostInMilliSeconds"]));
         if (completion) {
-            callbackQueue->async([completion, uploaded] { completion(uploaded); });
+            callbackQueue->async([completion, parsed = parseServiceAnswer(answer)] { completion(parsed); });
         }
     });
 }

@@ -58,6 +58,10 @@ public:
     // whether the service answered and runs on callbackQueue (the main queue when none).
     void asyncUploadLog(const json11::Json& log, std::shared_ptr<fnd::DispatchQueue> callbackQueue,
                         std::function<void(bool)> completionBlk) const;
+    // The same upload; the completion gets the service's parsed answer (nullopt for none), so a
+    // caller can tell an accepted log from a refused one.
+    void asyncUploadLogAnswer(const json11::Json& log, std::shared_ptr<fnd::DispatchQueue> callbackQueue,
+                              std::function<void(std::optional<json11::Json>)> completionBlk) const;
     // Uploads an event log's picture list on the upload queue; the completion, when given,
     // gets the id the service filed them under and runs on callbackQueue (main when none).
     void asyncUploadImgs(const json11::Json& imgs, std::shared_ptr<fnd::DispatchQueue> callbackQueue,

@@ -70,7 +70,7 @@ TEST_F(EventLogStore, SessionWithoutPicturesIsStoredWithOkAndUploadedInOneStage)
 TEST_F(EventLogStore, SessionWithPicturesGoesUpPicturesFirst) {
     service.setAnswer("/log", ScriptedAnswer::held());
     VEKOXUEventLogManager::saveEventLogToFileAndUpload(session(true));
-    ASSERT_TRUE(service.waitForInFlight(1));
+    ASSERT_TRUE(service.waitForRequestCount(2));  // the pictures, then the held log
     // After the picture stage only the "ok" file is left, without pictures.
     EXPECT_EQ(storedFiles(), std::vector<std::string>{std::string("ok") + kStem + ".oxulog"});
     const Json rewritten = storedDocument(storedFiles()[0]);
