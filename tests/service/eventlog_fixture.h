@@ -54,6 +54,7 @@ protected:
             json11::Json::object{{"paramVersion", "v1"}, {"params", "{}"}}, false);
         service.setAnswer("/log", service_test::ScriptedAnswer::json(R"({"code":"SUCCESS"})"));
         service.setAnswer("/images", service_test::ScriptedAnswer::json(R"({"code":"SUCCESS","data":{"fileId":"F-1"}})"));
+        manager();  // as in the component: the first use starts the reachability monitor
     }
 
     void TearDown() override {
