@@ -42,6 +42,9 @@ extern "C" const char* __tsan_default_suppressions() {
          // with libstdc++ code built into that library without instrumentation.
          "race:libcpp-httplib.so\n"
          "called_from_lib:libcpp-httplib.so\n"
+         // Debian's json11 is built without instrumentation: a document shared between threads
+         // is freed inside it, where the reference count's ordering cannot be seen.
+         "race:libjson11.so\n"
          "mutex:libpangoft2-1.0.so\n"
          "mutex:libfontconfig.so\n"
          "deadlock:libpangoft2-1.0.so\n"
