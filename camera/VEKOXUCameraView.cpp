@@ -131,7 +131,7 @@ void VEKOXUCameraView::resetScanModeState() {
 void VEKOXUCameraView::resetTakePhotoModeState() {
     shouldDetect_ = true;
     std::lock_guard lock(stateMutex_);
-    currViewfinderImg_.reset();
+    currViewfinderCrop_ = {};
     currScaledImg_.reset();
 }
 
@@ -273,10 +273,10 @@ void VEKOXUCameraView::imgFromYuv(const media::BiPlanarPixelBuffer& buffer, long
             return;
         }
     }
-    auto viewfinderImg = makeViewfinderImg();
-    if (!viewfinderImg) return;
+    // Take-photo mode keeps the latest frame's crop; its picture is made only if it is taken.
+    if (!spareViewfinderCrop_.copy(frame, stored, orientation->image)) return;
     std::lock_guard lock(stateMutex_);
-    currViewfinderImg_ = std::move(viewfinderImg);
+    std::swap(currViewfinderCrop_, spareViewfinderCrop_);
     currScaledImg_ = std::move(scaledImg);
 }
 
@@ -305,14 +305,17 @@ void VEKOXUCameraView::onCaptureComplete(const gfx::ImagePtr& rawImg, const gfx:
 
 void VEKOXUCameraView::captureCurrentFrame() {
     if (scanMode()) return;
-    gfx::ImagePtr viewfinderImg;
+    VEKOXUFrameCrop crop;
     gfx::ImagePtr scaledImg;
     {
         std::lock_guard lock(stateMutex_);
-        viewfinderImg = currViewfinderImg_;
+        if (!currScaledImg_) return;
+        crop = std::move(currViewfinderCrop_);
+        currViewfinderCrop_ = {};
         scaledImg = currScaledImg_;
     }
-    if (!viewfinderImg || !scaledImg) return;
+    auto viewfinderImg = crop.viewfinderImage();
+    if (!viewfinderImg) return;
     auto verdict = frameProcessor_->detectImage(scaledImg);
     if (const auto cb = callbacks(); cb->onCaptureComplete) {
         cb->onCaptureComplete(viewfinderImg, scaledImg, false, verdict);

@@ -124,6 +124,7 @@ private:
 
     // Frame queue only.
     VEKOXUFramePictures framePictures_;
+    VEKOXUFrameCrop spareViewfinderCrop_;
 
     mutable std::mutex stateMutex_;
     unsigned long preRWidth_ = 0;
@@ -131,7 +132,7 @@ private:
     std::shared_ptr<VEKOXUFrameProcessor> frameProcessor_;
     gfx::Size frameSize_;
     std::atomic<double> lastAutoFocusFinishAbsTime_{0};
-    gfx::ImagePtr currViewfinderImg_;
+    VEKOXUFrameCrop currViewfinderCrop_;
     gfx::ImagePtr currScaledImg_;
     double sumFrameCost_ = 0;
     double sumCompressCost_ = 0;

@@ -138,6 +138,34 @@ gfx::ImagePtr VEKOXUFramePictures::viewfinderImage(const gfx::BiPlanarFrame& fra
     return gfx::Image::create(std::move(pixels), 1.0, orientation);
 }
 
+bool VEKOXUFrameCrop::copy(const gfx::BiPlanarFrame& frame, const gfx::Rect& storedRect,
+                           gfx::ImageOrientation imageOrientation) {
+    width = height = 0;
+    PlaneWindow window{};
+    if (!windowOf(frame, storedRect, window)) return false;
+    luma.resize(static_cast<std::size_t>(window.width) * window.height);
+    chroma.resize(static_cast<std::size_t>(window.width) * (window.height / 2));
+    libyuv::CopyPlane(window.luma, frame.lumaStride, luma.data(), window.width, window.width, window.height);
+    libyuv::CopyPlane(window.chroma, frame.chromaStride, chroma.data(), window.width, window.width, window.height / 2);
+    width = window.width;
+    height = window.height;
+    orientation = imageOrientation;
+    return true;
+}
+
+gfx::ImagePtr VEKOXUFrameCrop::viewfinderImage() const {
+    if (width <= 0 || height <= 0) return nullptr;
+    gfx::BiPlanarFrame frame;
+    frame.width = width;
+    frame.height = height;
+    frame.lumaStride = width;
+    frame.chromaStride = width;
+    frame.luma = {luma.data(), luma.size()};
+    frame.chroma = {chroma.data(), chroma.size()};
+    return VEKOXUFramePictures::viewfinderImage(frame, {0, 0, static_cast<double>(width), static_cast<double>(height)},
+                                                orientation);
+}
+
 gfx::ImagePtr VEKOXUFramePictures::scaledImage(const gfx::BiPlanarFrame& frame, const gfx::Rect& storedRect,
                                                gfx::ImageOrientation orientation, gfx::Size shownSize) {
     PlaneWindow window{};

@@ -11,6 +11,21 @@
 #include <mutex>
 #include <vector>
 
+// The planes under a stored rectangle, copied out of a camera frame whose memory goes back to the
+// camera, so that the viewfinder picture can be made later, and only if it is wanted: a copy of the
+// 4:2:0 planes costs a fraction of converting them. Copying again reuses the planes' memory.
+struct VEKOXUFrameCrop {
+    bool copy(const gfx::BiPlanarFrame& frame, const gfx::Rect& storedRect, gfx::ImageOrientation orientation);
+    // nullptr when nothing was copied.
+    gfx::ImagePtr viewfinderImage() const;
+
+    std::vector<std::uint8_t> luma;
+    std::vector<std::uint8_t> chroma;
+    int width = 0;
+    int height = 0;
+    gfx::ImageOrientation orientation = gfx::ImageOrientation::Up;
+};
+
 // Makes the two pictures of the frame road straight from the planes of a 4:2:0 full-range camera
 // frame, without converting the whole frame first:
 // - the viewfinder picture: the stored pixels under the crop at full resolution, carrying the

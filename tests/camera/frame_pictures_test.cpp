@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "camera/VEKOXUFramePictures.h"
@@ -108,6 +109,31 @@ TEST(FramePictures, HeldScaledPicturesStayUnchangedWhileLaterFramesReuseBuffers)
         reused = next->pixels().data() == address;
     }
     EXPECT_TRUE(reused);
+}
+
+// Take-photo mode keeps only a copy of the crop's planes; the picture made from it later is the one
+// the frame itself would have given, and a copy over an earlier one leaves nothing of it behind.
+TEST(FramePictures, CopiedCropGivesTheSameViewfinderPicture) {
+    auto scene = media::SyntheticScene::create(640, 360, {media::SceneStep::cardAt(1, {0.1, 0.15, 0.55, 0.6})});
+    const auto buffer = scene->frameAtTime(0);
+    ASSERT_NE(buffer, nullptr);
+    const gfx::BiPlanarFrame frame = buffer->frame();
+    using O = gfx::ImageOrientation;
+    VEKOXUFrameCrop crop;
+    EXPECT_EQ(crop.viewfinderImage(), nullptr);
+    for (const auto& [rect, orientation] : {std::pair{gfx::Rect{40, 20, 300, 200}, O::Right},
+                                            std::pair{gfx::Rect{0, 0, 640, 360}, O::Up},
+                                            std::pair{gfx::Rect{100, 60, 122, 90}, O::Down}}) {
+        ASSERT_TRUE(crop.copy(frame, rect, orientation));
+        const auto fromCopy = crop.viewfinderImage();
+        const auto direct = VEKOXUFramePictures::viewfinderImage(frame, rect, orientation);
+        ASSERT_NE(fromCopy, nullptr);
+        ASSERT_NE(direct, nullptr);
+        EXPECT_EQ(fromCopy->orientation(), orientation);
+        EXPECT_EQ(fromCopy->pixels().toRGBA(), direct->pixels().toRGBA());
+    }
+    EXPECT_FALSE(crop.copy(frame, {1, 0, 10, 10}, O::Up));
+    EXPECT_EQ(crop.viewfinderImage(), nullptr);
 }
 
 TEST(FramePictures, RectanglesOutsideTheFrameOrEmptyGiveNothing) {
