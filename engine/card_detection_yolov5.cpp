@@ -55,10 +55,10 @@ int CardDetectionYolov5::predict(const ncnn::Mat& img, std::vector<float>& score
   }
   if (proposals.empty()) return 0;
   qsort_descent_inplace(proposals, 0, static_cast<int>(proposals.size()) - 1);
-  const std::vector<int> picked = nms_sorted_bboxes(proposals, nms_threshold);
-  if (picked.empty()) return 0;
-
-  const Object& best = proposals[static_cast<std::size_t>(picked.front())];
+  // Only the best box is reported, and suppression over a score-sorted list always keeps its
+  // first entry before comparing anything: running it over every proposal (all of them, with a
+  // zero threshold) would cost more than the rest of the call and change nothing.
+  const Object& best = proposals.front();
   const auto corners = map_to_frame(best, letterbox, w, h);
   scores.push_back(best.prob);
   box.insert(box.end(), corners.begin(), corners.end());

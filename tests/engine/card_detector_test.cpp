@@ -239,6 +239,53 @@ TEST(CardDetector, RealNetworkReportsOneBoxInsideTheFrame) {
   }
 }
 
+// The detector reports the first proposal without running suppression; this replays the whole
+// decode, ordering and suppression and checks the report is the first box suppression keeps, on
+// networks whose proposals overlap heavily (suppression drops many of them).
+TEST(CardDetector, ReportedBoxIsTheFirstBoxSuppressionKeeps) {
+  const float anchors[3][6] = {{10, 13, 16, 30, 33, 23}, {30, 61, 62, 45, 59, 119}, {116, 90, 156, 198, 373, 326}};
+  for (const char* network : {"constant_detector.model", "tiny_detector.model"}) {
+    SCOPED_TRACE(network);
+    CardDetectionYolov5 detector;
+    ASSERT_EQ(detector.load_from_memory(engine_test::fixture(network)), 0);
+    for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{300, 600}}) {
+      const ncnn::Mat frame = engine_test::pattern_frame(w, h);
+      const Letterbox letterbox = ukv::yolo::letterbox_for(w, h, 128);
+      const ncnn::Option opt;
+      ncnn::Mat resized;
+      ncnn::resize_bilinear(frame, resized, letterbox.resized_w, letterbox.resized_h, opt);
+      ncnn::Mat in_pad;
+      ncnn::copy_make_border(resized, in_pad, letterbox.top, letterbox.bottom, letterbox.left, letterbox.right,
+                             ncnn::BORDER_CONSTANT, ukv::yolo::letterbox_border_value, opt);
+      in_pad.substract_mean_normalize(detector.mean_vals.data(), detector.norm_vals.data());
+      ncnn::Extractor ex = detector.net.create_extractor();
+      ex.input("images", in_pad);
+      std::vector<Object> proposals;
+      const char* blobs[3] = {"output_8", "output_16", "output_32"};
+      for (int head = 0; head < 3; ++head) {
+        ncnn::Mat out;
+        ASSERT_EQ(ex.extract(blobs[head], out), 0);
+        ncnn::Mat head_anchors(6);
+        for (int k = 0; k < 6; ++k) head_anchors[k] = anchors[head][k];
+        ukv::yolo::generate_proposals(head_anchors, 8 << head, in_pad, out, detector.prob_threshold, proposals);
+      }
+      ukv::yolo::qsort_descent_inplace(proposals, 0, static_cast<int>(proposals.size()) - 1);
+      const std::vector<int> picked = ukv::yolo::nms_sorted_bboxes(proposals, detector.nms_threshold);
+      ASSERT_GT(picked.size(), 1u);
+      ASSERT_LT(picked.size(), proposals.size());
+      const Object& kept = proposals[static_cast<std::size_t>(picked.front())];
+      const auto expected = ukv::yolo::map_to_frame(kept, letterbox, w, h);
+
+      std::vector<float> scores;
+      std::vector<float> box;
+      detector.predict(frame, scores, box);
+      ASSERT_EQ(scores.size(), 1u);
+      EXPECT_EQ(scores[0], kept.prob);
+      EXPECT_EQ(box, std::vector<float>(expected.begin(), expected.end()));
+    }
+  }
+}
+
 TEST(CardDetector, FramesBeyond128To1AndUnloadedNetsReportNothing) {
   CardDetectionYolov5 detector;
   std::vector<float> scores;
