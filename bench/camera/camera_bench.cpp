@@ -1,10 +1,12 @@
 // The whole frame road of the capture camera view: a 4:2:0 full-range camera frame converted,
 // turned upright, cropped to the viewfinder, scaled to the model input size and judged by the
-// engine on the bundled fixture networks, to a verdict.
+// engine, to a verdict. With the networks it runs on each set (see bench/engine/network_passes.h):
+// /tiny, the bundled fixture networks, and /representative, networks of about the real ones'
+// compute, which show the frame road's true weight against the network passes.
 //
 // Reported per frame (steady state, after warm-up):
 // - network_ms: the two network passes, i.e. the time inside ncnn's Extractor::extract calls made
-//   by the engine (timed by wrapping that ncnn function at link time);
+//   by the engine (timed by wrapping that ncnn function at link time, network_passes.h);
 // - engine_other_ms: the rest of the engine's predict call (its letterbox, normalisation, crop
 //   and proposal decoding, all engine code that the frame road does not choose);
 // - road_ms: everything outside predict (conversion, crop, scale, bitmap, RGB matrix, area,
@@ -24,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bench/engine/network_passes.h"
 #include "camera/VEKOXUCameraView.h"
 #include "platform/foundation/bundle.h"
 #include "platform/media/synthetic_scene.h"
@@ -33,6 +36,7 @@ namespace {
 std::atomic<long long> g_allocations{0};
 
 void countAllocation() { g_allocations.fetch_add(1, std::memory_order_relaxed); }
+long long allocationCount() { return g_allocations.load(std::memory_order_relaxed); }
 
 }  // namespace
 
@@ -77,58 +81,21 @@ void* memalign(std::size_t alignment, std::size_t size) {
 
 namespace {
 
-// Time and allocations inside ncnn's network passes and its frame matrix, from the wrappers below.
-struct NcnnWindows {
-    double networkSeconds = 0;
-    long long networkAllocations = 0;
-    long long matrixAllocations = 0;
-    int depth = 0;
-};
-NcnnWindows g_ncnn;
+// Allocations inside ncnn's frame matrix, from the wrapper below.
+long long g_matrixAllocations = 0;
 
 }  // namespace
 
-// Linked with --wrap for these ncnn functions: the engine's calls come here first. A member
-// function takes its object as the first argument.
+// Linked with --wrap for this ncnn function: the frame processor's calls come here first.
 extern "C" {
-int __real__ZN4ncnn9Extractor7extractEPKcRNS_3MatEi(ncnn::Extractor* self, const char* name, ncnn::Mat& out, int type);
-int __real__ZN4ncnn9Extractor7extractEiRNS_3MatEi(ncnn::Extractor* self, int index, ncnn::Mat& out, int type);
 ncnn::Mat __real__ZN4ncnn3Mat11from_pixelsEPKhiiiPNS_9AllocatorE(const unsigned char* pixels, int type, int w, int h,
                                                                  ncnn::Allocator* allocator);
-}
 
-namespace {
-
-template <class Call>
-auto timedNetworkPass(Call call) {
-    if (g_ncnn.depth++ > 0) {
-        auto value = call();
-        --g_ncnn.depth;
-        return value;
-    }
-    const long long before = g_allocations.load(std::memory_order_relaxed);
-    const auto start = std::chrono::steady_clock::now();
-    auto value = call();
-    g_ncnn.networkSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    g_ncnn.networkAllocations += g_allocations.load(std::memory_order_relaxed) - before;
-    --g_ncnn.depth;
-    return value;
-}
-
-}  // namespace
-
-extern "C" {
-int __wrap__ZN4ncnn9Extractor7extractEPKcRNS_3MatEi(ncnn::Extractor* self, const char* name, ncnn::Mat& out, int type) {
-    return timedNetworkPass([&] { return __real__ZN4ncnn9Extractor7extractEPKcRNS_3MatEi(self, name, out, type); });
-}
-int __wrap__ZN4ncnn9Extractor7extractEiRNS_3MatEi(ncnn::Extractor* self, int index, ncnn::Mat& out, int type) {
-    return timedNetworkPass([&] { return __real__ZN4ncnn9Extractor7extractEiRNS_3MatEi(self, index, out, type); });
-}
 ncnn::Mat __wrap__ZN4ncnn3Mat11from_pixelsEPKhiiiPNS_9AllocatorE(const unsigned char* pixels, int type, int w, int h,
                                                                  ncnn::Allocator* allocator) {
     const long long before = g_allocations.load(std::memory_order_relaxed);
     ncnn::Mat matrix = __real__ZN4ncnn3Mat11from_pixelsEPKhiiiPNS_9AllocatorE(pixels, type, w, h, allocator);
-    g_ncnn.matrixAllocations += g_allocations.load(std::memory_order_relaxed) - before;
+    g_matrixAllocations += g_allocations.load(std::memory_order_relaxed) - before;
     return matrix;
 }
 }
@@ -176,10 +143,25 @@ public:
     float get_area_ratio(ukv::TrelisServiceResult, const std::vector<int>&, int, int) override { return 0.5f; }
 };
 
-void runFrameRoad(benchmark::State& state, const std::shared_ptr<VEKOXUFrameEngine>& engine, TimedEngine* timed) {
+void runFrameRoad(benchmark::State& state, const std::shared_ptr<VEKOXUFrameEngine>& engine, TimedEngine* timed,
+                  bench_networks::ModelSet set) {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
     if (!std::getenv("TRELIS_RESOURCE_DIR")) fnd::Bundle::setResourceDirectory(TRELIS_DEFAULT_RESOURCE_DIR);
+    bench_networks::allocationCount = allocationCount;
+    // The tiny set is the bundle's own assets; the representative one is read in their place.
+    VEKOXUFrameProcessor::setModelAssetReader(nullptr);
+    if (set == bench_networks::ModelSet::representative) {
+        const auto models = bench_networks::encipheredModels(set);
+        if (!models) {
+            state.SkipWithError(bench_networks::missingModelsMessage());
+            return;
+        }
+        VEKOXUFrameProcessor::setModelAssetReader([models](const std::string& name) -> std::optional<std::string> {
+            const auto& bytes = (*models)[name == VEKOXUFrameProcessor::kDetectorAssetName ? 0 : 1];
+            return std::string(bytes.begin(), bytes.end());
+        });
+    }
 
     VEKTrelisInternalConfig::resetShareConfigForTesting();
     VEKTrelisInternalConfig::TuningValues tuning;
@@ -229,7 +211,8 @@ void runFrameRoad(benchmark::State& state, const std::shared_ptr<VEKOXUFrameEngi
         timed->seconds = 0;
         timed->allocations = 0;
     }
-    g_ncnn = {};
+    bench_networks::passes = {};
+    g_matrixAllocations = 0;
     long long allocations = 0;
     double total = 0;
     for (auto _ : state) {
@@ -242,18 +225,19 @@ void runFrameRoad(benchmark::State& state, const std::shared_ptr<VEKOXUFrameEngi
     const double frames = static_cast<double>(state.iterations());
     const double engineSeconds = timed ? timed->seconds : 0;
     const long long engineAllocations = timed ? timed->allocations : 0;
-    const double networkSeconds = g_ncnn.networkSeconds;
+    const double networkSeconds = bench_networks::passes.seconds;
+    const long long networkAllocations = bench_networks::passes.allocations;
     state.counters["outside_network_share"] = total > 0 ? (total - networkSeconds) / total : 0;
     state.counters["outside_engine_share"] = total > 0 ? (total - engineSeconds) / total : 0;
     state.counters["network_ms"] = networkSeconds / frames * 1000;
     state.counters["engine_other_ms"] = (engineSeconds - networkSeconds) / frames * 1000;
     state.counters["road_ms"] = (total - engineSeconds) / frames * 1000;
-    state.counters["allocs_network"] = static_cast<double>(g_ncnn.networkAllocations) / frames;
+    state.counters["allocs_network"] = static_cast<double>(networkAllocations) / frames;
     state.counters["allocs_engine_other"] =
-        static_cast<double>(engineAllocations - g_ncnn.networkAllocations) / frames;
-    state.counters["allocs_ncnn_matrix"] = static_cast<double>(g_ncnn.matrixAllocations) / frames;
+        static_cast<double>(engineAllocations - networkAllocations) / frames;
+    state.counters["allocs_ncnn_matrix"] = static_cast<double>(g_matrixAllocations) / frames;
     state.counters["allocs_road"] =
-        static_cast<double>(allocations - engineAllocations - g_ncnn.matrixAllocations) / frames;
+        static_cast<double>(allocations - engineAllocations - g_matrixAllocations) / frames;
     if (*verdicts < state.iterations()) state.SkipWithError("a frame gave no verdict");
 
     view->stopRunning();
@@ -261,18 +245,26 @@ void runFrameRoad(benchmark::State& state, const std::shared_ptr<VEKOXUFrameEngi
     view.reset();
     media::CaptureDevice::setSystemDevices({});
     VEKOXUFrameProcessor::setEngineFactory(nullptr);
+    VEKOXUFrameProcessor::setModelAssetReader(nullptr);
 }
 
-void BM_FrameToVerdict(benchmark::State& state) {
+void BM_FrameToVerdict(benchmark::State& state, bench_networks::ModelSet set) {
     auto engine = std::make_shared<TimedEngine>();
-    runFrameRoad(state, engine, engine.get());
+    runFrameRoad(state, engine, engine.get(), set);
 }
 
 void BM_FrameRoadWithoutNetworks(benchmark::State& state) {
-    runFrameRoad(state, std::make_shared<NoNetworkEngine>(), nullptr);
+    runFrameRoad(state, std::make_shared<NoNetworkEngine>(), nullptr, bench_networks::ModelSet::tiny);
 }
 
-BENCHMARK(BM_FrameToVerdict)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FrameToVerdict, tiny, bench_networks::ModelSet::tiny)
+    ->Args({1280, 720})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FrameToVerdict, representative, bench_networks::ModelSet::representative)
+    ->Args({1280, 720})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameRoadWithoutNetworks)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -11,7 +11,15 @@ little-endian. The fixtures:
                            "output_16", "output_32" (3 anchors x cells x 6 columns)
   tiny_quality.model       a small convolutional regressor with one input and one output
 
-Usage: make_model_fixtures.py OUTPUT_DIR
+With --representative it writes instead two networks of about the compute of the real ones, for
+the benchmarks only (made at build time, never committed):
+
+  representative_detector.model  the tiny detector's interface on a YOLOv5-sized backbone
+                                 (3x3 stride-2 stages 16 -> 256 channels, Swish), about 0.17 GFLOP
+  representative_quality.model   a MobileNet-style regressor on the 384 x 256 letterbox
+                                 (depthwise-separable blocks to 512 channels), about 0.5 GFLOP
+
+Usage: make_model_fixtures.py [--representative] OUTPUT_DIR
 """
 import math
 import random
@@ -127,11 +135,130 @@ def tiny_quality(rng):
     return container(param_text(layers), weights)
 
 
+class NetworkBuilder:
+    """Layers and weights of one network, with a running multiply-add count for the docstring's
+    compute figures (printed by main)."""
+
+    def __init__(self, rng, input_name, width, height, channels):
+        self.rng = rng
+        self.layers = [("Input", input_name, [], [input_name], [])]
+        self.weights = []
+        self.shape = (width, height, channels)
+        self.macs = 0
+        self.top = input_name
+
+    def _add(self, kind, name, params, top=None):
+        top = top or name
+        self.layers.append((kind, name, [self.top], [top], params))
+        self.top = top
+        return top
+
+    def _weights(self, count, fan_in, scale):
+        # Uniform with the variance that keeps activations at a steady size through the stack.
+        bound = scale * math.sqrt(6.0 / fan_in)
+        uniform = self.rng.uniform
+        return [uniform(-bound, bound) for _ in range(count)]
+
+    def convolution(self, name, outputs, kernel, stride, activation=None, scale=1.0, bias=None):
+        width, height, inputs = self.shape
+        pad = kernel // 2
+        out_w = (width + 2 * pad - kernel) // stride + 1
+        out_h = (height + 2 * pad - kernel) // stride + 1
+        count = inputs * outputs * kernel * kernel
+        self.weights.append(tagged(self._weights(count, inputs * kernel * kernel, scale)))
+        self.weights.append(floats(bias if bias is not None else [0.0] * outputs))
+        params = ["0=%d" % outputs, "1=%d" % kernel, "3=%d" % stride, "4=%d" % pad, "5=1", "6=%d" % count]
+        if activation == "relu":
+            params.append("9=1")
+        self._add("Convolution", name, params)
+        self.macs += out_w * out_h * count
+        self.shape = (out_w, out_h, outputs)
+        if activation == "swish":
+            self._add("Swish", name + "_swish", [])
+
+    def depthwise(self, name, stride):
+        width, height, channels = self.shape
+        out_w = (width + 2 - 3) // stride + 1
+        out_h = (height + 2 - 3) // stride + 1
+        count = channels * 9
+        self.weights.append(tagged(self._weights(count, 9, 1.0)))
+        self.weights.append(floats([0.0] * channels))
+        self._add("ConvolutionDepthWise", name,
+                  ["0=%d" % channels, "1=3", "3=%d" % stride, "4=1", "5=1", "6=%d" % count, "7=%d" % channels,
+                   "9=1"])
+        self.macs += out_w * out_h * count
+        self.shape = (out_w, out_h, channels)
+
+    def split(self, name):
+        """Forks the current blob: returns the branch name, the main line goes on."""
+        branch, main = name + "_branch", name + "_main"
+        self.layers.append(("Split", name, [self.top], [branch, main], []))
+        self.top = main
+        return branch
+
+    def container(self):
+        return container(param_text(self.layers), b"".join(self.weights))
+
+
+def representative_detector(rng):
+    net = NetworkBuilder(rng, "images", 128, 128, 3)
+    net.convolution("stem", 16, 3, 2, "swish")                  # 64 x 64
+    stages = ((32, 2, None), (64, 2, 8), (128, 2, 16), (256, 1, 32))
+    branches = {}
+    for channels, repeats, stride in stages:
+        net.convolution("down_%d" % channels, channels, 3, 2, "swish")
+        for k in range(repeats):
+            net.convolution("block_%d_%d" % (channels, k), channels, 3, 1, "swish")
+        if stride in (8, 16):
+            branches[stride] = (net.split("split_%d" % stride), net.shape)
+    branches[32] = (net.top, net.shape)
+    # Small head weights and the tiny detector's leaning biases: a card is found on any frame,
+    # with boxes near the anchors, so the quality pass always runs too.
+    head_bias = [0.0, 0.0, 0.0, 0.0, 3.0, 3.0] * 3
+    for stride in (8, 16, 32):
+        top, shape = branches[stride]
+        net.top, net.shape = top, shape
+        cells = shape[0] * shape[1]
+        net.convolution("head_%d" % stride, 18, 1, 1, scale=0.01, bias=head_bias)
+        net._add("Reshape", "reshape_%d" % stride, ["0=%d" % cells, "1=6", "2=3"])
+        net._add("Permute", "permute_%d" % stride, ["0=1"], top="output_%d" % stride)
+    return net
+
+
+def representative_quality(rng):
+    net = NetworkBuilder(rng, "data", 384, 256, 3)
+    net.convolution("stem", 16, 3, 2, "relu")                   # 192 x 128
+    blocks = ((32, 1), (64, 2), (64, 1), (128, 2), (128, 1), (256, 2), (256, 1), (256, 1), (256, 1),
+              (512, 2), (512, 1))
+    for k, (channels, stride) in enumerate(blocks):
+        net.depthwise("dw_%d" % k, stride)
+        net.convolution("pw_%d" % k, channels, 1, 1, "relu")
+    net._add("Pooling", "pool", ["0=1", "4=1"])
+    channels = net.shape[2]
+    fc = [rng.uniform(-0.05, 0.05) for _ in range(channels)]
+    net._add("InnerProduct", "fc", ["0=1", "1=1", "2=%d" % channels], top="output")
+    net.weights.append(tagged(fc) + floats([0.25]))
+    net.macs += channels
+    return net
+
+
 def main():
-    if len(sys.argv) != 2:
+    args = sys.argv[1:]
+    representative = args[:1] == ["--representative"]
+    if representative:
+        args = args[1:]
+    if len(args) != 1:
         sys.exit(__doc__)
-    out = Path(sys.argv[1])
+    out = Path(args[0])
     out.mkdir(parents=True, exist_ok=True)
+    if representative:
+        rng = random.Random(20261215)
+        for name, builder in (("representative_detector.model", representative_detector),
+                              ("representative_quality.model", representative_quality)):
+            net = builder(rng)
+            (out / name).write_bytes(net.container())
+            print("%s: %.3f GFLOP" % (name, 2 * net.macs / 1e9))
+        return
     rng = random.Random(20261214)
     fixtures = {
         "constant_detector.model": constant_detector(CONSTANT_DETECTOR_ROWS),
