@@ -8,47 +8,20 @@
 VEKOXUModelResult::VEKOXUModelResult(json11::Json resultInfo, double beginAbsTime,
                                      double detectionCostTime)
     : resultInfo_(std::move(resultInfo)),
+      values_(valuesOfDictionary(resultInfo_)),
       beginAbsTime_(beginAbsTime),
       detectionCostTime_(detectionCostTime) {
     std::call_once(resultInfoOnce_, [] {});
-    readDictionary();
 }
 
 VEKOXUModelResult::VEKOXUModelResult(const Values& values, double beginAbsTime, double detectionCostTime)
-    : values_(values),
-      cardNotExists_(values.cardNotExists),
-      isBlur_(values.analysed && values.isBlur),
-      cardEdgeCross_(values.analysed && values.cardEdgeCross),
-      cardAreaTooSmall_(values.analysed && values.cardAreaTooSmall),
-      isPoorQuality_(values.analysed && values.isPoorQuality),
+    : values_(values.analysed ? values : Values{.code = values.code, .cardNotExists = values.cardNotExists}),
       beginAbsTime_(beginAbsTime),
-      detectionCostTime_(detectionCostTime) {
-    // A failed analysis carries no scores: they read as 0, as from its two-key dictionary. The
-    // floats go through the dictionary's double and back, as a read of the dictionary would.
-    if (!values.analysed) return;
-    auto asRead = [](float value) { return static_cast<float>(static_cast<double>(value)); };
-    qualityScore_ = asRead(values.qualityScore);
-    minGapRatio_ = asRead(values.minGapRatio);
-    dimScore_ = asRead(values.dimScore);
-    exposureScore_ = asRead(values.exposureScore);
-    blurScore_ = asRead(values.blurScore);
-    area_ = asRead(values.area);
-}
+      detectionCostTime_(detectionCostTime) {}
 
 VEKOXUModelResult::VEKOXUModelResult(const VEKOXUModelResult& other)
     : resultInfo_(other.modelResultInfo()),
       values_(other.values_),
-      cardNotExists_(other.cardNotExists_),
-      isBlur_(other.isBlur_),
-      cardEdgeCross_(other.cardEdgeCross_),
-      cardAreaTooSmall_(other.cardAreaTooSmall_),
-      isPoorQuality_(other.isPoorQuality_),
-      qualityScore_(other.qualityScore_),
-      minGapRatio_(other.minGapRatio_),
-      dimScore_(other.dimScore_),
-      exposureScore_(other.exposureScore_),
-      blurScore_(other.blurScore_),
-      area_(other.area_),
       beginAbsTime_(other.beginAbsTime_),
       detectionCostTime_(other.detectionCostTime_) {
     std::call_once(resultInfoOnce_, [] {});
@@ -60,38 +33,29 @@ VEKOXUModelResult& VEKOXUModelResult::operator=(const VEKOXUModelResult& other) 
     (void)modelResultInfo();
     resultInfo_ = other.modelResultInfo();
     values_ = other.values_;
-    cardNotExists_ = other.cardNotExists_;
-    isBlur_ = other.isBlur_;
-    cardEdgeCross_ = other.cardEdgeCross_;
-    cardAreaTooSmall_ = other.cardAreaTooSmall_;
-    isPoorQuality_ = other.isPoorQuality_;
-    qualityScore_ = other.qualityScore_;
-    minGapRatio_ = other.minGapRatio_;
-    dimScore_ = other.dimScore_;
-    exposureScore_ = other.exposureScore_;
-    blurScore_ = other.blurScore_;
-    area_ = other.area_;
     beginAbsTime_ = other.beginAbsTime_;
     detectionCostTime_ = other.detectionCostTime_;
     return *this;
 }
 
-void VEKOXUModelResult::readDictionary() {
-    cardNotExists_ = vekBoolValue(resultInfo_["card_not_exists"]);
-    qualityScore_ = vekFloatValue(resultInfo_["quality_score"]);
-    isBlur_ = vekBoolValue(resultInfo_["is_blur"]);
-    cardEdgeCross_ = vekBoolValue(resultInfo_["is_edge_cross"]);
-    cardAreaTooSmall_ = vekBoolValue(resultInfo_["is_area_too_small"]);
-    isPoorQuality_ = vekBoolValue(resultInfo_["is_poor_quality"]);
+VEKOXUModelResult::Values VEKOXUModelResult::valuesOfDictionary(const json11::Json& resultInfo) {
+    Values values;
+    values.cardNotExists = vekBoolValue(resultInfo["card_not_exists"]);
+    values.qualityScore = vekFloatValue(resultInfo["quality_score"]);
+    values.isBlur = vekBoolValue(resultInfo["is_blur"]);
+    values.cardEdgeCross = vekBoolValue(resultInfo["is_edge_cross"]);
+    values.cardAreaTooSmall = vekBoolValue(resultInfo["is_area_too_small"]);
+    values.isPoorQuality = vekBoolValue(resultInfo["is_poor_quality"]);
 
     // A failed analysis carries no model values; json11 answers a missing member with null, and
     // every read of null is 0.
-    const auto& modelValues = resultInfo_["model_values"];
-    minGapRatio_ = vekFloatValue(modelValues["min_gap_ratio"]);
-    dimScore_ = vekFloatValue(modelValues["dim_score"]);
-    exposureScore_ = vekFloatValue(modelValues["exposure_score"]);
-    blurScore_ = vekFloatValue(modelValues["blur_score"]);
-    area_ = vekFloatValue(modelValues["area"]);
+    const auto& modelValues = resultInfo["model_values"];
+    values.minGapRatio = vekFloatValue(modelValues["min_gap_ratio"]);
+    values.dimScore = vekFloatValue(modelValues["dim_score"]);
+    values.exposureScore = vekFloatValue(modelValues["exposure_score"]);
+    values.blurScore = vekFloatValue(modelValues["blur_score"]);
+    values.area = vekFloatValue(modelValues["area"]);
+    return values;
 }
 
 const json11::Json& VEKOXUModelResult::modelResultInfo() const {
@@ -125,16 +89,16 @@ json11::Json VEKOXUModelResult::dictionaryOfValues(const Values& values) {
 }
 
 long VEKOXUModelResult::warnCode() const {
-    if (cardNotExists_) {
+    if (values_.cardNotExists) {
         return VEKOXUWarnCodeNoCard;
     }
-    if (cardAreaTooSmall_) {
+    if (values_.cardAreaTooSmall) {
         return VEKOXUWarnCodeTooSmallCard;
     }
-    if (cardEdgeCross_) {
+    if (values_.cardEdgeCross) {
         return VEKOXUWarnCodeEdgeCross;
     }
-    if (isPoorQuality_) {
+    if (values_.isPoorQuality) {
         return VEKOXUWarnCodeCardPoorQuality;
     }
     return VEKOXUWarnCodeGood;

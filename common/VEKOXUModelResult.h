@@ -56,39 +56,30 @@ public:
 
     // Safe from any thread; the same object on every call.
     const json11::Json& modelResultInfo() const;
-    bool cardNotExists() const { return cardNotExists_; }
-    bool isBlur() const { return isBlur_; }
-    bool cardEdgeCross() const { return cardEdgeCross_; }
-    bool cardAreaTooSmall() const { return cardAreaTooSmall_; }
-    bool isPoorQuality() const { return isPoorQuality_; }
-    float qualityScore() const { return qualityScore_; }
-    float minGapRatio() const { return minGapRatio_; }
-    float dimScore() const { return dimScore_; }
-    float exposureScore() const { return exposureScore_; }
-    float blurScore() const { return blurScore_; }
-    float area() const { return area_; }
+    bool cardNotExists() const { return values_.cardNotExists; }
+    bool isBlur() const { return values_.isBlur; }
+    bool cardEdgeCross() const { return values_.cardEdgeCross; }
+    bool cardAreaTooSmall() const { return values_.cardAreaTooSmall; }
+    bool isPoorQuality() const { return values_.isPoorQuality; }
+    float qualityScore() const { return values_.qualityScore; }
+    float minGapRatio() const { return values_.minGapRatio; }
+    float dimScore() const { return values_.dimScore; }
+    float exposureScore() const { return values_.exposureScore; }
+    float blurScore() const { return values_.blurScore; }
+    float area() const { return values_.area; }
     double beginAbsTime() const { return beginAbsTime_; }
     double detectionCostTime() const { return detectionCostTime_; }
 
 private:
     static json11::Json dictionaryOfValues(const Values& values);
-    void readDictionary();
+    static Values valuesOfDictionary(const json11::Json& resultInfo);
 
     // Written once: either handed in, or made from values_ on the first modelResultInfo().
     mutable std::once_flag resultInfoOnce_;
     mutable json11::Json resultInfo_;
+    // What the dictionary says: a failed analysis carries no flags or scores beyond
+    // "card_not_exists", so they read as NO / 0 however they were measured.
     Values values_;
-    bool cardNotExists_ = false;
-    bool isBlur_ = false;
-    bool cardEdgeCross_ = false;
-    bool cardAreaTooSmall_ = false;
-    bool isPoorQuality_ = false;
-    float qualityScore_ = 0;
-    float minGapRatio_ = 0;
-    float dimScore_ = 0;
-    float exposureScore_ = 0;
-    float blurScore_ = 0;
-    float area_ = 0;
     double beginAbsTime_ = 0;
     double detectionCostTime_ = 0;
 };
