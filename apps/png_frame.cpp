@@ -30,7 +30,8 @@ std::optional<ncnn::Mat> load_png_frame(const std::string& path, std::string& er
     for (int x = 0; x < w; ++x) {
       std::uint32_t pixel = 0;  // native-endian 0xAARRGGBB; transparent parts read as over black
       std::memcpy(&pixel, data + static_cast<std::ptrdiff_t>(y) * stride + x * 4, 4);
-      unsigned char* out = &rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 3];
+      unsigned char* out =
+          &rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 3];
       out[0] = static_cast<unsigned char>(pixel >> 16);
       out[1] = static_cast<unsigned char>(pixel >> 8);
       out[2] = static_cast<unsigned char>(pixel);

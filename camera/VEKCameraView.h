@@ -26,104 +26,103 @@
 // the frame queue. Fields shared between them are atomics or sit under the view's lock.
 //
 // Make views with create<T>(), which runs initCameraView() once the object is complete.
-class VEKCameraView : public ui::View,
-                      public media::CaptureVideoDataOutputSampleBufferDelegate {
-public:
-    explicit VEKCameraView(const gfx::Rect& frame = {});
-    ~VEKCameraView() override;
+class VEKCameraView : public ui::View, public media::CaptureVideoDataOutputSampleBufferDelegate {
+ public:
+  explicit VEKCameraView(const gfx::Rect& frame = {});
+  ~VEKCameraView() override;
 
-    template <class T = VEKCameraView>
-    static std::shared_ptr<T> create(const gfx::Rect& frame = {}) {
-        auto view = std::make_shared<T>(frame);
-        view->initCameraView();
-        return view;
-    }
+  template <class T = VEKCameraView>
+  static std::shared_ptr<T> create(const gfx::Rect& frame = {}) {
+    auto view = std::make_shared<T>(frame);
+    view->initCameraView();
+    return view;
+  }
 
-    // Set-up; subclasses call the base first.
-    virtual void initCameraView();
-    void layoutSubviews() override;
+  // Set-up; subclasses call the base first.
+  virtual void initCameraView();
+  void layoutSubviews() override;
 
-    std::shared_ptr<fnd::DispatchQueue> scanQueue();
-    std::string scanQueueName() const;
-    // Only before the frame queue is first used.
-    void setScanQueueName(std::string name);
-    const std::shared_ptr<fnd::DispatchQueue>& opQueue() const { return opQueue_; }
+  std::shared_ptr<fnd::DispatchQueue> scanQueue();
+  std::string scanQueueName() const;
+  // Only before the frame queue is first used.
+  void setScanQueueName(std::string name);
+  const std::shared_ptr<fnd::DispatchQueue>& opQueue() const { return opQueue_; }
 
-    // Session control: the work runs on the op queue; the caller returns at once.
-    long currCameraPosition() const { return currCameraPosition_.load(); }
-    void setCurrCameraPosition(long position);
-    void startRunning();
-    void stopRunning();
-    bool isRunning() const;
-    std::string actualSessionPreset() const;
-    virtual void setActualSessionPreset(const std::string& preset);
+  // Session control: the work runs on the op queue; the caller returns at once.
+  long currCameraPosition() const { return currCameraPosition_.load(); }
+  void setCurrCameraPosition(long position);
+  void startRunning();
+  void stopRunning();
+  bool isRunning() const;
+  std::string actualSessionPreset() const;
+  virtual void setActualSessionPreset(const std::string& preset);
 
-    media::CaptureSessionPtr captureSession() const;
-    std::shared_ptr<media::CaptureVideoPreviewLayer> videoPreviewLayer() const;
-    media::CaptureDevicePtr currDevice() const;
-    // Why the camera could not be opened the last time it was tried; nothing after a good start.
-    std::optional<std::string> openFailureReason() const;
+  media::CaptureSessionPtr captureSession() const;
+  std::shared_ptr<media::CaptureVideoPreviewLayer> videoPreviewLayer() const;
+  media::CaptureDevicePtr currDevice() const;
+  // Why the camera could not be opened the last time it was tried; nothing after a good start.
+  std::optional<std::string> openFailureReason() const;
 
-    // Devices.
-    static media::CaptureDevicePtr captureDeviceWithPosition(long position);
-    virtual std::string sessionPresetForDevice(const media::CaptureDevicePtr& device, long position);
-    static long fpsCount();
-    // The rate for a device model identifier such as "iPhone9,2".
-    static long fpsCountForModel(const std::string& model);
-    bool isFlashAvailable() const;
-    long currTorchMode() const { return currTorchMode_.load(); }
-    void setCameraFlashMode(long torchMode);
-    bool isSupportFocus() const;
-    void focusToPoint(gfx::Point point, long focusMode);
-    bool cameraFocusing() const { return cameraFocusing_.load(); }
-    virtual void setCameraFocusing(bool focusing);
+  // Devices.
+  static media::CaptureDevicePtr captureDeviceWithPosition(long position);
+  virtual std::string sessionPresetForDevice(const media::CaptureDevicePtr& device, long position);
+  static long fpsCount();
+  // The rate for a device model identifier such as "iPhone9,2".
+  static long fpsCountForModel(const std::string& model);
+  bool isFlashAvailable() const;
+  long currTorchMode() const { return currTorchMode_.load(); }
+  void setCameraFlashMode(long torchMode);
+  bool isSupportFocus() const;
+  void focusToPoint(gfx::Point point, long focusMode);
+  bool cameraFocusing() const { return cameraFocusing_.load(); }
+  virtual void setCameraFocusing(bool focusing);
 
-    // Camera permission: callback (granted, justAsked) on the main queue; never called for an
-    // unknown status.
-    static void checkAVAuthorizationStatusWithBlk(std::function<void(bool granted, bool justAsked)> blk);
-    // 1 when a rear camera exists, 2 when a front one does, in that order; nothing when none.
-    static std::optional<std::vector<long>> avaliableCameraPositions();
+  // Camera permission: callback (granted, justAsked) on the main queue; never called for an
+  // unknown status.
+  static void checkAVAuthorizationStatusWithBlk(std::function<void(bool granted, bool justAsked)> blk);
+  // 1 when a rear camera exists, 2 when a front one does, in that order; nothing when none.
+  static std::optional<std::vector<long>> avaliableCameraPositions();
 
-    // Frames from the output (frame queue); they only forward to the hooks.
-    void captureOutputDidOutputSampleBuffer(media::CaptureVideoDataOutput& output, const media::SampleBufferPtr& sample,
-                                            const std::shared_ptr<media::CaptureConnection>& connection) override;
-    void captureOutputDidDropSampleBuffer(media::CaptureVideoDataOutput& output, const media::SampleBufferPtr& sample,
+  // Frames from the output (frame queue); they only forward to the hooks.
+  void captureOutputDidOutputSampleBuffer(media::CaptureVideoDataOutput& output, const media::SampleBufferPtr& sample,
                                           const std::shared_ptr<media::CaptureConnection>& connection) override;
+  void captureOutputDidDropSampleBuffer(media::CaptureVideoDataOutput& output, const media::SampleBufferPtr& sample,
+                                        const std::shared_ptr<media::CaptureConnection>& connection) override;
 
-protected:
-    // Hooks; the thread of each is in the comment.
-    virtual void videoPreviewLayerDidCreated(const std::shared_ptr<media::CaptureVideoPreviewLayer>&) {}  // caller
-    virtual void videoPreviewLayerDidLayout(const std::shared_ptr<media::CaptureVideoPreviewLayer>& layer);  // main
-    virtual void beforeCameraBeginRunning() {}                                                            // op queue
-    virtual void cameraBeginRunning() {}                                                                  // op queue
-    virtual void cameraStopedRunning();                                                                   // op queue
-    virtual void cameraDidOutputFrame(const media::SampleBufferPtr&, const std::shared_ptr<media::CaptureConnection>&) {
-    }                                                             // frame queue
-    virtual void cameraDidDropFrame(const media::SampleBufferPtr&) {}  // frame queue
-    virtual void cameraPositionDidChanged(long) {}                 // op queue
-    // The camera could not be opened: no device at the position, an input that was refused, or a
-    // start without a camera input (op queue). atStart tells a start from a position change.
-    virtual void cameraDidFailToOpen(const std::string& reason, bool atStart);
+ protected:
+  // Hooks; the thread of each is in the comment.
+  virtual void videoPreviewLayerDidCreated(const std::shared_ptr<media::CaptureVideoPreviewLayer>&) {}     // caller
+  virtual void videoPreviewLayerDidLayout(const std::shared_ptr<media::CaptureVideoPreviewLayer>& layer);  // main
+  virtual void beforeCameraBeginRunning() {}                                                               // op queue
+  virtual void cameraBeginRunning() {}                                                                     // op queue
+  virtual void cameraStopedRunning();                                                                      // op queue
+  virtual void cameraDidOutputFrame(const media::SampleBufferPtr&, const std::shared_ptr<media::CaptureConnection>&) {
+  }                                                                  // frame queue
+  virtual void cameraDidDropFrame(const media::SampleBufferPtr&) {}  // frame queue
+  virtual void cameraPositionDidChanged(long) {}                     // op queue
+  // The camera could not be opened: no device at the position, an input that was refused, or a
+  // start without a camera input (op queue). atStart tells a start from a position change.
+  virtual void cameraDidFailToOpen(const std::string& reason, bool atStart);
 
-private:
-    void createAndConfigPreviewLayer();
-    void configCaptureSessionForPosition(long position);
-    void observeFocusMode(const media::CaptureDevicePtr& device);
+ private:
+  void createAndConfigPreviewLayer();
+  void configCaptureSessionForPosition(long position);
+  void observeFocusMode(const media::CaptureDevicePtr& device);
 
-    mutable std::mutex mutex_;
-    media::CaptureDevicePtr currDevice_;
-    std::atomic<long> currTorchMode_{0};
-    std::shared_ptr<media::CaptureDeviceInput> currInput_;
-    bool hasAddedObserver_ = false;
-    media::CaptureDevice::ObserverToken focusObserverToken_ = 0;
-    std::atomic<bool> cameraFocusing_{false};
-    std::shared_ptr<media::CaptureVideoPreviewLayer> videoPreviewLayer_;
-    std::string scanQueueName_;
-    std::shared_ptr<fnd::DispatchQueue> scanQueue_;
-    std::string actualSessionPreset_;
-    std::atomic<long> currCameraPosition_{0};
-    media::CaptureSessionPtr captureSession_;
-    std::shared_ptr<media::CaptureVideoDataOutput> videoOutput_;
-    std::shared_ptr<fnd::DispatchQueue> opQueue_;
-    std::optional<std::string> openFailure_;
+  mutable std::mutex mutex_;
+  media::CaptureDevicePtr currDevice_;
+  std::atomic<long> currTorchMode_{0};
+  std::shared_ptr<media::CaptureDeviceInput> currInput_;
+  bool hasAddedObserver_ = false;
+  media::CaptureDevice::ObserverToken focusObserverToken_ = 0;
+  std::atomic<bool> cameraFocusing_{false};
+  std::shared_ptr<media::CaptureVideoPreviewLayer> videoPreviewLayer_;
+  std::string scanQueueName_;
+  std::shared_ptr<fnd::DispatchQueue> scanQueue_;
+  std::string actualSessionPreset_;
+  std::atomic<long> currCameraPosition_{0};
+  media::CaptureSessionPtr captureSession_;
+  std::shared_ptr<media::CaptureVideoDataOutput> videoOutput_;
+  std::shared_ptr<fnd::DispatchQueue> opQueue_;
+  std::optional<std::string> openFailure_;
 };

@@ -22,130 +22,129 @@
 // Callback threads: begin, position, warn and scan capture on the main queue (asynchronously);
 // resolution, per-frame and drop on the frame queue; will-focus on the thread that starts the
 // focus; the take-photo capture synchronously on the thread that asks for it (the main thread).
-class VEKOXUCameraView : public VEKCameraView,
-                         public VEKOXUInternalDetectionDelegate {
-public:
-    using ViewPtr = std::shared_ptr<VEKOXUCameraView>;
-    using CameraBeginRunningBlk = std::function<void(const ViewPtr& view, bool running)>;
-    using CameraPositionDidChangedBlk = std::function<void(const ViewPtr& view, long position)>;
-    using CameraResolutionDidChangedBlk = std::function<void(const ViewPtr& view, gfx::Size resolution)>;
-    using OnDetectionWarnBlk = std::function<void(long warnCode)>;
-    using OnFrameDetectedBlk = std::function<void(const VEKOXUModelResultPtr& result, const gfx::ImagePtr& scaled)>;
-    using OnFrameDroppedBlk = std::function<void(bool scanMode)>;
-    using OnCaptureCompleteBlk = std::function<void(const gfx::ImagePtr& viewfinderImg, const gfx::ImagePtr& scaledImg,
-                                                    bool isScanMode, const VEKOXUModelResultPtr& result)>;
-    using WillFocusBlk = std::function<void(const ViewPtr& view, long focusMode)>;
+class VEKOXUCameraView : public VEKCameraView, public VEKOXUInternalDetectionDelegate {
+ public:
+  using ViewPtr = std::shared_ptr<VEKOXUCameraView>;
+  using CameraBeginRunningBlk = std::function<void(const ViewPtr& view, bool running)>;
+  using CameraPositionDidChangedBlk = std::function<void(const ViewPtr& view, long position)>;
+  using CameraResolutionDidChangedBlk = std::function<void(const ViewPtr& view, gfx::Size resolution)>;
+  using OnDetectionWarnBlk = std::function<void(long warnCode)>;
+  using OnFrameDetectedBlk = std::function<void(const VEKOXUModelResultPtr& result, const gfx::ImagePtr& scaled)>;
+  using OnFrameDroppedBlk = std::function<void(bool scanMode)>;
+  using OnCaptureCompleteBlk = std::function<void(const gfx::ImagePtr& viewfinderImg, const gfx::ImagePtr& scaledImg,
+                                                  bool isScanMode, const VEKOXUModelResultPtr& result)>;
+  using WillFocusBlk = std::function<void(const ViewPtr& view, long focusMode)>;
 
-    explicit VEKOXUCameraView(const gfx::Rect& frame = {});
+  explicit VEKOXUCameraView(const gfx::Rect& frame = {});
 
-    void initCameraView() override;
-    void layoutSubviews() override;
+  void initCameraView() override;
+  void layoutSubviews() override;
 
-    // Analysis gate: a frame is analysed (or held in take-photo mode) only while shouldDetect is
-    // on, autoStopDetect is off and the viewfinder area has a width and a height.
-    bool shouldDetect() const { return shouldDetect_.load(); }
-    void setShouldDetect(bool on) { shouldDetect_ = on; }
-    bool autoStopDetect() const { return autoStopDetect_.load(); }
-    void setAutoStopDetect(bool on) { autoStopDetect_ = on; }
-    bool scanMode() const { return scanMode_.load(); }
-    // Leaving scan mode also starts continuous focus at the centre.
-    void setScanMode(bool scanMode);
-    gfx::Rect viewfinderArea() const;
-    void setViewfinderArea(const gfx::Rect& area);
-    gfx::Size cameraResolution() const;
-    void setActualSessionPreset(const std::string& preset) override;
+  // Analysis gate: a frame is analysed (or held in take-photo mode) only while shouldDetect is
+  // on, autoStopDetect is off and the viewfinder area has a width and a height.
+  bool shouldDetect() const { return shouldDetect_.load(); }
+  void setShouldDetect(bool on) { shouldDetect_ = on; }
+  bool autoStopDetect() const { return autoStopDetect_.load(); }
+  void setAutoStopDetect(bool on) { autoStopDetect_ = on; }
+  bool scanMode() const { return scanMode_.load(); }
+  // Leaving scan mode also starts continuous focus at the centre.
+  void setScanMode(bool scanMode);
+  gfx::Rect viewfinderArea() const;
+  void setViewfinderArea(const gfx::Rect& area);
+  gfx::Size cameraResolution() const;
+  void setActualSessionPreset(const std::string& preset) override;
 
-    json11::Json timeCostInfo() const;
-    void captureCurrentFrame();
-    void resetState();
-    void resetScanModeState();
-    void resetTakePhotoModeState();
+  json11::Json timeCostInfo() const;
+  void captureCurrentFrame();
+  void resetState();
+  void resetScanModeState();
+  void resetTakePhotoModeState();
 
-    const std::shared_ptr<VEKOXUFrameProcessor>& frameProcessor() const { return frameProcessor_; }
-    // Why the models could not be loaded at the last start; nothing when they loaded.
-    std::optional<std::string> modelLoadError() const { return frameProcessor_->modelLoadError(); }
+  const std::shared_ptr<VEKOXUFrameProcessor>& frameProcessor() const { return frameProcessor_; }
+  // Why the models could not be loaded at the last start; nothing when they loaded.
+  std::optional<std::string> modelLoadError() const { return frameProcessor_->modelLoadError(); }
 
-    // The eight callbacks.
-    void setCameraBeginRunningBlk(CameraBeginRunningBlk blk);
-    void setCameraPositionDidChangedBlk(CameraPositionDidChangedBlk blk);
-    void setCameraResolutionDidChangedBlk(CameraResolutionDidChangedBlk blk);
-    void setOnDetectionWarnBlk(OnDetectionWarnBlk blk);
-    void setOnFrameDetectedBlk(OnFrameDetectedBlk blk);
-    void setOnFrameDroppedBlk(OnFrameDroppedBlk blk);
-    void setOnCaptureCompleteBlk(OnCaptureCompleteBlk blk);
-    void setWillFocusBlk(WillFocusBlk blk);
+  // The eight callbacks.
+  void setCameraBeginRunningBlk(CameraBeginRunningBlk blk);
+  void setCameraPositionDidChangedBlk(CameraPositionDidChangedBlk blk);
+  void setCameraResolutionDidChangedBlk(CameraResolutionDidChangedBlk blk);
+  void setOnDetectionWarnBlk(OnDetectionWarnBlk blk);
+  void setOnFrameDetectedBlk(OnFrameDetectedBlk blk);
+  void setOnFrameDroppedBlk(OnFrameDroppedBlk blk);
+  void setOnCaptureCompleteBlk(OnCaptureCompleteBlk blk);
+  void setWillFocusBlk(WillFocusBlk blk);
 
-    void setCameraFocusing(bool focusing) override;
+  void setCameraFocusing(bool focusing) override;
 
-    // Frame-processor delegate (frame queue).
-    void onDetectionWarn(long warnCode, const VEKOXUModelResultPtr& rawResult) override;
-    void onCaptureComplete(const gfx::ImagePtr& rawImg, const gfx::ImagePtr& scaledRawImg) override;
+  // Frame-processor delegate (frame queue).
+  void onDetectionWarn(long warnCode, const VEKOXUModelResultPtr& rawResult) override;
+  void onCaptureComplete(const gfx::ImagePtr& rawImg, const gfx::ImagePtr& scaledRawImg) override;
 
-    // The image orientation and oriented frame size for a preview orientation and a frame
-    // connection's orientation; nothing for an orientation the frame path cannot turn.
-    struct Orientation {
-        gfx::ImageOrientation image;
-        gfx::Size orientedSize;
-    };
-    static std::optional<Orientation> orientationForPreview(long previewOrientation, long frameOrientation, int lumaWidth,
-                                                           int lumaHeight);
-    // The preview bounds for a view size: the view enlarged by the viewfinder margins.
-    static gfx::Size enlargedPreviewSize(gfx::Size viewSize, float lrPadding, float tbPadding);
+  // The image orientation and oriented frame size for a preview orientation and a frame
+  // connection's orientation; nothing for an orientation the frame path cannot turn.
+  struct Orientation {
+    gfx::ImageOrientation image;
+    gfx::Size orientedSize;
+  };
+  static std::optional<Orientation> orientationForPreview(long previewOrientation, long frameOrientation, int lumaWidth,
+                                                          int lumaHeight);
+  // The preview bounds for a view size: the view enlarged by the viewfinder margins.
+  static gfx::Size enlargedPreviewSize(gfx::Size viewSize, float lrPadding, float tbPadding);
 
-protected:
-    void videoPreviewLayerDidLayout(const std::shared_ptr<media::CaptureVideoPreviewLayer>& layer) override;
-    void beforeCameraBeginRunning() override;
-    void cameraBeginRunning() override;
-    void cameraStopedRunning() override;
-    void cameraDidOutputFrame(const media::SampleBufferPtr& sample,
-                              const std::shared_ptr<media::CaptureConnection>& connection) override;
-    void cameraDidDropFrame(const media::SampleBufferPtr& sample) override;
-    void cameraPositionDidChanged(long position) override;
-    void cameraDidFailToOpen(const std::string& reason, bool atStart) override;
+ protected:
+  void videoPreviewLayerDidLayout(const std::shared_ptr<media::CaptureVideoPreviewLayer>& layer) override;
+  void beforeCameraBeginRunning() override;
+  void cameraBeginRunning() override;
+  void cameraStopedRunning() override;
+  void cameraDidOutputFrame(const media::SampleBufferPtr& sample,
+                            const std::shared_ptr<media::CaptureConnection>& connection) override;
+  void cameraDidDropFrame(const media::SampleBufferPtr& sample) override;
+  void cameraPositionDidChanged(long position) override;
+  void cameraDidFailToOpen(const std::string& reason, bool atStart) override;
 
-private:
-    struct Callbacks {
-        CameraBeginRunningBlk cameraBeginRunning;
-        CameraPositionDidChangedBlk cameraPositionDidChanged;
-        CameraResolutionDidChangedBlk cameraResolutionDidChanged;
-        OnDetectionWarnBlk onDetectionWarn;
-        OnFrameDetectedBlk onFrameDetected;
-        OnFrameDroppedBlk onFrameDropped;
-        OnCaptureCompleteBlk onCaptureComplete;
-        WillFocusBlk willFocus;
-    };
-    // The callbacks as last set, shared: reading them on every frame copies no callable.
-    std::shared_ptr<const Callbacks> callbacks() const;
-    ViewPtr self();
-    void imgFromYuv(const media::BiPlanarPixelBuffer& buffer, long frameOrientation);
-    void tryFocus();
-    void tryContinueFocus();
-    void startCentreFocus();
+ private:
+  struct Callbacks {
+    CameraBeginRunningBlk cameraBeginRunning;
+    CameraPositionDidChangedBlk cameraPositionDidChanged;
+    CameraResolutionDidChangedBlk cameraResolutionDidChanged;
+    OnDetectionWarnBlk onDetectionWarn;
+    OnFrameDetectedBlk onFrameDetected;
+    OnFrameDroppedBlk onFrameDropped;
+    OnCaptureCompleteBlk onCaptureComplete;
+    WillFocusBlk willFocus;
+  };
+  // The callbacks as last set, shared: reading them on every frame copies no callable.
+  std::shared_ptr<const Callbacks> callbacks() const;
+  ViewPtr self();
+  void imgFromYuv(const media::BiPlanarPixelBuffer& buffer, long frameOrientation);
+  void tryFocus();
+  void tryContinueFocus();
+  void startCentreFocus();
 
-    // Frame queue only.
-    VEKOXUFramePictures framePictures_;
-    VEKOXUFrameCrop spareViewfinderCrop_;
+  // Frame queue only.
+  VEKOXUFramePictures framePictures_;
+  VEKOXUFrameCrop spareViewfinderCrop_;
 
-    mutable std::mutex stateMutex_;
-    unsigned long preRWidth_ = 0;
-    unsigned long preRHeight_ = 0;
-    std::shared_ptr<VEKOXUFrameProcessor> frameProcessor_;
-    gfx::Size frameSize_;
-    std::atomic<double> lastAutoFocusFinishAbsTime_{0};
-    VEKOXUFrameCrop currViewfinderCrop_;
-    gfx::ImagePtr currScaledImg_;
-    double sumFrameCost_ = 0;
-    double sumCompressCost_ = 0;
-    double maxCompressCost_ = 0;
-    double minCompressCost_ = 0;
-    long allFrameCount_ = 0;
-    long modelFrameCount_ = 0;
-    std::atomic<bool> scanMode_{true};
-    std::atomic<bool> autoStopDetect_{false};
-    std::atomic<bool> shouldDetect_{true};
-    gfx::Size cameraResolution_;
-    gfx::Rect viewfinderArea_;
+  mutable std::mutex stateMutex_;
+  unsigned long preRWidth_ = 0;
+  unsigned long preRHeight_ = 0;
+  std::shared_ptr<VEKOXUFrameProcessor> frameProcessor_;
+  gfx::Size frameSize_;
+  std::atomic<double> lastAutoFocusFinishAbsTime_{0};
+  VEKOXUFrameCrop currViewfinderCrop_;
+  gfx::ImagePtr currScaledImg_;
+  double sumFrameCost_ = 0;
+  double sumCompressCost_ = 0;
+  double maxCompressCost_ = 0;
+  double minCompressCost_ = 0;
+  long allFrameCount_ = 0;
+  long modelFrameCount_ = 0;
+  std::atomic<bool> scanMode_{true};
+  std::atomic<bool> autoStopDetect_{false};
+  std::atomic<bool> shouldDetect_{true};
+  gfx::Size cameraResolution_;
+  gfx::Rect viewfinderArea_;
 
-    mutable std::mutex callbacksMutex_;
-    std::shared_ptr<const Callbacks> callbacks_ = std::make_shared<const Callbacks>();
+  mutable std::mutex callbacksMutex_;
+  std::shared_ptr<const Callbacks> callbacks_ = std::make_shared<const Callbacks>();
 };

@@ -15,15 +15,15 @@
 // camera, so that the viewfinder picture can be made later, and only if it is wanted: a copy of the
 // 4:2:0 planes costs a fraction of converting them. Copying again reuses the planes' memory.
 struct VEKOXUFrameCrop {
-    bool copy(const gfx::BiPlanarFrame& frame, const gfx::Rect& storedRect, gfx::ImageOrientation orientation);
-    // nullptr when nothing was copied.
-    gfx::ImagePtr viewfinderImage() const;
+  bool copy(const gfx::BiPlanarFrame& frame, const gfx::Rect& storedRect, gfx::ImageOrientation orientation);
+  // nullptr when nothing was copied.
+  gfx::ImagePtr viewfinderImage() const;
 
-    std::vector<std::uint8_t> luma;
-    std::vector<std::uint8_t> chroma;
-    int width = 0;
-    int height = 0;
-    gfx::ImageOrientation orientation = gfx::ImageOrientation::Up;
+  std::vector<std::uint8_t> luma;
+  std::vector<std::uint8_t> chroma;
+  int width = 0;
+  int height = 0;
+  gfx::ImageOrientation orientation = gfx::ImageOrientation::Up;
 };
 
 // Makes the two pictures of the frame road straight from the planes of a 4:2:0 full-range camera
@@ -37,48 +37,48 @@ struct VEKOXUFrameCrop {
 // the scaled pictures' pixels come from a few kept buffers that return when the last picture over
 // them goes (on whatever thread), so a steady stream of frames makes no heap allocation.
 class VEKOXUFramePictures {
-public:
-    // The rectangle of stored (sensor) pixels under a rectangle of the picture as shown, rounded
-    // outward to even edges (the chroma plane has half the resolution) and clipped to the frame;
-    // the null rectangle when nothing is left.
-    static gfx::Rect storedRectOfShownRect(const gfx::Rect& shown, gfx::ImageOrientation orientation, int lumaWidth,
-                                           int lumaHeight);
+ public:
+  // The rectangle of stored (sensor) pixels under a rectangle of the picture as shown, rounded
+  // outward to even edges (the chroma plane has half the resolution) and clipped to the frame;
+  // the null rectangle when nothing is left.
+  static gfx::Rect storedRectOfShownRect(const gfx::Rect& shown, gfx::ImageOrientation orientation, int lumaWidth,
+                                         int lumaHeight);
 
-    static gfx::ImagePtr viewfinderImage(const gfx::BiPlanarFrame& frame, const gfx::Rect& storedRect,
-                                         gfx::ImageOrientation orientation);
+  static gfx::ImagePtr viewfinderImage(const gfx::BiPlanarFrame& frame, const gfx::Rect& storedRect,
+                                       gfx::ImageOrientation orientation);
 
-    // shownSize: the size of the result as shown (upright); nullptr for an empty size.
-    gfx::ImagePtr scaledImage(const gfx::BiPlanarFrame& frame, const gfx::Rect& storedRect,
-                              gfx::ImageOrientation orientation, gfx::Size shownSize);
+  // shownSize: the size of the result as shown (upright); nullptr for an empty size.
+  gfx::ImagePtr scaledImage(const gfx::BiPlanarFrame& frame, const gfx::Rect& storedRect,
+                            gfx::ImageOrientation orientation, gfx::Size shownSize);
 
-private:
-    // The kept buffers for scaled pictures; shared with the pictures so that a picture may outlive
-    // the road.
-    struct PixelSlots {
-        static constexpr std::size_t kCount = 4;
-        std::mutex mutex;
-        std::array<gfx::PixelBuffer, kCount> buffers;
-        std::array<bool, kCount> inUse{};
-    };
-    struct SlotRelease {
-        std::shared_ptr<PixelSlots> slots;
-        std::size_t index;
-        void operator()(const gfx::PixelBuffer*) const;
-    };
-    // Writable pixels of the given size for a new scaled picture, and the shared handle the
-    // picture keeps; a fresh buffer when every kept one is still held.
-    std::pair<gfx::PixelBuffer*, std::shared_ptr<const gfx::PixelBuffer>> takePixels(int width, int height);
+ private:
+  // The kept buffers for scaled pictures; shared with the pictures so that a picture may outlive
+  // the road.
+  struct PixelSlots {
+    static constexpr std::size_t kCount = 4;
+    std::mutex mutex;
+    std::array<gfx::PixelBuffer, kCount> buffers;
+    std::array<bool, kCount> inUse{};
+  };
+  struct SlotRelease {
+    std::shared_ptr<PixelSlots> slots;
+    std::size_t index;
+    void operator()(const gfx::PixelBuffer*) const;
+  };
+  // Writable pixels of the given size for a new scaled picture, and the shared handle the
+  // picture keeps; a fresh buffer when every kept one is still held.
+  std::pair<gfx::PixelBuffer*, std::shared_ptr<const gfx::PixelBuffer>> takePixels(int width, int height);
 
-    // The plane halved the given number of times with the box filter, packed, in `plane`.
-    // A sample is one byte (luma) or an interleaved U, V pair (two).
-    void halvePlane(std::vector<std::uint8_t>& plane, const std::uint8_t* source, int stride, int width, int height,
-                    int halvings, int bytesPerSample);
+  // The plane halved the given number of times with the box filter, packed, in `plane`.
+  // A sample is one byte (luma) or an interleaved U, V pair (two).
+  void halvePlane(std::vector<std::uint8_t>& plane, const std::uint8_t* source, int stride, int width, int height,
+                  int halvings, int bytesPerSample);
 
-    std::vector<std::uint8_t> scratch_;
-    std::vector<std::uint8_t> luma_;
-    std::vector<std::uint8_t> chroma_;
-    gfx::PixelBuffer halved_;
-    gfx::PixelBuffer storedSmall_;
-    std::shared_ptr<VEKOXUBlockRecycler> recycler_ = std::make_shared<VEKOXUBlockRecycler>();
-    std::shared_ptr<PixelSlots> slots_ = std::make_shared<PixelSlots>();
+  std::vector<std::uint8_t> scratch_;
+  std::vector<std::uint8_t> luma_;
+  std::vector<std::uint8_t> chroma_;
+  gfx::PixelBuffer halved_;
+  gfx::PixelBuffer storedSmall_;
+  std::shared_ptr<VEKOXUBlockRecycler> recycler_ = std::make_shared<VEKOXUBlockRecycler>();
+  std::shared_ptr<PixelSlots> slots_ = std::make_shared<PixelSlots>();
 };

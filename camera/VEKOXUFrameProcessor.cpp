@@ -15,34 +15,34 @@
 namespace {
 
 std::mutex& factoryMutex() {
-    static std::mutex mutex;
-    return mutex;
+  static std::mutex mutex;
+  return mutex;
 }
 
 VEKOXUFrameProcessor::EngineFactory& engineFactory() {
-    static VEKOXUFrameProcessor::EngineFactory factory;
-    return factory;
+  static VEKOXUFrameProcessor::EngineFactory factory;
+  return factory;
 }
 
 VEKOXUFrameProcessor::ModelAssetReader& assetReader() {
-    static VEKOXUFrameProcessor::ModelAssetReader reader;
-    return reader;
+  static VEKOXUFrameProcessor::ModelAssetReader reader;
+  return reader;
 }
 
 std::vector<char> readModelAsset(const std::string& name) {
-    VEKOXUFrameProcessor::ModelAssetReader reader;
-    {
-        std::lock_guard lock(factoryMutex());
-        reader = assetReader();
-    }
-    std::optional<std::string> bytes;
-    if (reader) {
-        bytes = reader(name);
-    } else if (auto bundle = VEKAssets().bundle()) {
-        bytes = bundle->dataAsset(name);
-    }
-    if (!bytes) return {};
-    return std::vector<char>(bytes->begin(), bytes->end());
+  VEKOXUFrameProcessor::ModelAssetReader reader;
+  {
+    std::lock_guard lock(factoryMutex());
+    reader = assetReader();
+  }
+  std::optional<std::string> bytes;
+  if (reader) {
+    bytes = reader(name);
+  } else if (auto bundle = VEKAssets().bundle()) {
+    bytes = bundle->dataAsset(name);
+  }
+  if (!bytes) return {};
+  return std::vector<char>(bytes->begin(), bytes->end());
 }
 
 // A comparison "threshold > value" that also counts an unreadable score as failing the test: a
@@ -55,127 +55,126 @@ VEKOXUFrameProcessor::VEKOXUFrameProcessor()
     : config_(VEKTrelisInternalConfig::shareConfig()), recycler_(std::make_shared<VEKOXUBlockRecycler>()) {}
 
 void VEKOXUFrameProcessor::setEngineFactory(EngineFactory factory) {
-    std::lock_guard lock(factoryMutex());
-    engineFactory() = std::move(factory);
+  std::lock_guard lock(factoryMutex());
+  engineFactory() = std::move(factory);
 }
 
 void VEKOXUFrameProcessor::setModelAssetReader(ModelAssetReader reader) {
-    std::lock_guard lock(factoryMutex());
-    assetReader() = std::move(reader);
+  std::lock_guard lock(factoryMutex());
+  assetReader() = std::move(reader);
 }
 
 void VEKOXUFrameProcessor::initModel() {
-    std::vector<std::vector<char>> buffers;
-    buffers.push_back(readModelAsset(kDetectorAssetName));
-    buffers.push_back(readModelAsset(kQualityAssetName));
+  std::vector<std::vector<char>> buffers;
+  buffers.push_back(readModelAsset(kDetectorAssetName));
+  buffers.push_back(readModelAsset(kQualityAssetName));
 
-    EngineFactory factory;
-    {
-        std::lock_guard lock(factoryMutex());
-        factory = engineFactory();
-    }
-    std::shared_ptr<VEKOXUFrameEngine> engine = factory ? factory() : std::make_shared<VEKOXUTrelisEngine>();
-    ukv::TrelisServiceConfiguration configuration;
-    configuration.use_detection = true;
-    configuration.models_encrypted = true;
-    configuration.extra_text.clear();
-    configuration.card_min_score = 0.773131f;
+  EngineFactory factory;
+  {
+    std::lock_guard lock(factoryMutex());
+    factory = engineFactory();
+  }
+  std::shared_ptr<VEKOXUFrameEngine> engine = factory ? factory() : std::make_shared<VEKOXUTrelisEngine>();
+  ukv::TrelisServiceConfiguration configuration;
+  configuration.use_detection = true;
+  configuration.models_encrypted = true;
+  configuration.extra_text.clear();
+  configuration.card_min_score = 0.773131f;
 
-    std::optional<std::string> failure;
-    if (!engine) {
-        failure = "no engine";
-    } else {
-        // The engine reports a bad model by throwing a C string; a half-loaded engine must never
-        // see a frame, so it is published only once both models loaded.
-        try {
-            engine->initialize(buffers, configuration);
-        } catch (const char* text) {
-            failure = text ? text : "load model error";
-        } catch (const std::exception& error) {
-            failure = error.what();
-        } catch (...) {
-            failure = "load model error";
-        }
+  std::optional<std::string> failure;
+  if (!engine) {
+    failure = "no engine";
+  } else {
+    // The engine reports a bad model by throwing a C string; a half-loaded engine must never
+    // see a frame, so it is published only once both models loaded.
+    try {
+      engine->initialize(buffers, configuration);
+    } catch (const char* text) {
+      failure = text ? text : "load model error";
+    } catch (const std::exception& error) {
+      failure = error.what();
+    } catch (...) {
+      failure = "load model error";
     }
-    if (failure) {
-        fnd::log("the card models could not be loaded: %s", failure->c_str());
-        engine.reset();
-    }
-    std::lock_guard lock(engineMutex_);
-    engine_ = std::move(engine);
-    modelLoadError_ = std::move(failure);
+  }
+  if (failure) {
+    fnd::log("the card models could not be loaded: %s", failure->c_str());
+    engine.reset();
+  }
+  std::lock_guard lock(engineMutex_);
+  engine_ = std::move(engine);
+  modelLoadError_ = std::move(failure);
 }
 
 std::shared_ptr<VEKOXUFrameEngine> VEKOXUFrameProcessor::trelis_service() const {
-    std::lock_guard lock(engineMutex_);
-    return engine_;
+  std::lock_guard lock(engineMutex_);
+  return engine_;
 }
 
 std::optional<std::string> VEKOXUFrameProcessor::modelLoadError() const {
-    std::lock_guard lock(engineMutex_);
-    return modelLoadError_;
+  std::lock_guard lock(engineMutex_);
+  return modelLoadError_;
 }
 
 void VEKOXUFrameProcessor::resetState() {
-    std::lock_guard lock(holdMutex_);
-    holdStillTimeMills_ = config_->holdStillTimeMills();
-    (void)config_->continuousWarnCodeCount();
-    goodImg_.reset();
-    goodScaledImg_.reset();
-    captureSent_ = false;
-    preImgWidth_ = 0;
-    preImgHeight_ = 0;
-    preWarnCode_ = -1;
+  std::lock_guard lock(holdMutex_);
+  holdStillTimeMills_ = config_->holdStillTimeMills();
+  (void)config_->continuousWarnCodeCount();
+  goodImg_.reset();
+  goodScaledImg_.reset();
+  captureSent_ = false;
+  preImgWidth_ = 0;
+  preImgHeight_ = 0;
+  preWarnCode_ = -1;
 }
 
 std::weak_ptr<VEKOXUInternalDetectionDelegate> VEKOXUFrameProcessor::delegate() const {
-    std::lock_guard lock(delegateMutex_);
-    return delegate_;
+  std::lock_guard lock(delegateMutex_);
+  return delegate_;
 }
 
 void VEKOXUFrameProcessor::setDelegate(std::weak_ptr<VEKOXUInternalDetectionDelegate> delegate) {
-    std::lock_guard lock(delegateMutex_);
-    delegate_ = std::move(delegate);
+  std::lock_guard lock(delegateMutex_);
+  delegate_ = std::move(delegate);
 }
 
 std::shared_ptr<std::vector<std::uint8_t>> VEKOXUFrameProcessor::bitmapDataWithImg(const gfx::ImagePtr& img) {
-    if (!img) return std::make_shared<std::vector<std::uint8_t>>();
-    const gfx::Size size = img->size();
-    const double w = size.width;
-    const double h = size.height;
-    const auto needed = static_cast<std::size_t>(w * h * 4.0);
-    {
-        std::lock_guard lock(holdMutex_);
-        if (std::fabs(preImgWidth_ - w) > 1 || std::fabs(preImgHeight_ - h) > 1 || !frameRawData_ ||
-            frameRawData_->size() < needed) {
-            frameRawData_ = std::make_shared<std::vector<std::uint8_t>>(needed, 0);
-        }
-        preImgWidth_ = w;
-        preImgHeight_ = h;
+  if (!img) return std::make_shared<std::vector<std::uint8_t>>();
+  const gfx::Size size = img->size();
+  const double w = size.width;
+  const double h = size.height;
+  const auto needed = static_cast<std::size_t>(w * h * 4.0);
+  {
+    std::lock_guard lock(holdMutex_);
+    if (std::fabs(preImgWidth_ - w) > 1 || std::fabs(preImgHeight_ - h) > 1 || !frameRawData_ ||
+        frameRawData_->size() < needed) {
+      frameRawData_ = std::make_shared<std::vector<std::uint8_t>>(needed, 0);
     }
-    const int width = static_cast<int>(w);
-    const int height = static_cast<int>(h);
-    if (width <= 0 || height <= 0) return frameRawData_;
+    preImgWidth_ = w;
+    preImgHeight_ = h;
+  }
+  const int width = static_cast<int>(w);
+  const int height = static_cast<int>(h);
+  if (width <= 0 || height <= 0) return frameRawData_;
 
-    // The pictures handed in are upright at one pixel per point; anything else is redrawn so.
-    gfx::ImagePtr upright = img;
-    if (img->orientation() != gfx::ImageOrientation::Up || img->pixelWidth() != width ||
-        img->pixelHeight() != height) {
-        upright = gfx::redrawImage(*img, {w, h});
-        if (!upright || upright->pixelWidth() < width || upright->pixelHeight() < height) return frameRawData_;
-    }
-    // Our pixel words are B, G, R, A in memory (libyuv's ARGB); the bitmap holds R, G, B, A.
-    const gfx::PixelBuffer& pixels = upright->pixels();
-    libyuv::ARGBToABGR(pixels.data(), pixels.stride(), frameRawData_->data(), width * 4, width, height);
-    return frameRawData_;
+  // The pictures handed in are upright at one pixel per point; anything else is redrawn so.
+  gfx::ImagePtr upright = img;
+  if (img->orientation() != gfx::ImageOrientation::Up || img->pixelWidth() != width || img->pixelHeight() != height) {
+    upright = gfx::redrawImage(*img, {w, h});
+    if (!upright || upright->pixelWidth() < width || upright->pixelHeight() < height) return frameRawData_;
+  }
+  // Our pixel words are B, G, R, A in memory (libyuv's ARGB); the bitmap holds R, G, B, A.
+  const gfx::PixelBuffer& pixels = upright->pixels();
+  libyuv::ARGBToABGR(pixels.data(), pixels.stride(), frameRawData_->data(), width * 4, width, height);
+  return frameRawData_;
 }
 
 namespace {
 
 const char* statusTextOf(int status) {
-    static const char* const kTexts[] = {"Success",         "UnknownError", "ConfigError", "RefuseInput",
-                                         "CardNotDetected", "CardTooSmall", "CardTooLarge"};
-    return status >= 0 && status <= 6 ? kTexts[status] : "";
+  static const char* const kTexts[] = {"Success",         "UnknownError", "ConfigError", "RefuseInput",
+                                       "CardNotDetected", "CardTooSmall", "CardTooLarge"};
+  return status >= 0 && status <= 6 ? kTexts[status] : "";
 }
 
 }  // namespace
@@ -183,126 +182,132 @@ const char* statusTextOf(int status) {
 std::string VEKOXUFrameProcessor::statusText(int status) { return statusTextOf(status); }
 
 VEKOXUModelResult::Values VEKOXUFrameProcessor::resultValues(const ukv::TrelisServiceResult& result, float area) const {
-    VEKOXUModelResult::Values values;
-    values.cardNotExists = !result.card_exists;
-    values.code = statusTextOf(result.status);
-    if (result.status != static_cast<int>(TrelisServiceStatus::Success)) return values;
-    values.analysed = true;
-    values.isBlur = failsThreshold(config_->blurScoreThreshold(), result.blur_score);
-    values.isPoorQuality = failsThreshold(config_->blurScoreThreshold(), result.blur_score);
-    values.qualityScore = result.blur_score;
-    values.cardEdgeCross = failsThreshold(config_->edgeMinGapRatioThreshold(), result.min_gap_ratio);
-    values.cardAreaTooSmall = failsThreshold(config_->cardMinAreaThreshold(), area);
-    values.blurScore = result.blur_score;
-    values.dimScore = result.dim_score;
-    values.exposureScore = result.exposure_score;
-    values.area = area;
-    values.minGapRatio = result.min_gap_ratio;
-    values.bboxLeft = result.left;
-    values.bboxTop = result.top;
-    values.bboxRight = result.right;
-    values.bboxBottom = result.bottom;
-    return values;
+  VEKOXUModelResult::Values values;
+  values.cardNotExists = !result.card_exists;
+  values.code = statusTextOf(result.status);
+  if (result.status != static_cast<int>(TrelisServiceStatus::Success)) return values;
+  values.analysed = true;
+  values.isBlur = failsThreshold(config_->blurScoreThreshold(), result.blur_score);
+  values.isPoorQuality = failsThreshold(config_->blurScoreThreshold(), result.blur_score);
+  values.qualityScore = result.blur_score;
+  values.cardEdgeCross = failsThreshold(config_->edgeMinGapRatioThreshold(), result.min_gap_ratio);
+  values.cardAreaTooSmall = failsThreshold(config_->cardMinAreaThreshold(), area);
+  values.blurScore = result.blur_score;
+  values.dimScore = result.dim_score;
+  values.exposureScore = result.exposure_score;
+  values.area = area;
+  values.minGapRatio = result.min_gap_ratio;
+  values.bboxLeft = result.left;
+  values.bboxTop = result.top;
+  values.bboxRight = result.right;
+  values.bboxBottom = result.bottom;
+  return values;
 }
 
 VEKOXUModelResultPtr VEKOXUFrameProcessor::detectImage(const gfx::ImagePtr& img) {
-    std::lock_guard analysis(analysisMutex_);
-    const gfx::Size size = img ? img->size() : gfx::Size{};
-    const double w = size.width;
-    const double h = size.height;
-    const auto bitmap = bitmapDataWithImg(img);
-    const double t0 = fnd::absoluteTime();
+  std::lock_guard analysis(analysisMutex_);
+  const gfx::Size size = img ? img->size() : gfx::Size{};
+  const double w = size.width;
+  const double h = size.height;
+  const auto bitmap = bitmapDataWithImg(img);
+  const double t0 = fnd::absoluteTime();
 
-    const int width = static_cast<int>(w);
-    const int height = static_cast<int>(h);
-    ukv::TrelisServiceResult result{};
-    result.status = static_cast<int>(TrelisServiceStatus::UnknownError);
-    const auto engine = trelis_service();
-    if (engine) {
-        ncnn::Mat matrix;
-        if (width > 0 && height > 0 && bitmap->size() >= static_cast<std::size_t>(width) * height * 4) {
-            matrix = ncnn::Mat::from_pixels(bitmap->data(), ncnn::Mat::PIXEL_RGBA2RGB, width, height);
-        }
-        engine->predict(matrix, result);
+  const int width = static_cast<int>(w);
+  const int height = static_cast<int>(h);
+  ukv::TrelisServiceResult result{};
+  result.status = static_cast<int>(TrelisServiceStatus::UnknownError);
+  const auto engine = trelis_service();
+  if (engine) {
+    ncnn::Mat matrix;
+    if (width > 0 && height > 0 && bitmap->size() >= static_cast<std::size_t>(width) * height * 4) {
+      matrix = ncnn::Mat::from_pixels(bitmap->data(), ncnn::Mat::PIXEL_RGBA2RGB, width, height);
     }
-    const double t1 = fnd::absoluteTime();
+    engine->predict(matrix, result);
+  }
+  const double t1 = fnd::absoluteTime();
 
-    const int lr = static_cast<int>(static_cast<float>(w * static_cast<double>(config_->edgeLRPaddingRatio())));
-    const int tb = static_cast<int>(static_cast<float>(h * static_cast<double>(config_->edgeTBPaddingRatio())));
-    pads_.assign({lr, tb, lr, tb});
-    const float area = engine ? engine->get_area_ratio(result, pads_, width, height) : 0.f;
-    // Verdicts come back to the recycler when their last holder lets go, so a steady stream of
-    // frames makes no heap allocation for them.
-    return std::allocate_shared<VEKOXUModelResult>(VEKOXURecyclingAllocator<VEKOXUModelResult>(recycler_),
-                                                   resultValues(result, area), t0, (t1 - t0) * 1000);
+  const int lr = static_cast<int>(static_cast<float>(w * static_cast<double>(config_->edgeLRPaddingRatio())));
+  const int tb = static_cast<int>(static_cast<float>(h * static_cast<double>(config_->edgeTBPaddingRatio())));
+  pads_.assign({lr, tb, lr, tb});
+  const float area = engine ? engine->get_area_ratio(result, pads_, width, height) : 0.f;
+  // Verdicts come back to the recycler when their last holder lets go, so a steady stream of
+  // frames makes no heap allocation for them.
+  return std::allocate_shared<VEKOXUModelResult>(VEKOXURecyclingAllocator<VEKOXUModelResult>(recycler_),
+                                                 resultValues(result, area), t0, (t1 - t0) * 1000);
 }
 
 VEKOXUModelResultPtr VEKOXUFrameProcessor::processRawImg(const gfx::ImagePtr& rawImg, const gfx::ImagePtr& scaledRawImg,
                                                          bool scanMode) {
-    return processRawImg(RawImgMaker([&rawImg] { return rawImg; }), scaledRawImg, scanMode);
+  return processRawImg(RawImgMaker([&rawImg] { return rawImg; }), scaledRawImg, scanMode);
 }
 
 VEKOXUModelResultPtr VEKOXUFrameProcessor::processRawImg(const RawImgMaker& makeRawImg,
                                                          const gfx::ImagePtr& scaledRawImg, bool scanMode) {
-    auto verdict = detectImage(scaledRawImg);
-    if (!scanMode) return verdict;
-    const long code = verdict->warnCode();
-    const double score = static_cast<double>(verdict->qualityScore());
-    const double now = fnd::absoluteTime();
+  auto verdict = detectImage(scaledRawImg);
+  if (!scanMode) return verdict;
+  const long code = verdict->warnCode();
+  const double score = static_cast<double>(verdict->qualityScore());
+  const double now = fnd::absoluteTime();
 
-    std::optional<long> report;
-    gfx::ImagePtr capturedRaw;
-    gfx::ImagePtr capturedScaled;
-    {
-        std::lock_guard lock(holdMutex_);
-        if (!goodImg_) {
-            // A frame whose viewfinder picture cannot be made cannot be held.
-            gfx::ImagePtr raw = code == VEKOXUWarnCodeGood && makeRawImg ? makeRawImg() : nullptr;
-            if (raw) {
-                goodImg_ = std::move(raw);
-                goodScaledImg_ = scaledRawImg;
-                maxQualityScore_ = score;
-                holdStillStartAbsTime_ = now;
-            }
-            if (code != preWarnCode_) {
-                preWarnCode_ = code;
-                report = code;
-            }
-        } else {
-            if (code == VEKOXUWarnCodeGood && score > maxQualityScore_ && makeRawImg) {
-                if (auto raw = makeRawImg()) {
-                    goodImg_ = std::move(raw);
-                    goodScaledImg_ = scaledRawImg;
-                    maxQualityScore_ = score;
-                }
-            }
-            // One hold gives one capture: later frames of the same hold send nothing more.
-            if (!captureSent_ && (now - holdStillStartAbsTime_) * 1000 > holdStillTimeMills_) {
-                captureSent_ = true;
-                capturedRaw = goodImg_;
-                capturedScaled = goodScaledImg_;
-            }
+  std::optional<long> report;
+  gfx::ImagePtr capturedRaw;
+  gfx::ImagePtr capturedScaled;
+  {
+    std::lock_guard lock(holdMutex_);
+    if (!goodImg_) {
+      // A frame whose viewfinder picture cannot be made cannot be held.
+      gfx::ImagePtr raw = code == VEKOXUWarnCodeGood && makeRawImg ? makeRawImg() : nullptr;
+      if (raw) {
+        goodImg_ = std::move(raw);
+        goodScaledImg_ = scaledRawImg;
+        maxQualityScore_ = score;
+        holdStillStartAbsTime_ = now;
+      }
+      if (code != preWarnCode_) {
+        preWarnCode_ = code;
+        report = code;
+      }
+    } else {
+      if (code == VEKOXUWarnCodeGood && score > maxQualityScore_ && makeRawImg) {
+        if (auto raw = makeRawImg()) {
+          goodImg_ = std::move(raw);
+          goodScaledImg_ = scaledRawImg;
+          maxQualityScore_ = score;
         }
+      }
+      // One hold gives one capture: later frames of the same hold send nothing more.
+      if (!captureSent_ && (now - holdStillStartAbsTime_) * 1000 > holdStillTimeMills_) {
+        captureSent_ = true;
+        capturedRaw = goodImg_;
+        capturedScaled = goodScaledImg_;
+      }
     }
-    if (report) onDetectionFrame(*report, verdict);
-    if (capturedRaw) {
-        if (auto target = delegate().lock()) target->onCaptureComplete(capturedRaw, capturedScaled);
-    }
-    return verdict;
+  }
+  if (report) onDetectionFrame(*report, verdict);
+  if (capturedRaw) {
+    if (auto target = delegate().lock()) target->onCaptureComplete(capturedRaw, capturedScaled);
+  }
+  return verdict;
 }
 
 void VEKOXUFrameProcessor::onDetectionFrame(long warnCode, const VEKOXUModelResultPtr& result) {
-    if (auto target = delegate().lock()) target->onDetectionWarn(warnCode, result);
+  if (auto target = delegate().lock()) target->onDetectionWarn(warnCode, result);
 }
 
 std::optional<std::string> VEKOXUFrameProcessor::errorCodeWithResult(const VEKOXUModelResultPtr& result) {
-    const long code = result ? result->warnCode() : VEKOXUWarnCodeNoCard;
-    switch (code) {
-        case VEKOXUWarnCodeNoCard: return "NO_CARD";
-        case VEKOXUWarnCodeTooSmallCard: return "TOO_SMALL_CARD";
-        case VEKOXUWarnCodeEdgeCross: return "EDGE_CROSS";
-        case VEKOXUWarnCodeCardPoorQuality: return "CARD_POOR_QUALITY";
-        case VEKOXUWarnCodeGood: return std::nullopt;
-        default: return code > VEKOXUWarnCodeGood ? std::optional<std::string>("UNKOWN") : std::nullopt;
-    }
+  const long code = result ? result->warnCode() : VEKOXUWarnCodeNoCard;
+  switch (code) {
+    case VEKOXUWarnCodeNoCard:
+      return "NO_CARD";
+    case VEKOXUWarnCodeTooSmallCard:
+      return "TOO_SMALL_CARD";
+    case VEKOXUWarnCodeEdgeCross:
+      return "EDGE_CROSS";
+    case VEKOXUWarnCodeCardPoorQuality:
+      return "CARD_POOR_QUALITY";
+    case VEKOXUWarnCodeGood:
+      return std::nullopt;
+    default:
+      return code > VEKOXUWarnCodeGood ? std::optional<std::string>("UNKOWN") : std::nullopt;
+  }
 }

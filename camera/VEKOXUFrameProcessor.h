@@ -22,10 +22,10 @@ using VEKOXUModelResultPtr = std::shared_ptr<const VEKOXUModelResult>;
 // The camera view that owns a frame processor hears of warn-code changes and of the captured
 // picture through this. Both are sent synchronously on the thread that handed in the frame.
 class VEKOXUInternalDetectionDelegate {
-public:
-    virtual ~VEKOXUInternalDetectionDelegate() = default;
-    virtual void onDetectionWarn(long warnCode, const VEKOXUModelResultPtr& rawResult) = 0;
-    virtual void onCaptureComplete(const gfx::ImagePtr& rawImg, const gfx::ImagePtr& scaledRawImg) = 0;
+ public:
+  virtual ~VEKOXUInternalDetectionDelegate() = default;
+  virtual void onDetectionWarn(long warnCode, const VEKOXUModelResultPtr& rawResult) = 0;
+  virtual void onCaptureComplete(const gfx::ImagePtr& rawImg, const gfx::ImagePtr& scaledRawImg) = 0;
 };
 
 // Judges camera frames with the on-device engine: RGBA bitmap, RGB matrix, engine, area inside
@@ -38,77 +38,77 @@ public:
 // take-photo analysis on the main thread while the frame queue leaves the processor alone). The
 // engine is swapped under a lock so that a model load never races an analysis.
 class VEKOXUFrameProcessor {
-public:
-    using EngineFactory = std::function<std::shared_ptr<VEKOXUFrameEngine>()>;
+ public:
+  using EngineFactory = std::function<std::shared_ptr<VEKOXUFrameEngine>()>;
 
-    VEKOXUFrameProcessor();
+  VEKOXUFrameProcessor();
 
-    // Builds and loads a new engine from the two model assets. A load that fails leaves no engine
-    // (every frame is then judged "no card") and keeps the failure for modelLoadError().
-    void initModel();
-    void resetState();
-    VEKOXUModelResultPtr detectImage(const gfx::ImagePtr& img);
-    VEKOXUModelResultPtr processRawImg(const gfx::ImagePtr& rawImg, const gfx::ImagePtr& scaledRawImg, bool scanMode);
-    // The same, with the viewfinder picture made only when the frame is to be held: most frames
-    // are never held, and the full-resolution picture is the dearest part of a frame.
-    using RawImgMaker = std::function<gfx::ImagePtr()>;
-    VEKOXUModelResultPtr processRawImg(const RawImgMaker& makeRawImg, const gfx::ImagePtr& scaledRawImg, bool scanMode);
-    void releaseResource() {}
+  // Builds and loads a new engine from the two model assets. A load that fails leaves no engine
+  // (every frame is then judged "no card") and keeps the failure for modelLoadError().
+  void initModel();
+  void resetState();
+  VEKOXUModelResultPtr detectImage(const gfx::ImagePtr& img);
+  VEKOXUModelResultPtr processRawImg(const gfx::ImagePtr& rawImg, const gfx::ImagePtr& scaledRawImg, bool scanMode);
+  // The same, with the viewfinder picture made only when the frame is to be held: most frames
+  // are never held, and the full-resolution picture is the dearest part of a frame.
+  using RawImgMaker = std::function<gfx::ImagePtr()>;
+  VEKOXUModelResultPtr processRawImg(const RawImgMaker& makeRawImg, const gfx::ImagePtr& scaledRawImg, bool scanMode);
+  void releaseResource() {}
 
-    // The failure reason for a verdict's warn code ("NO_CARD" ... ), nothing for a good frame.
-    static std::optional<std::string> errorCodeWithResult(const VEKOXUModelResultPtr& result);
-    // The text of an engine status ("Success" ... "CardTooLarge"; "" for unknown values).
-    static std::string statusText(int status);
+  // The failure reason for a verdict's warn code ("NO_CARD" ... ), nothing for a good frame.
+  static std::optional<std::string> errorCodeWithResult(const VEKOXUModelResultPtr& result);
+  // The text of an engine status ("Success" ... "CardTooLarge"; "" for unknown values).
+  static std::string statusText(int status);
 
-    std::weak_ptr<VEKOXUInternalDetectionDelegate> delegate() const;
-    void setDelegate(std::weak_ptr<VEKOXUInternalDetectionDelegate> delegate);
+  std::weak_ptr<VEKOXUInternalDetectionDelegate> delegate() const;
+  void setDelegate(std::weak_ptr<VEKOXUInternalDetectionDelegate> delegate);
 
-    // The engine of the current camera run, nullptr until a load succeeded.
-    std::shared_ptr<VEKOXUFrameEngine> trelis_service() const;
-    // Why the last initModel left no engine; nothing after a successful load.
-    std::optional<std::string> modelLoadError() const;
+  // The engine of the current camera run, nullptr until a load succeeded.
+  std::shared_ptr<VEKOXUFrameEngine> trelis_service() const;
+  // Why the last initModel left no engine; nothing after a successful load.
+  std::optional<std::string> modelLoadError() const;
 
-    // The RGBA bitmap of a picture in the kept buffer (reallocated only when the size changes by
-    // more than one pixel or the buffer is too small). Empty for no picture.
-    std::shared_ptr<std::vector<std::uint8_t>> bitmapDataWithImg(const gfx::ImagePtr& img);
+  // The RGBA bitmap of a picture in the kept buffer (reallocated only when the size changes by
+  // more than one pixel or the buffer is too small). Empty for no picture.
+  std::shared_ptr<std::vector<std::uint8_t>> bitmapDataWithImg(const gfx::ImagePtr& img);
 
-    // Tests and benchmarks choose the engine; the default makes a VEKOXUTrelisEngine.
-    static void setEngineFactory(EngineFactory factory);
-    // Model assets by name (default: the component's resource bundle).
-    using ModelAssetReader = std::function<std::optional<std::string>(const std::string& name)>;
-    static void setModelAssetReader(ModelAssetReader reader);
+  // Tests and benchmarks choose the engine; the default makes a VEKOXUTrelisEngine.
+  static void setEngineFactory(EngineFactory factory);
+  // Model assets by name (default: the component's resource bundle).
+  using ModelAssetReader = std::function<std::optional<std::string>(const std::string& name)>;
+  static void setModelAssetReader(ModelAssetReader reader);
 
-    static constexpr const char* kDetectorAssetName = "trelis-card_detection-v0.2";
-    static constexpr const char* kQualityAssetName = "trelis-quality-v1.2";
+  static constexpr const char* kDetectorAssetName = "trelis-card_detection-v0.2";
+  static constexpr const char* kQualityAssetName = "trelis-quality-v1.2";
 
-private:
-    VEKOXUModelResult::Values resultValues(const ukv::TrelisServiceResult& result, float area) const;
-    void onDetectionFrame(long warnCode, const VEKOXUModelResultPtr& result);
+ private:
+  VEKOXUModelResult::Values resultValues(const ukv::TrelisServiceResult& result, float area) const;
+  void onDetectionFrame(long warnCode, const VEKOXUModelResultPtr& result);
 
-    std::shared_ptr<VEKTrelisInternalConfig> config_;
-    std::shared_ptr<VEKOXUBlockRecycler> recycler_;
+  std::shared_ptr<VEKTrelisInternalConfig> config_;
+  std::shared_ptr<VEKOXUBlockRecycler> recycler_;
 
-    // Hold-still state: frames come on the frame queue, resets on the op queue.
-    mutable std::mutex holdMutex_;
-    double maxQualityScore_ = 0;
-    double holdStillStartAbsTime_ = 0;
-    double holdStillTimeMills_ = 0;
-    gfx::ImagePtr goodImg_;
-    gfx::ImagePtr goodScaledImg_;
-    bool captureSent_ = false;
-    long preWarnCode_ = -1;
+  // Hold-still state: frames come on the frame queue, resets on the op queue.
+  mutable std::mutex holdMutex_;
+  double maxQualityScore_ = 0;
+  double holdStillStartAbsTime_ = 0;
+  double holdStillTimeMills_ = 0;
+  gfx::ImagePtr goodImg_;
+  gfx::ImagePtr goodScaledImg_;
+  bool captureSent_ = false;
+  long preWarnCode_ = -1;
 
-    // Bitmap buffer and engine calls: one analysis at a time, whichever thread asks.
-    std::mutex analysisMutex_;
-    double preImgWidth_ = 0;
-    double preImgHeight_ = 0;
-    std::shared_ptr<std::vector<std::uint8_t>> frameRawData_;
-    std::vector<int> pads_;
+  // Bitmap buffer and engine calls: one analysis at a time, whichever thread asks.
+  std::mutex analysisMutex_;
+  double preImgWidth_ = 0;
+  double preImgHeight_ = 0;
+  std::shared_ptr<std::vector<std::uint8_t>> frameRawData_;
+  std::vector<int> pads_;
 
-    mutable std::mutex engineMutex_;
-    std::shared_ptr<VEKOXUFrameEngine> engine_;
-    std::optional<std::string> modelLoadError_;
+  mutable std::mutex engineMutex_;
+  std::shared_ptr<VEKOXUFrameEngine> engine_;
+  std::optional<std::string> modelLoadError_;
 
-    mutable std::mutex delegateMutex_;
-    std::weak_ptr<VEKOXUInternalDetectionDelegate> delegate_;
+  mutable std::mutex delegateMutex_;
+  std::weak_ptr<VEKOXUInternalDetectionDelegate> delegate_;
 };

@@ -1,7 +1,7 @@
 #include "common/VEKOXUCameraWrapperViewScanConfig.h"
 
 json11::Json VEKOXUCameraWrapperViewScanConfig::toDict() const {
-    auto entries = documentEntries();
-    entries["detectionTimeoutInterval"] = static_cast<double>(detectionTimeoutInterval_);
-    return entries;
+  auto entries = documentEntries();
+  entries["detectionTimeoutInterval"] = static_cast<double>(detectionTimeoutInterval_);
+  return entries;
 }

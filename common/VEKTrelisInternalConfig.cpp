@@ -11,175 +11,173 @@
 namespace {
 
 std::mutex& sharedMutex() {
-    static std::mutex mutex;
-    return mutex;
+  static std::mutex mutex;
+  return mutex;
 }
 
 std::shared_ptr<VEKTrelisInternalConfig>& sharedSlot() {
-    static std::shared_ptr<VEKTrelisInternalConfig> slot;
-    return slot;
+  static std::shared_ptr<VEKTrelisInternalConfig> slot;
+  return slot;
 }
 
 }  // namespace
 
 std::shared_ptr<VEKTrelisInternalConfig> VEKTrelisInternalConfig::shareConfig() {
-    std::lock_guard lock(sharedMutex());
-    auto& slot = sharedSlot();
-    if (!slot) {
-        slot = std::make_shared<VEKTrelisInternalConfig>();
-    }
-    return slot;
+  std::lock_guard lock(sharedMutex());
+  auto& slot = sharedSlot();
+  if (!slot) {
+    slot = std::make_shared<VEKTrelisInternalConfig>();
+  }
+  return slot;
 }
 
 void VEKTrelisInternalConfig::resetShareConfigForTesting() {
-    std::lock_guard lock(sharedMutex());
-    sharedSlot().reset();
+  std::lock_guard lock(sharedMutex());
+  sharedSlot().reset();
 }
 
-std::string VEKTrelisInternalConfig::appId() {
-    return fnd::appInfo().bundleIdentifier;
-}
+std::string VEKTrelisInternalConfig::appId() { return fnd::appInfo().bundleIdentifier; }
 
 void VEKTrelisInternalConfig::setTuningValues(const TuningValues& values) {
-    std::lock_guard lock(mutex_);
-    tuning_ = values;
+  std::lock_guard lock(mutex_);
+  tuning_ = values;
 }
 
 VEKTrelisInternalConfig::TuningValues VEKTrelisInternalConfig::tuningValues() const {
-    std::lock_guard lock(mutex_);
-    return tuning_;
+  std::lock_guard lock(mutex_);
+  return tuning_;
 }
 
 gfx::Rect VEKTrelisInternalConfig::viewfinderRectOfPreviewRect(const gfx::Rect& previewRect) const {
-    const auto values = tuningValues();
-    const double dx = static_cast<double>(values.edgeLRPaddingRatio) * previewRect.size.width;
-    const double dy = static_cast<double>(values.edgeTBPaddingRatio) * previewRect.size.height;
-    return previewRect.insetBy(dx, dy);
+  const auto values = tuningValues();
+  const double dx = static_cast<double>(values.edgeLRPaddingRatio) * previewRect.size.width;
+  const double dy = static_cast<double>(values.edgeTBPaddingRatio) * previewRect.size.height;
+  return previewRect.insetBy(dx, dy);
 }
 
 gfx::Size VEKTrelisInternalConfig::scaledSizeOfRawSize(const gfx::Size& rawSize, long scaleType) const {
-    const auto values = tuningValues();
-    const float target = static_cast<float>(scaleType == VEKOXUScaleTypeModel ? values.modelMinSize
-                                                                             : values.outputMinSize);
-    const double shorter = std::min(rawSize.width, rawSize.height);
-    // A picture with no area (or no finite size) has nothing to scale; dividing by its side would
-    // give infinite or undefined sizes.
-    if (!(shorter > 0.0) || !std::isfinite(rawSize.width) || !std::isfinite(rawSize.height)) {
-        return {0.0, 0.0};
-    }
-    const float scale = static_cast<float>(static_cast<double>(target) / shorter);
-    const float width = std::round(static_cast<float>(rawSize.width * static_cast<double>(scale)));
-    const float height = std::round(static_cast<float>(static_cast<double>(scale) * rawSize.height));
-    return {width, height};
+  const auto values = tuningValues();
+  const float target =
+      static_cast<float>(scaleType == VEKOXUScaleTypeModel ? values.modelMinSize : values.outputMinSize);
+  const double shorter = std::min(rawSize.width, rawSize.height);
+  // A picture with no area (or no finite size) has nothing to scale; dividing by its side would
+  // give infinite or undefined sizes.
+  if (!(shorter > 0.0) || !std::isfinite(rawSize.width) || !std::isfinite(rawSize.height)) {
+    return {0.0, 0.0};
+  }
+  const float scale = static_cast<float>(static_cast<double>(target) / shorter);
+  const float width = std::round(static_cast<float>(rawSize.width * static_cast<double>(scale)));
+  const float height = std::round(static_cast<float>(static_cast<double>(scale) * rawSize.height));
+  return {width, height};
 }
 
 float VEKTrelisInternalConfig::finalLRPaddingRatio() const {
-    // Always the shared instance's host configuration, as the screens see it.
-    auto config = shareConfig()->originConfig();
-    auto uiConfig = config ? config->uiConfig() : nullptr;
-    auto screen = ui::Screen::mainScreen();
-    if (uiConfig && uiConfig->cameraViewMarginLRInPortraitMode() && screen) {
-        const float margin = static_cast<float>(uiConfig->cameraViewMarginLRInPortraitMode().value());
-        const auto bounds = screen->bounds();
-        const double shorter = std::min(bounds.width(), bounds.height());
-        // Without a screen size there is nothing to take a ratio of.
-        if (shorter > 0.0) {
-            return static_cast<float>(static_cast<double>(margin) / shorter);
-        }
+  // Always the shared instance's host configuration, as the screens see it.
+  auto config = shareConfig()->originConfig();
+  auto uiConfig = config ? config->uiConfig() : nullptr;
+  auto screen = ui::Screen::mainScreen();
+  if (uiConfig && uiConfig->cameraViewMarginLRInPortraitMode() && screen) {
+    const float margin = static_cast<float>(uiConfig->cameraViewMarginLRInPortraitMode().value());
+    const auto bounds = screen->bounds();
+    const double shorter = std::min(bounds.width(), bounds.height());
+    // Without a screen size there is nothing to take a ratio of.
+    if (shorter > 0.0) {
+      return static_cast<float>(static_cast<double>(margin) / shorter);
     }
-    return edgeLRPaddingRatio();
+  }
+  return edgeLRPaddingRatio();
 }
 
 std::string VEKTrelisInternalConfig::cardTypeString() const {
-    return VEKOXUReqConfig::stringValueOfCardType(cardType());
+  return VEKOXUReqConfig::stringValueOfCardType(cardType());
 }
 
 std::string VEKTrelisInternalConfig::cardSideString() const {
-    return VEKOXUReqConfig::stringValueOfCardSide(cardSide());
+  return VEKOXUReqConfig::stringValueOfCardSide(cardSide());
 }
 
 std::shared_ptr<VEKTrelisConfig> VEKTrelisInternalConfig::originConfig() const {
-    std::lock_guard lock(mutex_);
-    return originConfig_;
+  std::lock_guard lock(mutex_);
+  return originConfig_;
 }
 
 void VEKTrelisInternalConfig::setOriginConfig(std::shared_ptr<VEKTrelisConfig> config) {
-    std::lock_guard lock(mutex_);
-    originConfig_ = std::move(config);
+  std::lock_guard lock(mutex_);
+  originConfig_ = std::move(config);
 }
 
 std::string VEKTrelisInternalConfig::region() const {
-    std::lock_guard lock(mutex_);
-    return region_;
+  std::lock_guard lock(mutex_);
+  return region_;
 }
 
 void VEKTrelisInternalConfig::setRegion(std::string region) {
-    std::lock_guard lock(mutex_);
-    region_ = std::move(region);
+  std::lock_guard lock(mutex_);
+  region_ = std::move(region);
 }
 
 long VEKTrelisInternalConfig::cardType() const {
-    std::lock_guard lock(mutex_);
-    return cardType_;
+  std::lock_guard lock(mutex_);
+  return cardType_;
 }
 
 void VEKTrelisInternalConfig::setCardType(long cardType) {
-    std::lock_guard lock(mutex_);
-    cardType_ = cardType;
+  std::lock_guard lock(mutex_);
+  cardType_ = cardType;
 }
 
 long VEKTrelisInternalConfig::cardSide() const {
-    std::lock_guard lock(mutex_);
-    return cardSide_;
+  std::lock_guard lock(mutex_);
+  return cardSide_;
 }
 
 void VEKTrelisInternalConfig::setCardSide(long cardSide) {
-    std::lock_guard lock(mutex_);
-    cardSide_ = cardSide;
+  std::lock_guard lock(mutex_);
+  cardSide_ = cardSide;
 }
 
 unsigned long VEKTrelisInternalConfig::detectionTimeoutInterval() const {
-    std::lock_guard lock(mutex_);
-    return detectionTimeoutInterval_;
+  std::lock_guard lock(mutex_);
+  return detectionTimeoutInterval_;
 }
 
 void VEKTrelisInternalConfig::setDetectionTimeoutInterval(unsigned long seconds) {
-    std::lock_guard lock(mutex_);
-    detectionTimeoutInterval_ = seconds;
+  std::lock_guard lock(mutex_);
+  detectionTimeoutInterval_ = seconds;
 }
 
 bool VEKTrelisInternalConfig::returnEmptyOfOCR() const {
-    std::lock_guard lock(mutex_);
-    return returnEmptyOfOCR_;
+  std::lock_guard lock(mutex_);
+  return returnEmptyOfOCR_;
 }
 
 void VEKTrelisInternalConfig::setReturnEmptyOfOCR(bool returnEmptyOfOCR) {
-    std::lock_guard lock(mutex_);
-    returnEmptyOfOCR_ = returnEmptyOfOCR;
+  std::lock_guard lock(mutex_);
+  returnEmptyOfOCR_ = returnEmptyOfOCR;
 }
 
 std::optional<std::string> VEKTrelisInternalConfig::userId() const {
-    std::lock_guard lock(mutex_);
-    return userId_;
+  std::lock_guard lock(mutex_);
+  return userId_;
 }
 
 void VEKTrelisInternalConfig::setUserId(std::optional<std::string> userId) {
-    std::lock_guard lock(mutex_);
-    userId_ = std::move(userId);
+  std::lock_guard lock(mutex_);
+  userId_ = std::move(userId);
 }
 
 double VEKTrelisInternalConfig::holdStillTimeMills() const { return read(&TuningValues::holdStillTimeMills); }
 
 void VEKTrelisInternalConfig::setHoldStillTimeMills(double mills) {
-    std::lock_guard lock(mutex_);
-    tuning_.holdStillTimeMills = mills;
+  std::lock_guard lock(mutex_);
+  tuning_.holdStillTimeMills = mills;
 }
 
 long VEKTrelisInternalConfig::continuousWarnCodeCount() const { return read(&TuningValues::continuousWarnCodeCount); }
 
 void VEKTrelisInternalConfig::setContinuousWarnCodeCount(long count) {
-    std::lock_guard lock(mutex_);
-    tuning_.continuousWarnCodeCount = count;
+  std::lock_guard lock(mutex_);
+  tuning_.continuousWarnCodeCount = count;
 }
 
 float VEKTrelisInternalConfig::edgeLRPaddingRatio() const { return read(&TuningValues::edgeLRPaddingRatio); }
@@ -188,7 +186,7 @@ float VEKTrelisInternalConfig::blurScoreThreshold() const { return read(&TuningV
 float VEKTrelisInternalConfig::dimScoreThreshold() const { return read(&TuningValues::dimScoreThreshold); }
 float VEKTrelisInternalConfig::exposureScoreThreshold() const { return read(&TuningValues::exposureScoreThreshold); }
 float VEKTrelisInternalConfig::edgeMinGapRatioThreshold() const {
-    return read(&TuningValues::edgeMinGapRatioThreshold);
+  return read(&TuningValues::edgeMinGapRatioThreshold);
 }
 float VEKTrelisInternalConfig::cardMinAreaThreshold() const { return read(&TuningValues::cardMinAreaThreshold); }
 float VEKTrelisInternalConfig::compressQuality() const { return read(&TuningValues::compressQuality); }

@@ -12,8 +12,8 @@
 // How a picture is scaled: for the engine (shorter side to the model input size) or for upload
 // (shorter side to the upload picture size). Every non-zero value acts as upload.
 enum VEKOXUScaleType : long {
-    VEKOXUScaleTypeModel = 0,
-    VEKOXUScaleTypeUpload = 1,
+  VEKOXUScaleTypeModel = 0,
+  VEKOXUScaleTypeUpload = 1,
 };
 
 // The one process-wide configuration that every part of the component reads while a capture runs:
@@ -25,97 +25,97 @@ enum VEKOXUScaleType : long {
 // written on the main thread and read from the camera's frame queue and the request queues, so
 // every access goes through one lock.
 class VEKTrelisInternalConfig {
-public:
-    // The camera tuning values, as syncModelConfig() copies them from the service client.
-    struct TuningValues {
-        double modelMinSize = 0;   // model input size, pixels
-        double outputMinSize = 0;  // upload picture size, pixels
-        float edgeLRPaddingRatio = 0;
-        float edgeTBPaddingRatio = 0;
-        float blurScoreThreshold = 0;
-        float dimScoreThreshold = 0;
-        float exposureScoreThreshold = 0;
-        float edgeMinGapRatioThreshold = 0;
-        float cardMinAreaThreshold = 0;
-        float compressQuality = 0;  // JPEG quality 0.01 to 1.0
-        long continuousWarnCodeCount = 0;
-        double holdStillTimeMills = 0;
-        long autoFocusInterval = 0;  // milliseconds
-    };
+ public:
+  // The camera tuning values, as syncModelConfig() copies them from the service client.
+  struct TuningValues {
+    double modelMinSize = 0;   // model input size, pixels
+    double outputMinSize = 0;  // upload picture size, pixels
+    float edgeLRPaddingRatio = 0;
+    float edgeTBPaddingRatio = 0;
+    float blurScoreThreshold = 0;
+    float dimScoreThreshold = 0;
+    float exposureScoreThreshold = 0;
+    float edgeMinGapRatioThreshold = 0;
+    float cardMinAreaThreshold = 0;
+    float compressQuality = 0;  // JPEG quality 0.01 to 1.0
+    long continuousWarnCodeCount = 0;
+    double holdStillTimeMills = 0;
+    long autoFocusInterval = 0;  // milliseconds
+  };
 
-    static std::shared_ptr<VEKTrelisInternalConfig> shareConfig();
-    // Tests start from a fresh instance; holders of the old one keep it.
-    static void resetShareConfigForTesting();
+  static std::shared_ptr<VEKTrelisInternalConfig> shareConfig();
+  // Tests start from a fresh instance; holders of the old one keep it.
+  static void resetShareConfigForTesting();
 
-    // The main application's bundle identifier, sent as the application id.
-    static std::string appId();
-    static std::string sdkVersion() { return "1.2.2"; }
-    // Saved event logs carry their model logs and pictures.
-    int uploadSwitch() const { return 1; }
+  // The main application's bundle identifier, sent as the application id.
+  static std::string appId();
+  static std::string sdkVersion() { return "1.2.2"; }
+  // Saved event logs carry their model logs and pictures.
+  int uploadSwitch() const { return 1; }
 
-    // Copies the tuning values out of the service client (defined with the service client).
-    void syncModelConfig();
-    // Installs a whole set of tuning values at once: what syncModelConfig() does with the values it
-    // read, and how tests set them.
-    void setTuningValues(const TuningValues& values);
-    TuningValues tuningValues() const;
+  // Copies the tuning values out of the service client (defined with the service client).
+  void syncModelConfig();
+  // Installs a whole set of tuning values at once: what syncModelConfig() does with the values it
+  // read, and how tests set them.
+  void setTuningValues(const TuningValues& values);
+  TuningValues tuningValues() const;
 
-    // The rectangle inset by edgeLRPaddingRatio x width left and right and edgeTBPaddingRatio x
-    // height top and bottom; the null rectangle when that leaves nothing.
-    gfx::Rect viewfinderRectOfPreviewRect(const gfx::Rect& previewRect) const;
-    // The size whose shorter side is the model input size (type 0) or the upload picture size
-    // (other types), keeping the aspect ratio; (0, 0) for a size with no area.
-    gfx::Size scaledSizeOfRawSize(const gfx::Size& rawSize, long scaleType) const;
-    // The camera view's side margin as a ratio of the main screen's shorter side when the host set
-    // one in points, else edgeLRPaddingRatio.
-    float finalLRPaddingRatio() const;
+  // The rectangle inset by edgeLRPaddingRatio x width left and right and edgeTBPaddingRatio x
+  // height top and bottom; the null rectangle when that leaves nothing.
+  gfx::Rect viewfinderRectOfPreviewRect(const gfx::Rect& previewRect) const;
+  // The size whose shorter side is the model input size (type 0) or the upload picture size
+  // (other types), keeping the aspect ratio; (0, 0) for a size with no area.
+  gfx::Size scaledSizeOfRawSize(const gfx::Size& rawSize, long scaleType) const;
+  // The camera view's side margin as a ratio of the main screen's shorter side when the host set
+  // one in points, else edgeLRPaddingRatio.
+  float finalLRPaddingRatio() const;
 
-    std::string cardTypeString() const;
-    std::string cardSideString() const;
+  std::string cardTypeString() const;
+  std::string cardSideString() const;
 
-    std::shared_ptr<VEKTrelisConfig> originConfig() const;
-    void setOriginConfig(std::shared_ptr<VEKTrelisConfig> config);
-    std::string region() const;
-    void setRegion(std::string region);
-    long cardType() const;
-    void setCardType(long cardType);
-    long cardSide() const;
-    void setCardSide(long cardSide);
-    unsigned long detectionTimeoutInterval() const;
-    void setDetectionTimeoutInterval(unsigned long seconds);
-    bool returnEmptyOfOCR() const;
-    void setReturnEmptyOfOCR(bool returnEmptyOfOCR);
-    std::optional<std::string> userId() const;
-    void setUserId(std::optional<std::string> userId);
+  std::shared_ptr<VEKTrelisConfig> originConfig() const;
+  void setOriginConfig(std::shared_ptr<VEKTrelisConfig> config);
+  std::string region() const;
+  void setRegion(std::string region);
+  long cardType() const;
+  void setCardType(long cardType);
+  long cardSide() const;
+  void setCardSide(long cardSide);
+  unsigned long detectionTimeoutInterval() const;
+  void setDetectionTimeoutInterval(unsigned long seconds);
+  bool returnEmptyOfOCR() const;
+  void setReturnEmptyOfOCR(bool returnEmptyOfOCR);
+  std::optional<std::string> userId() const;
+  void setUserId(std::optional<std::string> userId);
 
-    double holdStillTimeMills() const;
-    void setHoldStillTimeMills(double mills);
-    long continuousWarnCodeCount() const;
-    void setContinuousWarnCodeCount(long count);
-    float edgeLRPaddingRatio() const;
-    float edgeTBPaddingRatio() const;
-    float blurScoreThreshold() const;
-    float dimScoreThreshold() const;
-    float exposureScoreThreshold() const;
-    float edgeMinGapRatioThreshold() const;
-    float cardMinAreaThreshold() const;
-    float compressQuality() const;
-    long autoFocusInterval() const;
+  double holdStillTimeMills() const;
+  void setHoldStillTimeMills(double mills);
+  long continuousWarnCodeCount() const;
+  void setContinuousWarnCodeCount(long count);
+  float edgeLRPaddingRatio() const;
+  float edgeTBPaddingRatio() const;
+  float blurScoreThreshold() const;
+  float dimScoreThreshold() const;
+  float exposureScoreThreshold() const;
+  float edgeMinGapRatioThreshold() const;
+  float cardMinAreaThreshold() const;
+  float compressQuality() const;
+  long autoFocusInterval() const;
 
-private:
-    template <class T>
-    T read(T TuningValues::*field) const {
-        std::lock_guard lock(mutex_);
-        return tuning_.*field;
-    }
+ private:
+  template <class T>
+  T read(T TuningValues::*field) const {
+    std::lock_guard lock(mutex_);
+    return tuning_.*field;
+  }
 
-    mutable std::mutex mutex_;
-    TuningValues tuning_;
-    std::shared_ptr<VEKTrelisConfig> originConfig_;
-    std::string region_;
-    long cardType_ = 0;
-    long cardSide_ = 0;
-    unsigned long detectionTimeoutInterval_ = 0;
-    bool returnEmptyOfOCR_ = false;
-    std::optional<std::string> userId_;
+  mutable std::mutex mutex_;
+  TuningValues tuning_;
+  std::shared_ptr<VEKTrelisConfig> originConfig_;
+  std::string region_;
+  long cardType_ = 0;
+  long cardSide_ = 0;
+  unsigned long detectionTimeoutInterval_ = 0;
+  bool returnEmptyOfOCR_ = false;
+  std::optional<std::string> userId_;
 };

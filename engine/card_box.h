@@ -11,9 +11,9 @@
 namespace ukv {
 
 enum class CardBoxOutcome {
-  Taken,       // fields written, crop cut
-  NotFinite,   // not four finite numbers
-  EmptyCrop,   // narrower or lower than one pixel once truncated, or outside the frame
+  Taken,      // fields written, crop cut
+  NotFinite,  // not four finite numbers
+  EmptyCrop,  // narrower or lower than one pixel once truncated, or outside the frame
 };
 
 // On Taken writes card_score, card_exists, the box, area and min_gap_ratio, in that order, and

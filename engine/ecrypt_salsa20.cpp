@@ -6,9 +6,7 @@ namespace {
 
 constexpr u32 rotate_left(u32 v, int c) { return (v << c) | (v >> (32 - c)); }
 
-u32 load_le32(const u8* p) {
-  return u32(p[0]) | (u32(p[1]) << 8) | (u32(p[2]) << 16) | (u32(p[3]) << 24);
-}
+u32 load_le32(const u8* p) { return u32(p[0]) | (u32(p[1]) << 8) | (u32(p[2]) << 16) | (u32(p[3]) << 24); }
 
 void store_le32(u8* p, u32 v) {
   p[0] = u8(v);
@@ -94,6 +92,4 @@ void ECRYPT_encrypt_bytes(ECRYPT_ctx* ctx, const u8* m, u8* c, u32 bytes) {
   }
 }
 
-void ECRYPT_decrypt_bytes(ECRYPT_ctx* ctx, const u8* c, u8* m, u32 bytes) {
-  ECRYPT_encrypt_bytes(ctx, c, m, bytes);
-}
+void ECRYPT_decrypt_bytes(ECRYPT_ctx* ctx, const u8* c, u8* m, u32 bytes) { ECRYPT_encrypt_bytes(ctx, c, m, bytes); }

@@ -29,8 +29,8 @@ std::optional<ModelContainerLengths> read_model_container_lengths(const std::vec
 std::optional<ModelContainerFields> parse_model_container(const std::vector<char>& buffer) {
   const auto lengths = read_model_container_lengths(buffer);
   if (!lengths || lengths->bin_len < 0) return std::nullopt;
-  const std::uint64_t needed = 8 + static_cast<std::uint64_t>(lengths->param_len) +
-                               static_cast<std::uint64_t>(lengths->bin_len);
+  const std::uint64_t needed =
+      8 + static_cast<std::uint64_t>(lengths->param_len) + static_cast<std::uint64_t>(lengths->bin_len);
   if (needed > buffer.size()) return std::nullopt;
   ModelContainerFields fields;
   fields.param_len = lengths->param_len;

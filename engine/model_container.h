@@ -12,7 +12,7 @@ namespace ukv {
 struct ModelContainerFields {
   std::int32_t param_len = 0;
   std::int32_t bin_len = 0;
-  std::string_view param;        // the param field, cut at its first NUL byte
+  std::string_view param;         // the param field, cut at its first NUL byte
   const char* weights = nullptr;  // bin_len bytes inside the container
 };
 

@@ -46,8 +46,8 @@ Letterbox letterbox_for(int w, int h, int target_size) {
   return box;
 }
 
-void generate_proposals(const ncnn::Mat& anchors, int stride, const ncnn::Mat& in_pad,
-                        const ncnn::Mat& feat_blob, float prob_threshold, std::vector<Object>& objects) {
+void generate_proposals(const ncnn::Mat& anchors, int stride, const ncnn::Mat& in_pad, const ncnn::Mat& feat_blob,
+                        float prob_threshold, std::vector<Object>& objects) {
   if (in_pad.empty() || feat_blob.empty() || feat_blob.elempack != 1 || feat_blob.elemsize != sizeof(float) ||
       feat_blob.w < 5 || stride <= 0) {
     return;
@@ -158,8 +158,7 @@ std::array<float, 4> map_to_frame(const Object& object, const Letterbox& letterb
   const float y1 = (object.y + object.height - top) / letterbox.scale;
   const auto max_x = static_cast<float>(w - 1);
   const auto max_y = static_cast<float>(h - 1);
-  return {clamp_keep_nan(x0, max_x), clamp_keep_nan(y0, max_y), clamp_keep_nan(x1, max_x),
-          clamp_keep_nan(y1, max_y)};
+  return {clamp_keep_nan(x0, max_x), clamp_keep_nan(y0, max_y), clamp_keep_nan(x1, max_x), clamp_keep_nan(y1, max_y)};
 }
 
 }  // namespace ukv::yolo

@@ -39,8 +39,8 @@ Letterbox letterbox_for(int w, int h, int target_size);
 // Decodes one head (channel per anchor, row per grid cell: tx ty tw th objectness logits...)
 // and appends every proposal whose score reaches prob_threshold. Blobs that do not have that
 // layout contribute nothing.
-void generate_proposals(const ncnn::Mat& anchors, int stride, const ncnn::Mat& in_pad,
-                        const ncnn::Mat& feat_blob, float prob_threshold, std::vector<Object>& objects);
+void generate_proposals(const ncnn::Mat& anchors, int stride, const ncnn::Mat& in_pad, const ncnn::Mat& feat_blob,
+                        float prob_threshold, std::vector<Object>& objects);
 
 // Hoare partition with a middle pivot; descending by prob; not stable.
 void qsort_descent_inplace(std::vector<Object>& objects, int left, int right);

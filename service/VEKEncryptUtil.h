@@ -13,13 +13,13 @@
 // bytes; the first whole multiple of 16 bytes enciphered as 8-byte blocks in order, the rest
 // stored as it is. Data is bytes held in a std::string; nullopt stands for no data.
 class VEKEncryptUtil {
-public:
-    // The padded form; nullopt for no data.
-    static std::optional<std::string> fillData(const std::optional<std::string>& data);
-    // nullopt for no data or a key with fewer than 16 characters (hyphens aside).
-    static std::optional<std::string> encryptData(const std::optional<std::string>& data, std::string_view key);
-    // nullopt for no data, a short key, or data that cannot be a padded form (shorter than 16
-    // bytes, count byte outside 'A' to 'P', or shorter than its count byte claims): the bytes
-    // are never read beyond their end.
-    static std::optional<std::string> decryptData(const std::optional<std::string>& data, std::string_view key);
+ public:
+  // The padded form; nullopt for no data.
+  static std::optional<std::string> fillData(const std::optional<std::string>& data);
+  // nullopt for no data or a key with fewer than 16 characters (hyphens aside).
+  static std::optional<std::string> encryptData(const std::optional<std::string>& data, std::string_view key);
+  // nullopt for no data, a short key, or data that cannot be a padded form (shorter than 16
+  // bytes, count byte outside 'A' to 'P', or shorter than its count byte claims): the bytes
+  // are never read beyond their end.
+  static std::optional<std::string> decryptData(const std::optional<std::string>& data, std::string_view key);
 };

@@ -30,29 +30,29 @@ std::mutex radioSourceMutex;
 VEKRadioAccessTechnologySource radioSource;
 
 std::optional<std::vector<std::pair<std::string, std::string>>> currentRadioTechnologies() {
-    VEKRadioAccessTechnologySource source;
-    {
-        std::lock_guard lock(radioSourceMutex);
-        source = radioSource;
-    }
-    if (!source) {
-        return std::nullopt;
-    }
-    return source();
+  VEKRadioAccessTechnologySource source;
+  {
+    std::lock_guard lock(radioSourceMutex);
+    source = radioSource;
+  }
+  if (!source) {
+    return std::nullopt;
+  }
+  return source();
 }
 
 // The first technology (in the service's order) that names something decides.
 std::string mobileRadioName() {
-    const auto technologies = currentRadioTechnologies();
-    if (!technologies) {
-        return "WWAN";
-    }
-    for (const auto& [service, technology] : *technologies) {
-        if (auto name = VEKNetworkTypeForTechTypeStr(technology)) {
-            return *name;
-        }
-    }
+  const auto technologies = currentRadioTechnologies();
+  if (!technologies) {
     return "WWAN";
+  }
+  for (const auto& [service, technology] : *technologies) {
+    if (auto name = VEKNetworkTypeForTechTypeStr(technology)) {
+      return *name;
+    }
+  }
+  return "WWAN";
 }
 
 using MonitoringBlock = std::function<void(long status)>;
@@ -60,89 +60,89 @@ using MonitoringBlock = std::function<void(long status)>;
 // Hands the status to the main queue: the monitor first, then the host's notification, which
 // goes out for every callback whether or not the status changed.
 void postStatusChange(vek::network::ReachabilityFlags flags, const MonitoringBlock& block) {
-    const long status = VEKNetworkReachabilityUtil::statusForFlags(flags);
-    fnd::DispatchQueue::main()->async([block, status] {
-        if (block) {
-            block(status);
-        }
-        json11::Json::object userInfo{
-            {VEKOXUNetworkNotificationResultItem, status != VEKNetworkReachabilityStatusNotReachable ? 1 : 0}};
-        fnd::NotificationCenter::defaultCenter().post(VEKOXUNetworkDidChangedNotification, nullptr,
-                                                      json11::Json(std::move(userInfo)));
-    });
+  const long status = VEKNetworkReachabilityUtil::statusForFlags(flags);
+  fnd::DispatchQueue::main()->async([block, status] {
+    if (block) {
+      block(status);
+    }
+    json11::Json::object userInfo{
+        {VEKOXUNetworkNotificationResultItem, status != VEKNetworkReachabilityStatusNotReachable ? 1 : 0}};
+    fnd::NotificationCenter::defaultCenter().post(VEKOXUNetworkDidChangedNotification, nullptr,
+                                                  json11::Json(std::move(userInfo)));
+  });
 }
 
 }  // namespace
 
 void VEKSetRadioAccessTechnologySource(VEKRadioAccessTechnologySource source) {
-    std::lock_guard lock(radioSourceMutex);
-    radioSource = std::move(source);
+  std::lock_guard lock(radioSourceMutex);
+  radioSource = std::move(source);
 }
 
 std::string VEKStringFromNetworkStatus(long status) {
-    switch (status) {
-        case VEKNetworkReachabilityStatusNotReachable:
-            return "Not Reachable";
-        case VEKNetworkReachabilityStatusReachableViaWiFi:
-            return "WiFi";
-        case VEKNetworkReachabilityStatusReachableViaWWAN:
-            return mobileRadioName();
-        default:
-            return "Unknown";
-    }
+  switch (status) {
+    case VEKNetworkReachabilityStatusNotReachable:
+      return "Not Reachable";
+    case VEKNetworkReachabilityStatusReachableViaWiFi:
+      return "WiFi";
+    case VEKNetworkReachabilityStatusReachableViaWWAN:
+      return mobileRadioName();
+    default:
+      return "Unknown";
+  }
 }
 
 std::optional<std::string> VEKNetworkTypeForTechTypeStr(const std::optional<std::string>& techType) {
-    if (!techType) {
-        return std::nullopt;
-    }
-    const std::string& tech = *techType;
-    if (tech == CTRadioAccessTechnologyLTE) {
-        return "4G";
-    }
-    if (tech == CTRadioAccessTechnologyWCDMA || tech == CTRadioAccessTechnologyCDMAEVDORev0 ||
-        tech == CTRadioAccessTechnologyCDMAEVDORevA || tech == CTRadioAccessTechnologyCDMAEVDORevB) {
-        return "3G";
-    }
-    if (tech == CTRadioAccessTechnologyHSDPA) {
-        return "3.5G HSDPA";
-    }
-    if (tech == CTRadioAccessTechnologyHSUPA) {
-        return "3.5G HSUPA";
-    }
-    if (tech == CTRadioAccessTechnologyCDMA1x) {
-        return "2G";
-    }
-    if (tech == CTRadioAccessTechnologyeHRPD) {
-        return "HRPD";
-    }
-    if (tech == CTRadioAccessTechnologyEdge) {
-        return "Edge";
-    }
-    if (tech == CTRadioAccessTechnologyGPRS) {
-        return "GPRS";
-    }
-    if (tech == CTRadioAccessTechnologyNRNSA || tech == CTRadioAccessTechnologyNR) {
-        return "5G";
-    }
-    return tech;
+  if (!techType) {
+    return std::nullopt;
+  }
+  const std::string& tech = *techType;
+  if (tech == CTRadioAccessTechnologyLTE) {
+    return "4G";
+  }
+  if (tech == CTRadioAccessTechnologyWCDMA || tech == CTRadioAccessTechnologyCDMAEVDORev0 ||
+      tech == CTRadioAccessTechnologyCDMAEVDORevA || tech == CTRadioAccessTechnologyCDMAEVDORevB) {
+    return "3G";
+  }
+  if (tech == CTRadioAccessTechnologyHSDPA) {
+    return "3.5G HSDPA";
+  }
+  if (tech == CTRadioAccessTechnologyHSUPA) {
+    return "3.5G HSUPA";
+  }
+  if (tech == CTRadioAccessTechnologyCDMA1x) {
+    return "2G";
+  }
+  if (tech == CTRadioAccessTechnologyeHRPD) {
+    return "HRPD";
+  }
+  if (tech == CTRadioAccessTechnologyEdge) {
+    return "Edge";
+  }
+  if (tech == CTRadioAccessTechnologyGPRS) {
+    return "GPRS";
+  }
+  if (tech == CTRadioAccessTechnologyNRNSA || tech == CTRadioAccessTechnologyNR) {
+    return "5G";
+  }
+  return tech;
 }
 
 std::shared_ptr<VEKNetworkReachabilityUtil> VEKNetworkReachabilityUtil::sharedUtil() {
-    static fnd::OnceFlag onceFlag;
-    static std::shared_ptr<VEKNetworkReachabilityUtil> shared;
-    fnd::once(onceFlag, [] { shared = util(); });
-    return shared;
+  static fnd::OnceFlag onceFlag;
+  static std::shared_ptr<VEKNetworkReachabilityUtil> shared;
+  fnd::once(onceFlag, [] { shared = util(); });
+  return shared;
 }
 
 std::shared_ptr<VEKNetworkReachabilityUtil> VEKNetworkReachabilityUtil::util() { return managerForAddress(); }
 
 std::shared_ptr<VEKNetworkReachabilityUtil> VEKNetworkReachabilityUtil::managerForAddress() {
-    return std::make_shared<VEKNetworkReachabilityUtil>(vek::network::ReachabilityTarget::createForAddress());
+  return std::make_shared<VEKNetworkReachabilityUtil>(vek::network::ReachabilityTarget::createForAddress());
 }
 
 std::shared_ptr<VEKNetworkReachabilityUtil> VEKNetworkReachabilityUtil::managerForDomain(const std::string& domain) {
-    return std::make_shared<VEKNetworkReachabilityUtil>(vek::network::ReachabilityTarget::createForName(domain));
+  return std::make_shared<VEKNetworkReachabilityUtil>(vek::network::ReachabilityTarget::createForName(domain));
 }
 
 VEKNetworkReachabilityUtil::VEKNetworkReachabilityUtil(std::shared_ptr<vek::network::ReachabilityTarget> reachability)
@@ -151,44 +151,44 @@ VEKNetworkReachabilityUtil::VEKNetworkReachabilityUtil(std::shared_ptr<vek::netw
 VEKNetworkReachabilityUtil::~VEKNetworkReachabilityUtil() { stopMonitoring(); }
 
 long VEKNetworkReachabilityUtil::statusForFlags(vek::network::ReachabilityFlags flags) {
-    using namespace vek::network;
-    const bool reachable = (flags & kReachabilityFlagsReachable) != 0;
-    const bool needsConnection = (flags & kReachabilityFlagsConnectionRequired) != 0;
-    const bool connectsAutomatically =
-        (flags & (kReachabilityFlagsConnectionOnTraffic | kReachabilityFlagsConnectionOnDemand)) != 0;
-    const bool needsUser = (flags & kReachabilityFlagsInterventionRequired) != 0;
-    if (!reachable || (needsConnection && !(connectsAutomatically && !needsUser))) {
-        return VEKNetworkReachabilityStatusNotReachable;
-    }
-    return (flags & kReachabilityFlagsIsWWAN) != 0 ? VEKNetworkReachabilityStatusReachableViaWWAN
-                                                   : VEKNetworkReachabilityStatusReachableViaWiFi;
+  using namespace vek::network;
+  const bool reachable = (flags & kReachabilityFlagsReachable) != 0;
+  const bool needsConnection = (flags & kReachabilityFlagsConnectionRequired) != 0;
+  const bool connectsAutomatically =
+      (flags & (kReachabilityFlagsConnectionOnTraffic | kReachabilityFlagsConnectionOnDemand)) != 0;
+  const bool needsUser = (flags & kReachabilityFlagsInterventionRequired) != 0;
+  if (!reachable || (needsConnection && !(connectsAutomatically && !needsUser))) {
+    return VEKNetworkReachabilityStatusNotReachable;
+  }
+  return (flags & kReachabilityFlagsIsWWAN) != 0 ? VEKNetworkReachabilityStatusReachableViaWWAN
+                                                 : VEKNetworkReachabilityStatusReachableViaWiFi;
 }
 
 void VEKNetworkReachabilityUtil::startMonitoring() {
-    stopMonitoring();
-    if (!reachability_) {
-        return;
+  stopMonitoring();
+  if (!reachability_) {
+    return;
+  }
+  std::weak_ptr<VEKNetworkReachabilityUtil> weakSelf = weak_from_this();
+  MonitoringBlock block = [weakSelf](long status) {
+    if (const auto self = weakSelf.lock()) {
+      self->setNetworkReachabilityStatus(status);
+      if (self->statusBlock_) {
+        self->statusBlock_(status);
+      }
     }
-    std::weak_ptr<VEKNetworkReachabilityUtil> weakSelf = weak_from_this();
-    MonitoringBlock block = [weakSelf](long status) {
-        if (const auto self = weakSelf.lock()) {
-            self->setNetworkReachabilityStatus(status);
-            if (self->statusBlock_) {
-                self->statusBlock_(status);
-            }
-        }
-    };
-    reachability_->setCallback([block](vek::network::ReachabilityFlags flags) { postStatusChange(flags, block); });
-    reachability_->schedule();
-    fnd::DispatchQueue::global()->async([target = reachability_, block] {
-        if (const auto flags = target->flags()) {
-            postStatusChange(*flags, block);
-        }
-    });
+  };
+  reachability_->setCallback([block](vek::network::ReachabilityFlags flags) { postStatusChange(flags, block); });
+  reachability_->schedule();
+  fnd::DispatchQueue::global()->async([target = reachability_, block] {
+    if (const auto flags = target->flags()) {
+      postStatusChange(*flags, block);
+    }
+  });
 }
 
 void VEKNetworkReachabilityUtil::stopMonitoring() {
-    if (reachability_) {
-        reachability_->unschedule();
-    }
+  if (reachability_) {
+    reachability_->unschedule();
+  }
 }

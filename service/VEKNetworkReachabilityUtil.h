@@ -12,10 +12,10 @@
 
 // How the device reaches the network.
 enum VEKNetworkReachabilityStatus : long {
-    VEKNetworkReachabilityStatusUnknown = -1,
-    VEKNetworkReachabilityStatusNotReachable = 0,
-    VEKNetworkReachabilityStatusReachableViaWWAN = 1,
-    VEKNetworkReachabilityStatusReachableViaWiFi = 2,
+  VEKNetworkReachabilityStatusUnknown = -1,
+  VEKNetworkReachabilityStatusNotReachable = 0,
+  VEKNetworkReachabilityStatusReachableViaWWAN = 1,
+  VEKNetworkReachabilityStatusReachableViaWiFi = 2,
 };
 
 // Posted on the main queue at every reachability callback and after the first read.
@@ -54,45 +54,49 @@ void VEKSetRadioAccessTechnologySource(VEKRadioAccessTechnologySource source);
 // which counts as Wi-Fi), keeps the current status for the event log and posts a notification
 // for the host at every change of the machine's links, addresses or routes.
 class VEKNetworkReachabilityUtil : public std::enable_shared_from_this<VEKNetworkReachabilityUtil> {
-public:
-    using StatusBlock = std::function<void(long status)>;
+ public:
+  using StatusBlock = std::function<void(long status)>;
 
-    // The shared instance (machine-wide target), created once.
-    static std::shared_ptr<VEKNetworkReachabilityUtil> sharedUtil();
-    // A new instance on the machine-wide target.
-    static std::shared_ptr<VEKNetworkReachabilityUtil> util();
-    static std::shared_ptr<VEKNetworkReachabilityUtil> managerForAddress();
-    static std::shared_ptr<VEKNetworkReachabilityUtil> managerForDomain(const std::string& domain);
+  // The shared instance (machine-wide target), created once.
+  static std::shared_ptr<VEKNetworkReachabilityUtil> sharedUtil();
+  // A new instance on the machine-wide target.
+  static std::shared_ptr<VEKNetworkReachabilityUtil> util();
+  static std::shared_ptr<VEKNetworkReachabilityUtil> managerForAddress();
+  static std::shared_ptr<VEKNetworkReachabilityUtil> managerForDomain(const std::string& domain);
 
-    // Watches the given target (nullptr: monitoring does nothing); status -1 until the first read.
-    explicit VEKNetworkReachabilityUtil(std::shared_ptr<vek::network::ReachabilityTarget> reachability);
-    ~VEKNetworkReachabilityUtil();
-    VEKNetworkReachabilityUtil(const VEKNetworkReachabilityUtil&) = delete;
-    VEKNetworkReachabilityUtil& operator=(const VEKNetworkReachabilityUtil&) = delete;
+  // Watches the given target (nullptr: monitoring does nothing); status -1 until the first read.
+  explicit VEKNetworkReachabilityUtil(std::shared_ptr<vek::network::ReachabilityTarget> reachability);
+  ~VEKNetworkReachabilityUtil();
+  VEKNetworkReachabilityUtil(const VEKNetworkReachabilityUtil&) = delete;
+  VEKNetworkReachabilityUtil& operator=(const VEKNetworkReachabilityUtil&) = delete;
 
-    // Status from the reachability flags.
-    static long statusForFlags(vek::network::ReachabilityFlags flags);
+  // Status from the reachability flags.
+  static long statusForFlags(vek::network::ReachabilityFlags flags);
 
-    // Read from any thread; written on the main thread only.
-    long networkReachabilityStatus() const { return status_.load(); }
-    void setNetworkReachabilityStatus(long status) { status_.store(status); }
-    const std::shared_ptr<vek::network::ReachabilityTarget>& networkReachability() const { return reachability_; }
+  // Read from any thread; written on the main thread only.
+  long networkReachabilityStatus() const { return status_.load(); }
+  void setNetworkReachabilityStatus(long status) { status_.store(status); }
+  const std::shared_ptr<vek::network::ReachabilityTarget>& networkReachability() const { return reachability_; }
 
-    StatusBlock networkReachabilityStatusBlock() const { return statusBlock_; }
-    void setReachabilityStatusChangeBlock(StatusBlock block) { statusBlock_ = std::move(block); }
+  StatusBlock networkReachabilityStatusBlock() const { return statusBlock_; }
+  void setReachabilityStatusChangeBlock(StatusBlock block) { statusBlock_ = std::move(block); }
 
-    bool isReachable() const { return isReachableViaWWAN() || isReachableViaWiFi(); }
-    bool isReachableViaWWAN() const { return networkReachabilityStatus() == VEKNetworkReachabilityStatusReachableViaWWAN; }
-    bool isReachableViaWiFi() const { return networkReachabilityStatus() == VEKNetworkReachabilityStatusReachableViaWiFi; }
+  bool isReachable() const { return isReachableViaWWAN() || isReachableViaWiFi(); }
+  bool isReachableViaWWAN() const {
+    return networkReachabilityStatus() == VEKNetworkReachabilityStatusReachableViaWWAN;
+  }
+  bool isReachableViaWiFi() const {
+    return networkReachabilityStatus() == VEKNetworkReachabilityStatusReachableViaWiFi;
+  }
 
-    // (Re)registers the callback, schedules it and reads the flags once in the background.
-    void startMonitoring();
-    void stopMonitoring();
+  // (Re)registers the callback, schedules it and reads the flags once in the background.
+  void startMonitoring();
+  void stopMonitoring();
 
-    std::string networkStatusString() const { return VEKStringFromNetworkStatus(networkReachabilityStatus()); }
+  std::string networkStatusString() const { return VEKStringFromNetworkStatus(networkReachabilityStatus()); }
 
-private:
-    std::shared_ptr<vek::network::ReachabilityTarget> reachability_;
-    std::atomic<long> status_{VEKNetworkReachabilityStatusUnknown};
-    StatusBlock statusBlock_;  // main thread only
+ private:
+  std::shared_ptr<vek::network::ReachabilityTarget> reachability_;
+  std::atomic<long> status_{VEKNetworkReachabilityStatusUnknown};
+  StatusBlock statusBlock_;  // main thread only
 };

@@ -24,206 +24,208 @@ std::shared_ptr<VEKOXUEventLogManager> sharedManager;
 std::mutex deviceIdMutex;
 
 std::string lowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
 }
 
 std::int64_t millisecondsOfSeconds(double seconds) {
-    const double milliseconds = std::trunc(seconds * 1000.0);
-    return std::isfinite(milliseconds) ? static_cast<std::int64_t>(milliseconds) : 0;
+  const double milliseconds = std::trunc(seconds * 1000.0);
+  return std::isfinite(milliseconds) ? static_cast<std::int64_t>(milliseconds) : 0;
 }
 
 }  // namespace
 
 std::shared_ptr<VEKOXUEventLogManager> VEKOXUEventLogManager::shared() {
-    std::shared_ptr<VEKOXUEventLogManager> manager;
-    {
-        std::lock_guard lock(sharedMutex);
-        if (sharedManager) {
-            return sharedManager;
-        }
-        sharedManager = std::make_shared<VEKOXUEventLogManager>();
-        manager = sharedManager;
+  std::shared_ptr<VEKOXUEventLogManager> manager;
+  {
+    std::lock_guard lock(sharedMutex);
+    if (sharedManager) {
+      return sharedManager;
     }
-    VEKNetworkReachabilityUtil::sharedUtil()->startMonitoring();
-    return manager;
+    sharedManager = std::make_shared<VEKOXUEventLogManager>();
+    manager = sharedManager;
+  }
+  VEKNetworkReachabilityUtil::sharedUtil()->startMonitoring();
+  return manager;
 }
 
 void VEKOXUEventLogManager::resetSharedForTesting() {
-    std::shared_ptr<VEKOXUEventLogManager> manager;
-    {
-        std::lock_guard lock(sharedMutex);
-        manager = std::move(sharedManager);
-    }
-    if (manager) {
-        manager->queue_->sync([] {});
-    }
+  std::shared_ptr<VEKOXUEventLogManager> manager;
+  {
+    std::lock_guard lock(sharedMutex);
+    manager = std::move(sharedManager);
+  }
+  if (manager) {
+    manager->queue_->sync([] {});
+  }
 }
 
 VEKOXUEventLogManager::VEKOXUEventLogManager()
     : coldStartTid_(randomStr()), queue_(fnd::DispatchQueue::createSerial(kQueueLabel)) {}
 
 std::string VEKOXUEventLogManager::randomStr() {
-    thread_local std::mt19937 generator{std::random_device{}()};
-    std::uniform_int_distribution<int> pick(0, 10);
-    return std::to_string(fnd::millisecondsSince1970Integer()) + "_" + lowerCase(fnd::makeUUIDString()) + "_ios_" +
-           std::to_string(pick(generator));
+  thread_local std::mt19937 generator{std::random_device{}()};
+  std::uniform_int_distribution<int> pick(0, 10);
+  return std::to_string(fnd::millisecondsSince1970Integer()) + "_" + lowerCase(fnd::makeUUIDString()) + "_ios_" +
+         std::to_string(pick(generator));
 }
 
 std::string VEKOXUEventLogManager::simulatorUDID() {
-    std::lock_guard lock(deviceIdMutex);
-    const auto defaults = fnd::UserDefaults::standard();
-    if (auto stored = defaults->stringForKey(kDeviceIdDefaultsKey); stored && !stored->empty()) {
-        return *stored;
-    }
-    std::string created = fnd::makeUUIDString();
-    defaults->setString(kDeviceIdDefaultsKey, created);
-    return created;
+  std::lock_guard lock(deviceIdMutex);
+  const auto defaults = fnd::UserDefaults::standard();
+  if (auto stored = defaults->stringForKey(kDeviceIdDefaultsKey); stored && !stored->empty()) {
+    return *stored;
+  }
+  std::string created = fnd::makeUUIDString();
+  defaults->setString(kDeviceIdDefaultsKey, created);
+  return created;
 }
 
 void VEKOXUEventLogManager::generateEventLogWithLogId(const std::optional<std::string>& logId) {
+  if (!logId) {
+    return;  // every caller passes a fresh id; a missing one has nothing to file under
+  }
+  const auto manager = shared();
+  auto log = std::make_shared<VEKOXUEventLog>(*logId, manager->coldStartTid_);
+  log->setDeId(simulatorUDID());
+  log->resetEventValues();
+  manager->queue_->sync([&] { manager->logContainer_[*logId] = log; });
+}
+
+void VEKOXUEventLogManager::withLog(const std::optional<std::string>& logId,
+                                    std::function<void(VEKOXUEventLog&)> work) {
+  queue_->async([self = shared_from_this(), logId, work = std::move(work)] {
     if (!logId) {
-        return;  // every caller passes a fresh id; a missing one has nothing to file under
+      return;
     }
-    const auto manager = shared();
-    auto log = std::make_shared<VEKOXUEventLog>(*logId, manager->coldStartTid_);
-    log->setDeId(simulatorUDID());
-    log->resetEventValues();
-    manager->queue_->sync([&] { manager->logContainer_[*logId] = log; });
+    const auto found = self->logContainer_.find(*logId);
+    if (found != self->logContainer_.end()) {
+      work(*found->second);
+    }
+  });
 }
 
-void VEKOXUEventLogManager::withLog(const std::optional<std::string>& logId, std::function<void(VEKOXUEventLog&)> work) {
-    queue_->async([self = shared_from_this(), logId, work = std::move(work)] {
-        if (!logId) {
-            return;
-        }
-        const auto found = self->logContainer_.find(*logId);
-        if (found != self->logContainer_.end()) {
-            work(*found->second);
-        }
-    });
-}
-
-void VEKOXUEventLogManager::addEvent(const Json& value, const std::optional<std::string>& logId, const std::string& key) {
-    if (value.is_null()) {
-        return;
-    }
-    withLog(logId, [value, key](VEKOXUEventLog& log) { log.mutableDetail()[key] = value; });
+void VEKOXUEventLogManager::addEvent(const Json& value, const std::optional<std::string>& logId,
+                                     const std::string& key) {
+  if (value.is_null()) {
+    return;
+  }
+  withLog(logId, [value, key](VEKOXUEventLog& log) { log.mutableDetail()[key] = value; });
 }
 
 void VEKOXUEventLogManager::addBatchEvents(BatchBlock block, const std::optional<std::string>& logId) {
-    if (!block) {
-        return;
-    }
-    withLog(logId, [block = std::move(block)](VEKOXUEventLog& log) { block(log, log.mutableDetail()); });
+  if (!block) {
+    return;
+  }
+  withLog(logId, [block = std::move(block)](VEKOXUEventLog& log) { block(log, log.mutableDetail()); });
 }
 
 void VEKOXUEventLogManager::recordStageStartTimeToLog(const std::optional<std::string>& logId) {
-    const std::int64_t now = fnd::millisecondsSince1970Integer();
-    withLog(logId, [now](VEKOXUEventLog& log) { log.recordStageStartTime(now); });
+  const std::int64_t now = fnd::millisecondsSince1970Integer();
+  withLog(logId, [now](VEKOXUEventLog& log) { log.recordStageStartTime(now); });
 }
 
 void VEKOXUEventLogManager::addStageEvent(const std::string& name, const Json& additionalInfo,
                                           const std::optional<std::string>& logId) {
-    const std::int64_t now = fnd::millisecondsSince1970Integer();
-    withLog(logId, [name, additionalInfo, now](VEKOXUEventLog& log) { log.addStageEvent(name, now, additionalInfo); });
+  const std::int64_t now = fnd::millisecondsSince1970Integer();
+  withLog(logId, [name, additionalInfo, now](VEKOXUEventLog& log) { log.addStageEvent(name, now, additionalInfo); });
 }
 
 void VEKOXUEventLogManager::addEventStartTime(std::int64_t startTime, std::int64_t costTime,
                                               const std::optional<std::string>& logId) {
-    withLog(logId, [startTime, costTime](VEKOXUEventLog& log) {
-        log.eventMap()["eventTimestamp"] = Json(static_cast<double>(startTime));
-        log.eventMap()["eventCostInMilliSeconds"] = Json(static_cast<double>(costTime));
-    });
+  withLog(logId, [startTime, costTime](VEKOXUEventLog& log) {
+    log.eventMap()["eventTimestamp"] = Json(static_cast<double>(startTime));
+    log.eventMap()["eventCostInMilliSeconds"] = Json(static_cast<double>(costTime));
+  });
 }
 
 void VEKOXUEventLogManager::increaseDroppedFrameCountOfLog(const std::optional<std::string>& logId) {
-    withLog(logId, [](VEKOXUEventLog& log) { log.increaseDroppedFrameCount(); });
+  withLog(logId, [](VEKOXUEventLog& log) { log.increaseDroppedFrameCount(); });
 }
 
 void VEKOXUEventLogManager::addFrame(const gfx::ImagePtr& frame, const std::shared_ptr<const VEKOXUModelResult>& result,
                                      const std::optional<std::string>& logId) {
-    withLog(logId, [frame, result](VEKOXUEventLog& log) { log.p_addFrame(frame, result); });
+  withLog(logId, [frame, result](VEKOXUEventLog& log) { log.p_addFrame(frame, result); });
 }
 
 void VEKOXUEventLogManager::addConfigInfoToLog(const std::optional<std::string>& logId) {
-    withLog(logId, [](VEKOXUEventLog& log) { log.addConfigInfo(); });
+  withLog(logId, [](VEKOXUEventLog& log) { log.addConfigInfo(); });
 }
 
-void VEKOXUEventLogManager::addEndEvent(const std::shared_ptr<const VEKTrelisResult>& result, const Json& additionalInfo,
-                                        const std::optional<std::string>& logId) {
-    if (!result) {
-        return;
-    }
-    withLog(logId, [result, additionalInfo](VEKOXUEventLog& log) { log.addEndEvent(*result, additionalInfo); });
+void VEKOXUEventLogManager::addEndEvent(const std::shared_ptr<const VEKTrelisResult>& result,
+                                        const Json& additionalInfo, const std::optional<std::string>& logId) {
+  if (!result) {
+    return;
+  }
+  withLog(logId, [result, additionalInfo](VEKOXUEventLog& log) { log.addEndEvent(*result, additionalInfo); });
 }
 
 void VEKOXUEventLogManager::resetModelValuesAfterRotateForLog(const std::optional<std::string>& logId) {
-    withLog(logId, [](VEKOXUEventLog& log) {
-        log.resetModelEventValues();
-        auto& help = log.helpInfo();
-        if (const auto found = help.find(VEKOXUEventLog::kScanBeginTime); found != help.end()) {
-            found->second = fnd::absoluteTime();
-        }
-    });
+  withLog(logId, [](VEKOXUEventLog& log) {
+    log.resetModelEventValues();
+    auto& help = log.helpInfo();
+    if (const auto found = help.find(VEKOXUEventLog::kScanBeginTime); found != help.end()) {
+      found->second = fnd::absoluteTime();
+    }
+  });
 }
 
 void VEKOXUEventLogManager::recordBeginTimeOfLog(const std::optional<std::string>& logId, const std::string& key) {
-    withLog(logId, [key](VEKOXUEventLog& log) { log.helpInfo().try_emplace(key, fnd::absoluteTime()); });
+  withLog(logId, [key](VEKOXUEventLog& log) { log.helpInfo().try_emplace(key, fnd::absoluteTime()); });
 }
 
 void VEKOXUEventLogManager::recordRetakeClickOfLog(const std::optional<std::string>& logId) {
-    withLog(logId, [](VEKOXUEventLog& log) { log.recordRetakeClick(); });
+  withLog(logId, [](VEKOXUEventLog& log) { log.recordRetakeClick(); });
 }
 
 void VEKOXUEventLogManager::recordTakePhotoClickOfLog(const std::optional<std::string>& logId) {
-    withLog(logId, [](VEKOXUEventLog& log) { log.recordTakePhotoClick(); });
+  withLog(logId, [](VEKOXUEventLog& log) { log.recordTakePhotoClick(); });
 }
 
 void VEKOXUEventLogManager::increaseAutoFocusCountOfLog(const std::optional<std::string>& logId) {
-    withLog(logId, [](VEKOXUEventLog& log) { log.increaseAutoFocusCount(); });
+  withLog(logId, [](VEKOXUEventLog& log) { log.increaseAutoFocusCount(); });
 }
 
 void VEKOXUEventLogManager::increaseClickFocusCountOfLog(const std::optional<std::string>& logId) {
-    withLog(logId, [](VEKOXUEventLog& log) { log.increaseClickFocusCount(); });
+  withLog(logId, [](VEKOXUEventLog& log) { log.increaseClickFocusCount(); });
 }
 
 void VEKOXUEventLogManager::setRetryTimes(long retryTimes, const std::optional<std::string>& logId) {
-    withLog(logId, [retryTimes](VEKOXUEventLog& log) { log.setRetryTimes(retryTimes); });
+  withLog(logId, [retryTimes](VEKOXUEventLog& log) { log.setRetryTimes(retryTimes); });
 }
 
 void VEKOXUEventLogManager::calculDurationOfLog(const std::optional<std::string>& logId, const std::string& beginKey,
                                                 const std::string& valueKey, double endTime) {
-    withLog(logId, [beginKey, valueKey, endTime](VEKOXUEventLog& log) {
-        const auto& help = log.helpInfo();
-        if (const auto begin = help.find(beginKey); begin != help.end()) {
-            log.mutableDetail()[valueKey] = Json(static_cast<double>(millisecondsOfSeconds(endTime - begin->second)));
-        }
-    });
+  withLog(logId, [beginKey, valueKey, endTime](VEKOXUEventLog& log) {
+    const auto& help = log.helpInfo();
+    if (const auto begin = help.find(beginKey); begin != help.end()) {
+      log.mutableDetail()[valueKey] = Json(static_cast<double>(millisecondsOfSeconds(endTime - begin->second)));
+    }
+  });
 }
 
 void VEKOXUEventLogManager::calculModeDurationWhenNotExistsForLog(const std::optional<std::string>& logId,
                                                                   bool isScanMode, double endTime) {
-    const std::string valueKey = isScanMode ? "scan_mode_duration" : "take_photo_mode_duration";
-    const std::string beginKey = isScanMode ? VEKOXUEventLog::kScanBeginTime : VEKOXUEventLog::kTakePhotoBeginTime;
-    withLog(logId, [beginKey, valueKey, endTime](VEKOXUEventLog& log) {
-        const auto& help = log.helpInfo();
-        const auto begin = help.find(beginKey);
-        if (begin != help.end() && log.mutableDetail().count(valueKey) == 0) {
-            log.mutableDetail()[valueKey] = Json(static_cast<double>(millisecondsOfSeconds(endTime - begin->second)));
-        }
-    });
+  const std::string valueKey = isScanMode ? "scan_mode_duration" : "take_photo_mode_duration";
+  const std::string beginKey = isScanMode ? VEKOXUEventLog::kScanBeginTime : VEKOXUEventLog::kTakePhotoBeginTime;
+  withLog(logId, [beginKey, valueKey, endTime](VEKOXUEventLog& log) {
+    const auto& help = log.helpInfo();
+    const auto begin = help.find(beginKey);
+    if (begin != help.end() && log.mutableDetail().count(valueKey) == 0) {
+      log.mutableDetail()[valueKey] = Json(static_cast<double>(millisecondsOfSeconds(endTime - begin->second)));
+    }
+  });
 }
 
 bool VEKOXUEventLogManager::isEventProcessDone(const std::optional<std::string>& logId) {
-    if (!logId) {
-        return true;
-    }
-    bool done = true;
-    queue_->sync([&] {
-        const auto found = logContainer_.find(*logId);
-        done = found == logContainer_.end() || found->second->mutableDetail().count("final_success") != 0;
-    });
-    return done;
+  if (!logId) {
+    return true;
+  }
+  bool done = true;
+  queue_->sync([&] {
+    const auto found = logContainer_.find(*logId);
+    done = found == logContainer_.end() || found->second->mutableDetail().count("final_success") != 0;
+  });
+  return done;
 }

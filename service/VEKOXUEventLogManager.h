@@ -25,114 +25,116 @@ class VEKTrelisResult;
 // order, so capture code may log from any thread without locks. Finished records are written
 // enciphered to Documents/OXULog and uploaded, pictures first (see VEKOXUEventLogManager_store.cpp).
 class VEKOXUEventLogManager : public std::enable_shared_from_this<VEKOXUEventLogManager> {
-public:
-    using BatchBlock = std::function<void(VEKOXUEventLog& log, json11::Json::object& detail)>;
+ public:
+  using BatchBlock = std::function<void(VEKOXUEventLog& log, json11::Json::object& detail)>;
 
-    static constexpr const char* kQueueLabel = "ai.torvane.oxu.evt";
-    static constexpr const char* kDeviceIdDefaultsKey = "kVEKOXUSDKUUID";
-    static constexpr const char* kLogFolderName = "OXULog";
-    static constexpr const char* kLogFileExtension = ".oxulog";
-    static constexpr const char* kUploadedPicturesPrefix = "ok";
-    // Files whose upload call runs at once, at most.
-    static constexpr std::size_t kMaxFilesInFlight = 5;
-    // A picture upload that fails is tried again by this many passes in all before the pictures
-    // are dropped and the log goes up without them.
-    static constexpr long kMaxPictureUploadAttempts = 3;
-    // The folder never keeps more than this many files, nor files saved longer ago than this;
-    // the oldest go first.
-    static constexpr std::size_t kMaxStoredLogFiles = 50;
-    static constexpr double kMaxStoredLogAgeSeconds = 30.0 * 24 * 3600;
-    // The document member that counts failed picture uploads while a file waits for another
-    // pass; it never reaches the service.
-    static constexpr const char* kPictureAttemptsKey = "pictureUploadAttempts";
+  static constexpr const char* kQueueLabel = "ai.torvane.oxu.evt";
+  static constexpr const char* kDeviceIdDefaultsKey = "kVEKOXUSDKUUID";
+  static constexpr const char* kLogFolderName = "OXULog";
+  static constexpr const char* kLogFileExtension = ".oxulog";
+  static constexpr const char* kUploadedPicturesPrefix = "ok";
+  // Files whose upload call runs at once, at most.
+  static constexpr std::size_t kMaxFilesInFlight = 5;
+  // A picture upload that fails is tried again by this many passes in all before the pictures
+  // are dropped and the log goes up without them.
+  static constexpr long kMaxPictureUploadAttempts = 3;
+  // The folder never keeps more than this many files, nor files saved longer ago than this;
+  // the oldest go first.
+  static constexpr std::size_t kMaxStoredLogFiles = 50;
+  static constexpr double kMaxStoredLogAgeSeconds = 30.0 * 24 * 3600;
+  // The document member that counts failed picture uploads while a file waits for another
+  // pass; it never reaches the service.
+  static constexpr const char* kPictureAttemptsKey = "pictureUploadAttempts";
 
-    // The process's manager; the first call creates it and starts the reachability monitor.
-    static std::shared_ptr<VEKOXUEventLogManager> shared();
-    // Tests: waits for the queued work of the current manager, then forgets it, so the next
-    // shared() starts as a new process would (empty container, in-flight map and cold-start id).
-    static void resetSharedForTesting();
+  // The process's manager; the first call creates it and starts the reachability monitor.
+  static std::shared_ptr<VEKOXUEventLogManager> shared();
+  // Tests: waits for the queued work of the current manager, then forgets it, so the next
+  // shared() starts as a new process would (empty container, in-flight map and cold-start id).
+  static void resetSharedForTesting();
 
-    // "<ms since 1970>_<lower-case UUID>_ios_<0..10>".
-    static std::string randomStr();
-    // The per-install id, created once and kept in user defaults.
-    static std::string simulatorUDID();
+  // "<ms since 1970>_<lower-case UUID>_ios_<0..10>".
+  static std::string randomStr();
+  // The per-install id, created once and kept in user defaults.
+  static std::string simulatorUDID();
 
-    // Makes and registers a record; waits for the event queue (never call it from there).
-    static void generateEventLogWithLogId(const std::optional<std::string>& logId);
-    // Queues the save of the record, then an upload pass.
-    static void saveEventLogToFileAndUpload(const std::optional<std::string>& logId);
-    // Queues one upload pass.
-    static void uploadLogIfNeeded();
-    // The upload stage that a stored file calls for (on the event queue).
-    static void processLogFile(const std::string& fileName, const std::filesystem::path& dirPath);
-    // Rewrites a file with the document and moves it to its "ok" name; returns the name that now
-    // holds the document (the old one when the move failed), nullopt when writing failed.
-    static std::optional<std::string> saveDictToFile(const std::string& fileName, const std::filesystem::path& originFilePath,
-                                                     const std::filesystem::path& dirPath, const json11::Json& dict);
+  // Makes and registers a record; waits for the event queue (never call it from there).
+  static void generateEventLogWithLogId(const std::optional<std::string>& logId);
+  // Queues the save of the record, then an upload pass.
+  static void saveEventLogToFileAndUpload(const std::optional<std::string>& logId);
+  // Queues one upload pass.
+  static void uploadLogIfNeeded();
+  // The upload stage that a stored file calls for (on the event queue).
+  static void processLogFile(const std::string& fileName, const std::filesystem::path& dirPath);
+  // Rewrites a file with the document and moves it to its "ok" name; returns the name that now
+  // holds the document (the old one when the move failed), nullopt when writing failed.
+  static std::optional<std::string> saveDictToFile(const std::string& fileName,
+                                                   const std::filesystem::path& originFilePath,
+                                                   const std::filesystem::path& dirPath, const json11::Json& dict);
 
-    const std::shared_ptr<fnd::DispatchQueue>& queue() const { return queue_; }
-    const std::string& coldStartTid() const { return coldStartTid_; }
-    // Names of the files whose upload runs now (read on the event queue).
-    const std::map<std::string, std::string>& logsInProcess() const { return logsInProcess_; }
+  const std::shared_ptr<fnd::DispatchQueue>& queue() const { return queue_; }
+  const std::string& coldStartTid() const { return coldStartTid_; }
+  // Names of the files whose upload runs now (read on the event queue).
+  const std::map<std::string, std::string>& logsInProcess() const { return logsInProcess_; }
 
-    // Per-log operations: each is queued and runs later in call order; a nil id or one with no
-    // record when the work runs is ignored.
-    void addEvent(const json11::Json& value, const std::optional<std::string>& logId, const std::string& key);
-    void addBatchEvents(BatchBlock block, const std::optional<std::string>& logId);
-    void recordStageStartTimeToLog(const std::optional<std::string>& logId);
-    void addStageEvent(const std::string& name, const json11::Json& additionalInfo, const std::optional<std::string>& logId);
-    void addEventStartTime(std::int64_t startTime, std::int64_t costTime, const std::optional<std::string>& logId);
-    void increaseDroppedFrameCountOfLog(const std::optional<std::string>& logId);
-    void addFrame(const gfx::ImagePtr& frame, const std::shared_ptr<const VEKOXUModelResult>& result,
-                  const std::optional<std::string>& logId);
-    void addConfigInfoToLog(const std::optional<std::string>& logId);
-    void addEndEvent(const std::shared_ptr<const VEKTrelisResult>& result, const json11::Json& additionalInfo,
+  // Per-log operations: each is queued and runs later in call order; a nil id or one with no
+  // record when the work runs is ignored.
+  void addEvent(const json11::Json& value, const std::optional<std::string>& logId, const std::string& key);
+  void addBatchEvents(BatchBlock block, const std::optional<std::string>& logId);
+  void recordStageStartTimeToLog(const std::optional<std::string>& logId);
+  void addStageEvent(const std::string& name, const json11::Json& additionalInfo,
                      const std::optional<std::string>& logId);
-    void resetModelValuesAfterRotateForLog(const std::optional<std::string>& logId);
-    void recordBeginTimeOfLog(const std::optional<std::string>& logId, const std::string& key);
-    void recordRetakeClickOfLog(const std::optional<std::string>& logId);
-    void recordTakePhotoClickOfLog(const std::optional<std::string>& logId);
-    void increaseAutoFocusCountOfLog(const std::optional<std::string>& logId);
-    void increaseClickFocusCountOfLog(const std::optional<std::string>& logId);
-    void setRetryTimes(long retryTimes, const std::optional<std::string>& logId);
-    void calculDurationOfLog(const std::optional<std::string>& logId, const std::string& beginKey,
-                             const std::string& valueKey, double endTime);
-    void calculModeDurationWhenNotExistsForLog(const std::optional<std::string>& logId, bool isScanMode, double endTime);
-    // Waits for the event queue: YES for a nil id, an unknown id, or a record with an outcome.
-    bool isEventProcessDone(const std::optional<std::string>& logId);
+  void addEventStartTime(std::int64_t startTime, std::int64_t costTime, const std::optional<std::string>& logId);
+  void increaseDroppedFrameCountOfLog(const std::optional<std::string>& logId);
+  void addFrame(const gfx::ImagePtr& frame, const std::shared_ptr<const VEKOXUModelResult>& result,
+                const std::optional<std::string>& logId);
+  void addConfigInfoToLog(const std::optional<std::string>& logId);
+  void addEndEvent(const std::shared_ptr<const VEKTrelisResult>& result, const json11::Json& additionalInfo,
+                   const std::optional<std::string>& logId);
+  void resetModelValuesAfterRotateForLog(const std::optional<std::string>& logId);
+  void recordBeginTimeOfLog(const std::optional<std::string>& logId, const std::string& key);
+  void recordRetakeClickOfLog(const std::optional<std::string>& logId);
+  void recordTakePhotoClickOfLog(const std::optional<std::string>& logId);
+  void increaseAutoFocusCountOfLog(const std::optional<std::string>& logId);
+  void increaseClickFocusCountOfLog(const std::optional<std::string>& logId);
+  void setRetryTimes(long retryTimes, const std::optional<std::string>& logId);
+  void calculDurationOfLog(const std::optional<std::string>& logId, const std::string& beginKey,
+                           const std::string& valueKey, double endTime);
+  void calculModeDurationWhenNotExistsForLog(const std::optional<std::string>& logId, bool isScanMode, double endTime);
+  // Waits for the event queue: YES for a nil id, an unknown id, or a record with an outcome.
+  bool isEventProcessDone(const std::optional<std::string>& logId);
 
-    VEKOXUEventLogManager();
+  VEKOXUEventLogManager();
 
-private:
-    struct StoredLog;
+ private:
+  struct StoredLog;
 
-    // Runs the work on the event queue with the record, when there is one by then.
-    void withLog(const std::optional<std::string>& logId, std::function<void(VEKOXUEventLog&)> work);
+  // Runs the work on the event queue with the record, when there is one by then.
+  void withLog(const std::optional<std::string>& logId, std::function<void(VEKOXUEventLog&)> work);
 
-    // File store (event queue only).
-    void saveOnQueue(const std::string& logId);
-    void uploadPassOnQueue();
-    void processOnQueue(const std::string& fileName, const std::filesystem::path& dirPath);
-    void uploadPicturesOnQueue(const std::string& fileName, const std::filesystem::path& dirPath, json11::Json document);
-    void uploadLogOnQueue(const std::string& fileName, const std::filesystem::path& dirPath, json11::Json document);
-    std::optional<std::string> rewriteOnQueue(const std::string& fileName, const std::filesystem::path& originFilePath,
-                                              const std::filesystem::path& dirPath, const json11::Json& dict);
-    bool writeStoredLog(const StoredLog& log);
-    void flushUnwrittenLogs();
-    void trimFolder(const std::filesystem::path& dirPath, std::vector<std::string>& names);
-    std::string freeFileName(const std::filesystem::path& dirPath, const std::string& stem, bool uploadedPrefix) const;
-    void mark(const std::string& fileName);
-    void unmark(const std::string& fileName);
+  // File store (event queue only).
+  void saveOnQueue(const std::string& logId);
+  void uploadPassOnQueue();
+  void processOnQueue(const std::string& fileName, const std::filesystem::path& dirPath);
+  void uploadPicturesOnQueue(const std::string& fileName, const std::filesystem::path& dirPath, json11::Json document);
+  void uploadLogOnQueue(const std::string& fileName, const std::filesystem::path& dirPath, json11::Json document);
+  std::optional<std::string> rewriteOnQueue(const std::string& fileName, const std::filesystem::path& originFilePath,
+                                            const std::filesystem::path& dirPath, const json11::Json& dict);
+  bool writeStoredLog(const StoredLog& log);
+  void flushUnwrittenLogs();
+  void trimFolder(const std::filesystem::path& dirPath, std::vector<std::string>& names);
+  std::string freeFileName(const std::filesystem::path& dirPath, const std::string& stem, bool uploadedPrefix) const;
+  void mark(const std::string& fileName);
+  void unmark(const std::string& fileName);
 
-    std::string coldStartTid_;
-    std::map<std::string, std::shared_ptr<VEKOXUEventLog>> logContainer_;
-    std::shared_ptr<fnd::DispatchQueue> queue_;
-    std::map<std::string, std::string> logsInProcess_;
-    // Pass number at which each file was last tried: files not tried for longest go first, so a
-    // file that keeps failing cannot hold the slots against the others.
-    std::map<std::string, std::uint64_t> lastTriedPass_;
-    std::uint64_t passNumber_ = 0;
-    // Saved documents that could not be written yet (folder or write failure), written again
-    // at the next pass; at most kMaxStoredLogFiles.
-    std::vector<std::shared_ptr<StoredLog>> unwrittenLogs_;
+  std::string coldStartTid_;
+  std::map<std::string, std::shared_ptr<VEKOXUEventLog>> logContainer_;
+  std::shared_ptr<fnd::DispatchQueue> queue_;
+  std::map<std::string, std::string> logsInProcess_;
+  // Pass number at which each file was last tried: files not tried for longest go first, so a
+  // file that keeps failing cannot hold the slots against the others.
+  std::map<std::string, std::uint64_t> lastTriedPass_;
+  std::uint64_t passNumber_ = 0;
+  // Saved documents that could not be written yet (folder or write failure), written again
+  // at the next pass; at most kMaxStoredLogFiles.
+  std::vector<std::shared_ptr<StoredLog>> unwrittenLogs_;
 };

@@ -50,32 +50,32 @@ void* __libc_memalign(std::size_t alignment, std::size_t size);
 void __libc_free(void* p);
 
 void* malloc(std::size_t size) {
-    countAllocation();
-    return __libc_malloc(size);
+  countAllocation();
+  return __libc_malloc(size);
 }
 void* calloc(std::size_t count, std::size_t size) {
-    countAllocation();
-    return __libc_calloc(count, size);
+  countAllocation();
+  return __libc_calloc(count, size);
 }
 void* realloc(void* p, std::size_t size) {
-    countAllocation();
-    return __libc_realloc(p, size);
+  countAllocation();
+  return __libc_realloc(p, size);
 }
 void free(void* p) { __libc_free(p); }
 int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
-    countAllocation();
-    void* p = __libc_memalign(alignment, size);
-    if (!p) return ENOMEM;
-    *out = p;
-    return 0;
+  countAllocation();
+  void* p = __libc_memalign(alignment, size);
+  if (!p) return ENOMEM;
+  *out = p;
+  return 0;
 }
 void* aligned_alloc(std::size_t alignment, std::size_t size) {
-    countAllocation();
-    return __libc_memalign(alignment, size);
+  countAllocation();
+  return __libc_memalign(alignment, size);
 }
 void* memalign(std::size_t alignment, std::size_t size) {
-    countAllocation();
-    return __libc_memalign(alignment, size);
+  countAllocation();
+  return __libc_memalign(alignment, size);
 }
 }
 
@@ -93,10 +93,10 @@ ncnn::Mat __real__ZN4ncnn3Mat11from_pixelsEPKhiiiPNS_9AllocatorE(const unsigned 
 
 ncnn::Mat __wrap__ZN4ncnn3Mat11from_pixelsEPKhiiiPNS_9AllocatorE(const unsigned char* pixels, int type, int w, int h,
                                                                  ncnn::Allocator* allocator) {
-    const long long before = g_allocations.load(std::memory_order_relaxed);
-    ncnn::Mat matrix = __real__ZN4ncnn3Mat11from_pixelsEPKhiiiPNS_9AllocatorE(pixels, type, w, h, allocator);
-    g_matrixAllocations += g_allocations.load(std::memory_order_relaxed) - before;
-    return matrix;
+  const long long before = g_allocations.load(std::memory_order_relaxed);
+  ncnn::Mat matrix = __real__ZN4ncnn3Mat11from_pixelsEPKhiiiPNS_9AllocatorE(pixels, type, w, h, allocator);
+  g_matrixAllocations += g_allocations.load(std::memory_order_relaxed) - before;
+  return matrix;
 }
 }
 
@@ -104,157 +104,155 @@ namespace {
 
 // The real engine, timed: what predict costs and allocates is the engine's own share.
 class TimedEngine final : public VEKOXUFrameEngine {
-public:
-    void initialize(const std::vector<std::vector<char>>& bytes, const ukv::TrelisServiceConfiguration& c) override {
-        engine_.initialize(bytes, c);
-    }
-    void predict(ncnn::Mat img, ukv::TrelisServiceResult& result) override {
-        const long long allocationsBefore = g_allocations.load(std::memory_order_relaxed);
-        const auto start = std::chrono::steady_clock::now();
-        engine_.predict(img, result);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        allocations += g_allocations.load(std::memory_order_relaxed) - allocationsBefore;
-    }
-    float get_area_ratio(ukv::TrelisServiceResult r, const std::vector<int>& pads, int w, int h) override {
-        return engine_.get_area_ratio(r, pads, w, h);
-    }
-    double seconds = 0;
-    long long allocations = 0;
+ public:
+  void initialize(const std::vector<std::vector<char>>& bytes, const ukv::TrelisServiceConfiguration& c) override {
+    engine_.initialize(bytes, c);
+  }
+  void predict(ncnn::Mat img, ukv::TrelisServiceResult& result) override {
+    const long long allocationsBefore = g_allocations.load(std::memory_order_relaxed);
+    const auto start = std::chrono::steady_clock::now();
+    engine_.predict(img, result);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    allocations += g_allocations.load(std::memory_order_relaxed) - allocationsBefore;
+  }
+  float get_area_ratio(ukv::TrelisServiceResult r, const std::vector<int>& pads, int w, int h) override {
+    return engine_.get_area_ratio(r, pads, w, h);
+  }
+  double seconds = 0;
+  long long allocations = 0;
 
-private:
-    VEKOXUTrelisEngine engine_;
+ private:
+  VEKOXUTrelisEngine engine_;
 };
 
 // The engine left out: what the frame road itself costs, free of the networks' worker threads. It
 // finds a good card, so that the verdict takes its full form.
 class NoNetworkEngine final : public VEKOXUFrameEngine {
-public:
-    void initialize(const std::vector<std::vector<char>>&, const ukv::TrelisServiceConfiguration&) override {}
-    void predict(ncnn::Mat, ukv::TrelisServiceResult& result) override {
-        result.status = 0;
-        result.card_exists = true;
-        result.blur_score = 0.9f;
-        result.min_gap_ratio = 0.2f;
-        result.left = 20;
-        result.top = 20;
-        result.right = 200;
-        result.bottom = 140;
-    }
-    float get_area_ratio(ukv::TrelisServiceResult, const std::vector<int>&, int, int) override { return 0.5f; }
+ public:
+  void initialize(const std::vector<std::vector<char>>&, const ukv::TrelisServiceConfiguration&) override {}
+  void predict(ncnn::Mat, ukv::TrelisServiceResult& result) override {
+    result.status = 0;
+    result.card_exists = true;
+    result.blur_score = 0.9f;
+    result.min_gap_ratio = 0.2f;
+    result.left = 20;
+    result.top = 20;
+    result.right = 200;
+    result.bottom = 140;
+  }
+  float get_area_ratio(ukv::TrelisServiceResult, const std::vector<int>&, int, int) override { return 0.5f; }
 };
 
 void runFrameRoad(benchmark::State& state, const std::shared_ptr<VEKOXUFrameEngine>& engine, TimedEngine* timed,
                   bench_networks::ModelSet set) {
-    const int width = static_cast<int>(state.range(0));
-    const int height = static_cast<int>(state.range(1));
-    if (!std::getenv("TRELIS_RESOURCE_DIR")) fnd::Bundle::setResourceDirectory(TRELIS_DEFAULT_RESOURCE_DIR);
-    bench_networks::allocationCount = allocationCount;
-    // The tiny set is the bundle's own assets; the representative one is read in their place.
-    VEKOXUFrameProcessor::setModelAssetReader(nullptr);
-    if (set == bench_networks::ModelSet::representative) {
-        const auto models = bench_networks::encipheredModels(set);
-        if (!models) {
-            state.SkipWithError(bench_networks::missingModelsMessage());
-            return;
-        }
-        VEKOXUFrameProcessor::setModelAssetReader([models](const std::string& name) -> std::optional<std::string> {
-            const auto& bytes = (*models)[name == VEKOXUFrameProcessor::kDetectorAssetName ? 0 : 1];
-            return std::string(bytes.begin(), bytes.end());
-        });
+  const int width = static_cast<int>(state.range(0));
+  const int height = static_cast<int>(state.range(1));
+  if (!std::getenv("TRELIS_RESOURCE_DIR")) fnd::Bundle::setResourceDirectory(TRELIS_DEFAULT_RESOURCE_DIR);
+  bench_networks::allocationCount = allocationCount;
+  // The tiny set is the bundle's own assets; the representative one is read in their place.
+  VEKOXUFrameProcessor::setModelAssetReader(nullptr);
+  if (set == bench_networks::ModelSet::representative) {
+    const auto models = bench_networks::encipheredModels(set);
+    if (!models) {
+      state.SkipWithError(bench_networks::missingModelsMessage());
+      return;
     }
-
-    VEKTrelisInternalConfig::resetShareConfigForTesting();
-    VEKTrelisInternalConfig::TuningValues tuning;
-    tuning.modelMinSize = 256;
-    tuning.outputMinSize = 1024;
-    tuning.edgeLRPaddingRatio = 0.05f;
-    tuning.edgeTBPaddingRatio = 0.1f;
-    tuning.blurScoreThreshold = 0.35f;
-    tuning.edgeMinGapRatioThreshold = 0.05f;
-    tuning.cardMinAreaThreshold = 0.2f;
-    tuning.holdStillTimeMills = 1e12;  // never captures, so every frame takes the whole road
-    tuning.autoFocusInterval = 1000000000;
-    VEKTrelisInternalConfig::shareConfig()->setTuningValues(tuning);
-
-    VEKOXUFrameProcessor::setEngineFactory([engine] { return engine; });
-    auto scene = media::SyntheticScene::create(width, height, {media::SceneStep::cardAt(1, {0.2, 0.2, 0.6, 0.6})});
-    auto device = media::CaptureDevice::create(
-        media::CaptureDevice::fullFeaturedDescription(media::kCaptureDevicePositionBack), scene);
-    media::CaptureDevice::setSystemDevices({device});
-
-    // A portrait phone view of the frame's aspect, the viewfinder covering it.
-    auto view = VEKCameraView::create<VEKOXUCameraView>({0, 0, 360, 360.0 * width / height});
-    view->setNeedsLayout();
-    view->layoutIfNeeded();
-    view->setViewfinderArea(view->bounds());
-    view->setCurrCameraPosition(media::kCaptureDevicePositionBack);
-    view->opQueue()->sync([] {});
-    view->frameProcessor()->initModel();
-    if (view->modelLoadError()) {
-        state.SkipWithError(view->modelLoadError()->c_str());
-        return;
-    }
-    view->videoPreviewLayer()->connection()->setVideoOrientation(1);
-    auto sample = std::make_shared<const media::SampleBuffer>(scene->frameAtTime(0), 0.0);
-    auto output = media::CaptureVideoDataOutput::create();
-    auto connection = output->connection();
-
-    // A host listens to every verdict, as the screens do.
-    auto verdicts = std::make_shared<long long>(0);
-    view->setOnFrameDetectedBlk([verdicts](const VEKOXUModelResultPtr& verdict, const gfx::ImagePtr&) {
-        if (verdict) ++*verdicts;
+    VEKOXUFrameProcessor::setModelAssetReader([models](const std::string& name) -> std::optional<std::string> {
+      const auto& bytes = (*models)[name == VEKOXUFrameProcessor::kDetectorAssetName ? 0 : 1];
+      return std::string(bytes.begin(), bytes.end());
     });
+  }
 
-    // Warm up: buffers sized, caches filled.
-    for (int i = 0; i < 3; ++i) view->captureOutputDidOutputSampleBuffer(*output, sample, connection);
-    if (timed) {
-        timed->seconds = 0;
-        timed->allocations = 0;
-    }
-    bench_networks::passes = {};
-    g_matrixAllocations = 0;
-    long long allocations = 0;
-    double total = 0;
-    for (auto _ : state) {
-        const long long before = g_allocations.load(std::memory_order_relaxed);
-        const auto start = std::chrono::steady_clock::now();
-        view->captureOutputDidOutputSampleBuffer(*output, sample, connection);
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        allocations += g_allocations.load(std::memory_order_relaxed) - before;
-    }
-    const double frames = static_cast<double>(state.iterations());
-    const double engineSeconds = timed ? timed->seconds : 0;
-    const long long engineAllocations = timed ? timed->allocations : 0;
-    const double networkSeconds = bench_networks::passes.seconds;
-    const long long networkAllocations = bench_networks::passes.allocations;
-    state.counters["outside_network_share"] = total > 0 ? (total - networkSeconds) / total : 0;
-    state.counters["outside_engine_share"] = total > 0 ? (total - engineSeconds) / total : 0;
-    state.counters["network_ms"] = networkSeconds / frames * 1000;
-    state.counters["engine_other_ms"] = (engineSeconds - networkSeconds) / frames * 1000;
-    state.counters["road_ms"] = (total - engineSeconds) / frames * 1000;
-    state.counters["allocs_network"] = static_cast<double>(networkAllocations) / frames;
-    state.counters["allocs_engine_other"] =
-        static_cast<double>(engineAllocations - networkAllocations) / frames;
-    state.counters["allocs_ncnn_matrix"] = static_cast<double>(g_matrixAllocations) / frames;
-    state.counters["allocs_road"] =
-        static_cast<double>(allocations - engineAllocations - g_matrixAllocations) / frames;
-    if (*verdicts < state.iterations()) state.SkipWithError("a frame gave no verdict");
+  VEKTrelisInternalConfig::resetShareConfigForTesting();
+  VEKTrelisInternalConfig::TuningValues tuning;
+  tuning.modelMinSize = 256;
+  tuning.outputMinSize = 1024;
+  tuning.edgeLRPaddingRatio = 0.05f;
+  tuning.edgeTBPaddingRatio = 0.1f;
+  tuning.blurScoreThreshold = 0.35f;
+  tuning.edgeMinGapRatioThreshold = 0.05f;
+  tuning.cardMinAreaThreshold = 0.2f;
+  tuning.holdStillTimeMills = 1e12;  // never captures, so every frame takes the whole road
+  tuning.autoFocusInterval = 1000000000;
+  VEKTrelisInternalConfig::shareConfig()->setTuningValues(tuning);
 
-    view->stopRunning();
-    view->opQueue()->sync([] {});
-    view.reset();
-    media::CaptureDevice::setSystemDevices({});
-    VEKOXUFrameProcessor::setEngineFactory(nullptr);
-    VEKOXUFrameProcessor::setModelAssetReader(nullptr);
+  VEKOXUFrameProcessor::setEngineFactory([engine] { return engine; });
+  auto scene = media::SyntheticScene::create(width, height, {media::SceneStep::cardAt(1, {0.2, 0.2, 0.6, 0.6})});
+  auto device = media::CaptureDevice::create(
+      media::CaptureDevice::fullFeaturedDescription(media::kCaptureDevicePositionBack), scene);
+  media::CaptureDevice::setSystemDevices({device});
+
+  // A portrait phone view of the frame's aspect, the viewfinder covering it.
+  auto view = VEKCameraView::create<VEKOXUCameraView>({0, 0, 360, 360.0 * width / height});
+  view->setNeedsLayout();
+  view->layoutIfNeeded();
+  view->setViewfinderArea(view->bounds());
+  view->setCurrCameraPosition(media::kCaptureDevicePositionBack);
+  view->opQueue()->sync([] {});
+  view->frameProcessor()->initModel();
+  if (view->modelLoadError()) {
+    state.SkipWithError(view->modelLoadError()->c_str());
+    return;
+  }
+  view->videoPreviewLayer()->connection()->setVideoOrientation(1);
+  auto sample = std::make_shared<const media::SampleBuffer>(scene->frameAtTime(0), 0.0);
+  auto output = media::CaptureVideoDataOutput::create();
+  auto connection = output->connection();
+
+  // A host listens to every verdict, as the screens do.
+  auto verdicts = std::make_shared<long long>(0);
+  view->setOnFrameDetectedBlk([verdicts](const VEKOXUModelResultPtr& verdict, const gfx::ImagePtr&) {
+    if (verdict) ++*verdicts;
+  });
+
+  // Warm up: buffers sized, caches filled.
+  for (int i = 0; i < 3; ++i) view->captureOutputDidOutputSampleBuffer(*output, sample, connection);
+  if (timed) {
+    timed->seconds = 0;
+    timed->allocations = 0;
+  }
+  bench_networks::passes = {};
+  g_matrixAllocations = 0;
+  long long allocations = 0;
+  double total = 0;
+  for (auto _ : state) {
+    const long long before = g_allocations.load(std::memory_order_relaxed);
+    const auto start = std::chrono::steady_clock::now();
+    view->captureOutputDidOutputSampleBuffer(*output, sample, connection);
+    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    allocations += g_allocations.load(std::memory_order_relaxed) - before;
+  }
+  const double frames = static_cast<double>(state.iterations());
+  const double engineSeconds = timed ? timed->seconds : 0;
+  const long long engineAllocations = timed ? timed->allocations : 0;
+  const double networkSeconds = bench_networks::passes.seconds;
+  const long long networkAllocations = bench_networks::passes.allocations;
+  state.counters["outside_network_share"] = total > 0 ? (total - networkSeconds) / total : 0;
+  state.counters["outside_engine_share"] = total > 0 ? (total - engineSeconds) / total : 0;
+  state.counters["network_ms"] = networkSeconds / frames * 1000;
+  state.counters["engine_other_ms"] = (engineSeconds - networkSeconds) / frames * 1000;
+  state.counters["road_ms"] = (total - engineSeconds) / frames * 1000;
+  state.counters["allocs_network"] = static_cast<double>(networkAllocations) / frames;
+  state.counters["allocs_engine_other"] = static_cast<double>(engineAllocations - networkAllocations) / frames;
+  state.counters["allocs_ncnn_matrix"] = static_cast<double>(g_matrixAllocations) / frames;
+  state.counters["allocs_road"] = static_cast<double>(allocations - engineAllocations - g_matrixAllocations) / frames;
+  if (*verdicts < state.iterations()) state.SkipWithError("a frame gave no verdict");
+
+  view->stopRunning();
+  view->opQueue()->sync([] {});
+  view.reset();
+  media::CaptureDevice::setSystemDevices({});
+  VEKOXUFrameProcessor::setEngineFactory(nullptr);
+  VEKOXUFrameProcessor::setModelAssetReader(nullptr);
 }
 
 void BM_FrameToVerdict(benchmark::State& state, bench_networks::ModelSet set) {
-    auto engine = std::make_shared<TimedEngine>();
-    runFrameRoad(state, engine, engine.get(), set);
+  auto engine = std::make_shared<TimedEngine>();
+  runFrameRoad(state, engine, engine.get(), set);
 }
 
 void BM_FrameRoadWithoutNetworks(benchmark::State& state) {
-    runFrameRoad(state, std::make_shared<NoNetworkEngine>(), nullptr, bench_networks::ModelSet::tiny);
+  runFrameRoad(state, std::make_shared<NoNetworkEngine>(), nullptr, bench_networks::ModelSet::tiny);
 }
 
 BENCHMARK_CAPTURE(BM_FrameToVerdict, tiny, bench_networks::ModelSet::tiny)

@@ -23,29 +23,29 @@ namespace bench_networks {
 enum class ModelSet { tiny, representative };
 
 inline std::optional<std::vector<char>> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // The enciphered detector and quality networks of a set, or nothing when a file is missing.
 inline std::optional<std::vector<std::vector<char>>> encipheredModels(ModelSet set) {
-    const bool tiny = set == ModelSet::tiny;
-    const std::string dir = tiny ? TRELIS_MODEL_FIXTURE_DIR : TRELIS_BENCH_MODEL_DIR;
-    auto detector = readFile(dir + (tiny ? "/tiny_detector.model.enc" : "/detector.model.enc"));
-    auto quality = readFile(dir + (tiny ? "/tiny_quality.model.enc" : "/quality.model.enc"));
-    if (!detector || !quality) return std::nullopt;
-    return std::vector<std::vector<char>>{std::move(*detector), std::move(*quality)};
+  const bool tiny = set == ModelSet::tiny;
+  const std::string dir = tiny ? TRELIS_MODEL_FIXTURE_DIR : TRELIS_BENCH_MODEL_DIR;
+  auto detector = readFile(dir + (tiny ? "/tiny_detector.model.enc" : "/detector.model.enc"));
+  auto quality = readFile(dir + (tiny ? "/tiny_quality.model.enc" : "/quality.model.enc"));
+  if (!detector || !quality) return std::nullopt;
+  return std::vector<std::vector<char>>{std::move(*detector), std::move(*quality)};
 }
 
 inline const char* missingModelsMessage() {
-    return "representative networks missing: build the trelis_bench_models target (needs python3)";
+  return "representative networks missing: build the trelis_bench_models target (needs python3)";
 }
 
 // Time and allocations inside the passes since the last reset.
 struct PassWindow {
-    double seconds = 0;
-    long long allocations = 0;
+  double seconds = 0;
+  long long allocations = 0;
 };
 inline PassWindow passes;
 inline int passDepth = 0;
@@ -54,18 +54,18 @@ inline long long (*allocationCount)() = nullptr;
 
 template <class Call>
 auto timedPass(Call call) {
-    if (passDepth++ > 0) {
-        auto value = call();
-        --passDepth;
-        return value;
-    }
-    const long long before = allocationCount ? allocationCount() : 0;
-    const auto start = std::chrono::steady_clock::now();
+  if (passDepth++ > 0) {
     auto value = call();
-    passes.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    passes.allocations += (allocationCount ? allocationCount() : 0) - before;
     --passDepth;
     return value;
+  }
+  const long long before = allocationCount ? allocationCount() : 0;
+  const auto start = std::chrono::steady_clock::now();
+  auto value = call();
+  passes.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  passes.allocations += (allocationCount ? allocationCount() : 0) - before;
+  --passDepth;
+  return value;
 }
 
 }  // namespace bench_networks
@@ -76,11 +76,11 @@ int __real__ZN4ncnn9Extractor7extractEPKcRNS_3MatEi(ncnn::Extractor* self, const
 int __real__ZN4ncnn9Extractor7extractEiRNS_3MatEi(ncnn::Extractor* self, int index, ncnn::Mat& out, int type);
 
 int __wrap__ZN4ncnn9Extractor7extractEPKcRNS_3MatEi(ncnn::Extractor* self, const char* name, ncnn::Mat& out, int type) {
-    return bench_networks::timedPass(
-        [&] { return __real__ZN4ncnn9Extractor7extractEPKcRNS_3MatEi(self, name, out, type); });
+  return bench_networks::timedPass(
+      [&] { return __real__ZN4ncnn9Extractor7extractEPKcRNS_3MatEi(self, name, out, type); });
 }
 int __wrap__ZN4ncnn9Extractor7extractEiRNS_3MatEi(ncnn::Extractor* self, int index, ncnn::Mat& out, int type) {
-    return bench_networks::timedPass(
-        [&] { return __real__ZN4ncnn9Extractor7extractEiRNS_3MatEi(self, index, out, type); });
+  return bench_networks::timedPass(
+      [&] { return __real__ZN4ncnn9Extractor7extractEiRNS_3MatEi(self, index, out, type); });
 }
 }

@@ -58,8 +58,7 @@ void BM_CropAndRedrawToModelSize(benchmark::State& state) {
   const gfx::ImagePtr frame = portraitFrame();
   const auto interpolation = static_cast<gfx::Interpolation>(state.range(0));
   for (auto _ : state) {
-    const gfx::ImagePtr cut =
-        frame->croppedToPixels({300, 90, 1320, 900}, 1.0, gfx::ImageOrientation::Right);
+    const gfx::ImagePtr cut = frame->croppedToPixels({300, 90, 1320, 900}, 1.0, gfx::ImageOrientation::Right);
     auto context = gfx::BitmapContext::create({320, 469});
     context->setInterpolation(interpolation);
     context->drawImage(*cut, {0, 0, 320, 469});
@@ -75,8 +74,7 @@ BENCHMARK(BM_CropAndRedrawToModelSize)
 void BM_CropAndRedrawImage(benchmark::State& state) {
   const gfx::ImagePtr frame = portraitFrame();
   for (auto _ : state) {
-    const gfx::ImagePtr cut =
-        frame->croppedToPixels({300, 90, 1320, 900}, 1.0, gfx::ImageOrientation::Right);
+    const gfx::ImagePtr cut = frame->croppedToPixels({300, 90, 1320, 900}, 1.0, gfx::ImageOrientation::Right);
     benchmark::DoNotOptimize(gfx::redrawImage(*cut, {320, 469}));
   }
 }
@@ -108,8 +106,7 @@ void BM_DecodeJPEG(benchmark::State& state) {
 BENCHMARK(BM_DecodeJPEG)->Unit(benchmark::kMillisecond);
 
 void BM_MeasureText(benchmark::State& state) {
-  const gfx::AttributedText tip("Place the front of the card inside the frame",
-                                gfx::Font::systemFont(15));
+  const gfx::AttributedText tip("Place the front of the card inside the frame", gfx::Font::systemFont(15));
   gfx::TextLayoutOptions options;
   options.maxWidth = 300;
   options.numberOfLines = 0;

@@ -16,43 +16,43 @@ class StringsTable;
 // variable TRELIS_RESOURCE_DIR points, or in a "resources" folder next to the running program
 // (or in ../share/trelis/resources beside it).
 class Bundle {
-public:
-    // Opens a folder as a bundle; nullptr when it is not a directory.
-    static std::shared_ptr<Bundle> open(const std::filesystem::path& folder);
-    // The resource directory, or nullptr when none was found.
-    static std::shared_ptr<Bundle> resources();
-    // The host's resource directory; an empty path returns to the automatic search.
-    static void setResourceDirectory(const std::filesystem::path& folder);
+ public:
+  // Opens a folder as a bundle; nullptr when it is not a directory.
+  static std::shared_ptr<Bundle> open(const std::filesystem::path& folder);
+  // The resource directory, or nullptr when none was found.
+  static std::shared_ptr<Bundle> resources();
+  // The host's resource directory; an empty path returns to the automatic search.
+  static void setResourceDirectory(const std::filesystem::path& folder);
 
-    const std::filesystem::path& bundlePath() const { return path_; }
+  const std::filesystem::path& bundlePath() const { return path_; }
 
-    // A bundle inside this one, by its folder name (e.g. "VEKOXULanguageString.bundle" or
-    // "fr.lproj"); nullptr when there is no such folder.
-    std::shared_ptr<Bundle> bundleNamed(const std::string& name) const;
+  // A bundle inside this one, by its folder name (e.g. "VEKOXULanguageString.bundle" or
+  // "fr.lproj"); nullptr when there is no such folder.
+  std::shared_ptr<Bundle> bundleNamed(const std::string& name) const;
 
-    // The path of "<name>.<type>" (type may be empty) in the bundle, optionally inside a
-    // subdirectory and a "<localization>.lproj" folder. Without a localization the bundle's
-    // root is searched first, then the folders of the preferred languages. nullopt when absent.
-    std::optional<std::filesystem::path> pathForResource(const std::string& name, const std::string& type,
-                                                         const std::string& subdirectory = {},
-                                                         const std::string& localization = {}) const;
+  // The path of "<name>.<type>" (type may be empty) in the bundle, optionally inside a
+  // subdirectory and a "<localization>.lproj" folder. Without a localization the bundle's
+  // root is searched first, then the folders of the preferred languages. nullopt when absent.
+  std::optional<std::filesystem::path> pathForResource(const std::string& name, const std::string& type,
+                                                       const std::string& subdirectory = {},
+                                                       const std::string& localization = {}) const;
 
-    // The text for the key in the strings table "<table>.strings" (root first, then the preferred
-    // languages' .lproj folders): the text, the default value when given, or else the key itself.
-    std::string localizedString(const std::string& key, const std::optional<std::string>& defaultValue = std::nullopt,
-                                const std::string& table = "Localizable") const;
-    // The parsed strings table, or nullptr when the bundle has none or it does not parse.
-    std::shared_ptr<const StringsTable> stringsTable(const std::string& table = "Localizable") const;
+  // The text for the key in the strings table "<table>.strings" (root first, then the preferred
+  // languages' .lproj folders): the text, the default value when given, or else the key itself.
+  std::string localizedString(const std::string& key, const std::optional<std::string>& defaultValue = std::nullopt,
+                              const std::string& table = "Localizable") const;
+  // The parsed strings table, or nullptr when the bundle has none or it does not parse.
+  std::shared_ptr<const StringsTable> stringsTable(const std::string& table = "Localizable") const;
 
-    // The bytes of the data asset "<name>.data" in the bundle folder, or nullopt.
-    std::optional<std::string> dataAsset(const std::string& name) const;
+  // The bytes of the data asset "<name>.data" in the bundle folder, or nullopt.
+  std::optional<std::string> dataAsset(const std::string& name) const;
 
-private:
-    explicit Bundle(std::filesystem::path path) : path_(std::move(path)) {}
+ private:
+  explicit Bundle(std::filesystem::path path) : path_(std::move(path)) {}
 
-    std::filesystem::path path_;
-    mutable std::mutex mutex_;
-    mutable std::unordered_map<std::string, std::shared_ptr<const StringsTable>> tables_;
+  std::filesystem::path path_;
+  mutable std::mutex mutex_;
+  mutable std::unordered_map<std::string, std::shared_ptr<const StringsTable>> tables_;
 };
 
-} // namespace fnd
+}  // namespace fnd

@@ -20,28 +20,28 @@ namespace {
 // The queues whose work is running on this thread, outermost first. A sync carries the caller's
 // list to the thread that runs its work, so a chain of syncs is seen as one.
 struct QueueEntry {
-    const DispatchQueue* queue;
-    std::weak_ptr<DispatchQueue> handle;
+  const DispatchQueue* queue;
+  std::weak_ptr<DispatchQueue> handle;
 };
 using QueueStack = std::vector<QueueEntry>;
 thread_local QueueStack tlsQueues;
 
 class QueueScope {
-public:
-    QueueScope(QueueStack base, const std::shared_ptr<DispatchQueue>& queue) : saved_(std::move(tlsQueues)) {
-        tlsQueues = std::move(base);
-        tlsQueues.push_back({queue.get(), queue});
-    }
-    ~QueueScope() { tlsQueues = std::move(saved_); }
-    QueueScope(const QueueScope&) = delete;
-    QueueScope& operator=(const QueueScope&) = delete;
+ public:
+  QueueScope(QueueStack base, const std::shared_ptr<DispatchQueue>& queue) : saved_(std::move(tlsQueues)) {
+    tlsQueues = std::move(base);
+    tlsQueues.push_back({queue.get(), queue});
+  }
+  ~QueueScope() { tlsQueues = std::move(saved_); }
+  QueueScope(const QueueScope&) = delete;
+  QueueScope& operator=(const QueueScope&) = delete;
 
-private:
-    QueueStack saved_;
+ private:
+  QueueStack saved_;
 };
 
 bool onQueueStack(const DispatchQueue* queue) {
-    return std::any_of(tlsQueues.begin(), tlsQueues.end(), [queue](const auto& e) { return e.queue == queue; });
+  return std::any_of(tlsQueues.begin(), tlsQueues.end(), [queue](const auto& e) { return e.queue == queue; });
 }
 
 std::shared_ptr<DispatchQueue> mainQueue() { return DispatchQueue::main(); }
@@ -49,201 +49,203 @@ std::shared_ptr<DispatchQueue> mainQueue() { return DispatchQueue::main(); }
 // What a sync hands to the thread that runs its work: the caller's queues, with the main queue
 // when the caller is the main thread (which runs main-queue work without it being on the list).
 QueueStack callerQueues() {
-    QueueStack queues = tlsQueues;
-    if (isMainThread()) {
-        auto main = mainQueue();
-        if (!onQueueStack(main.get())) queues.insert(queues.begin(), QueueEntry{main.get(), main});
-    }
-    return queues;
+  QueueStack queues = tlsQueues;
+  if (isMainThread()) {
+    auto main = mainQueue();
+    if (!onQueueStack(main.get())) queues.insert(queues.begin(), QueueEntry{main.get(), main});
+  }
+  return queues;
 }
 
 void reportSyncToSelf(const DispatchQueue& queue) {
-    log("fnd: sync onto queue \"%s\" from work already running on it would wait for itself; running the work inline",
-        queue.label().c_str());
+  log("fnd: sync onto queue \"%s\" from work already running on it would wait for itself; running the work inline",
+      queue.label().c_str());
 }
 
 // Blocks the caller until the work handed to another thread has run.
 class Completion {
-public:
-    // Notifies under the lock: the waiter destroys this object as soon as it sees done_.
-    void signal() {
-        std::lock_guard lock(mutex_);
-        done_ = true;
-        cv_.notify_all();
-    }
-    void wait() {
-        std::unique_lock lock(mutex_);
-        cv_.wait(lock, [this] { return done_; });
-    }
+ public:
+  // Notifies under the lock: the waiter destroys this object as soon as it sees done_.
+  void signal() {
+    std::lock_guard lock(mutex_);
+    done_ = true;
+    cv_.notify_all();
+  }
+  void wait() {
+    std::unique_lock lock(mutex_);
+    cv_.wait(lock, [this] { return done_; });
+  }
 
-private:
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    bool done_ = false;
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool done_ = false;
 };
 
 class SerialQueue final : public DispatchQueue {
-public:
-    explicit SerialQueue(std::string label) : DispatchQueue(std::move(label)) {}
+ public:
+  explicit SerialQueue(std::string label) : DispatchQueue(std::move(label)) {}
 
-    bool isSerial() const override { return true; }
+  bool isSerial() const override { return true; }
 
-    void async(std::function<void()> work) override { enqueue({std::move(work), {}}); }
+  void async(std::function<void()> work) override { enqueue({std::move(work), {}}); }
 
-    void sync(const std::function<void()>& work) override {
-        if (isCurrent()) {
-            reportSyncToSelf(*this);
-            QueueScope scope(tlsQueues, shared_from_this());
-            work();
-            return;
-        }
-        Completion done;
-        enqueue({[&work, &done] {
-                     work();
-                     done.signal();
-                 },
-                 callerQueues()});
-        done.wait();
+  void sync(const std::function<void()>& work) override {
+    if (isCurrent()) {
+      reportSyncToSelf(*this);
+      QueueScope scope(tlsQueues, shared_from_this());
+      work();
+      return;
     }
+    Completion done;
+    enqueue({[&work, &done] {
+               work();
+               done.signal();
+             },
+             callerQueues()});
+    done.wait();
+  }
 
-private:
-    struct Item {
-        std::function<void()> work;
-        QueueStack inherited;
-    };
+ private:
+  struct Item {
+    std::function<void()> work;
+    QueueStack inherited;
+  };
 
-    void enqueue(Item item) {
-        bool startDrain = false;
-        {
-            std::lock_guard lock(mutex_);
-            items_.push_back(std::move(item));
-            if (!draining_) draining_ = startDrain = true;
-        }
-        if (startDrain) {
-            detail::submitToWorkerPool([self = std::static_pointer_cast<SerialQueue>(shared_from_this())] { self->drain(); });
-        }
+  void enqueue(Item item) {
+    bool startDrain = false;
+    {
+      std::lock_guard lock(mutex_);
+      items_.push_back(std::move(item));
+      if (!draining_) draining_ = startDrain = true;
     }
-
-    void drain() {
-        auto self = shared_from_this();
-        for (;;) {
-            Item item;
-            {
-                std::lock_guard lock(mutex_);
-                if (items_.empty()) {
-                    draining_ = false;
-                    return;
-                }
-                item = std::move(items_.front());
-                items_.pop_front();
-            }
-            QueueScope scope(std::move(item.inherited), self);
-            item.work();
-        }
+    if (startDrain) {
+      detail::submitToWorkerPool([self = std::static_pointer_cast<SerialQueue>(shared_from_this())] { self->drain(); });
     }
+  }
 
-    std::mutex mutex_;
-    std::deque<Item> items_;
-    bool draining_ = false;
+  void drain() {
+    auto self = shared_from_this();
+    for (;;) {
+      Item item;
+      {
+        std::lock_guard lock(mutex_);
+        if (items_.empty()) {
+          draining_ = false;
+          return;
+        }
+        item = std::move(items_.front());
+        items_.pop_front();
+      }
+      QueueScope scope(std::move(item.inherited), self);
+      item.work();
+    }
+  }
+
+  std::mutex mutex_;
+  std::deque<Item> items_;
+  bool draining_ = false;
 };
 
 class ConcurrentQueue final : public DispatchQueue {
-public:
-    explicit ConcurrentQueue(std::string label) : DispatchQueue(std::move(label)) {}
+ public:
+  explicit ConcurrentQueue(std::string label) : DispatchQueue(std::move(label)) {}
 
-    bool isSerial() const override { return false; }
+  bool isSerial() const override { return false; }
 
-    void async(std::function<void()> work) override {
-        detail::submitToWorkerPool([self = shared_from_this(), work = std::move(work)] {
-            QueueScope scope({}, self);
-            work();
-        });
-    }
+  void async(std::function<void()> work) override {
+    detail::submitToWorkerPool([self = shared_from_this(), work = std::move(work)] {
+      QueueScope scope({}, self);
+      work();
+    });
+  }
 
-    // Work on a concurrent queue may run beside other work, so it runs on the caller's thread.
-    void sync(const std::function<void()>& work) override {
-        QueueScope scope(tlsQueues, shared_from_this());
-        work();
-    }
+  // Work on a concurrent queue may run beside other work, so it runs on the caller's thread.
+  void sync(const std::function<void()>& work) override {
+    QueueScope scope(tlsQueues, shared_from_this());
+    work();
+  }
 };
 
 class MainQueue final : public DispatchQueue {
-public:
-    MainQueue() : DispatchQueue("main") {}
+ public:
+  MainQueue() : DispatchQueue("main") {}
 
-    bool isSerial() const override { return true; }
+  bool isSerial() const override { return true; }
 
-    void async(std::function<void()> work) override {
-        RunLoop::main().perform([self = shared_from_this(), work = std::move(work)] {
-            QueueScope scope({}, self);
-            work();
-        });
+  void async(std::function<void()> work) override {
+    RunLoop::main().perform([self = shared_from_this(), work = std::move(work)] {
+      QueueScope scope({}, self);
+      work();
+    });
+  }
+
+  void sync(const std::function<void()>& work) override {
+    if (isCurrent()) {
+      reportSyncToSelf(*this);
+      QueueScope scope(tlsQueues, shared_from_this());
+      work();
+      return;
     }
-
-    void sync(const std::function<void()>& work) override {
-        if (isCurrent()) {
-            reportSyncToSelf(*this);
-            QueueScope scope(tlsQueues, shared_from_this());
-            work();
-            return;
-        }
-        Completion done;
-        RunLoop::main().perform([self = shared_from_this(), inherited = tlsQueues, &work, &done]() mutable {
-            QueueScope scope(std::move(inherited), self);
-            work();
-            done.signal();
-        });
-        done.wait();
-    }
+    Completion done;
+    RunLoop::main().perform([self = shared_from_this(), inherited = tlsQueues, &work, &done]() mutable {
+      QueueScope scope(std::move(inherited), self);
+      work();
+      done.signal();
+    });
+    done.wait();
+  }
 };
 
-} // namespace
+}  // namespace
 
 std::shared_ptr<DispatchQueue> DispatchQueue::createSerial(std::string label) {
-    return std::make_shared<SerialQueue>(std::move(label));
+  return std::make_shared<SerialQueue>(std::move(label));
 }
 
 std::shared_ptr<DispatchQueue> DispatchQueue::createConcurrent(std::string label) {
-    return std::make_shared<ConcurrentQueue>(std::move(label));
+  return std::make_shared<ConcurrentQueue>(std::move(label));
 }
 
 std::shared_ptr<DispatchQueue> DispatchQueue::main() {
-    static auto* queue = new std::shared_ptr<DispatchQueue>(std::make_shared<MainQueue>());
-    return *queue;
+  static auto* queue = new std::shared_ptr<DispatchQueue>(std::make_shared<MainQueue>());
+  return *queue;
 }
 
 std::shared_ptr<DispatchQueue> DispatchQueue::global() {
-    static auto* queue = new std::shared_ptr<DispatchQueue>(createConcurrent("global.default"));
-    return *queue;
+  static auto* queue = new std::shared_ptr<DispatchQueue>(createConcurrent("global.default"));
+  return *queue;
 }
 
 std::shared_ptr<DispatchQueue> DispatchQueue::current() {
-    for (auto it = tlsQueues.rbegin(); it != tlsQueues.rend(); ++it) {
-        if (auto queue = it->handle.lock()) return queue;
-    }
-    return isMainThread() ? main() : nullptr;
+  for (auto it = tlsQueues.rbegin(); it != tlsQueues.rend(); ++it) {
+    if (auto queue = it->handle.lock()) return queue;
+  }
+  return isMainThread() ? main() : nullptr;
 }
 
 bool DispatchQueue::isCurrent() const {
-    if (onQueueStack(this)) return true;
-    return this == main().get() && isMainThread();
+  if (onQueueStack(this)) return true;
+  return this == main().get() && isMainThread();
 }
 
 void DispatchQueue::after(double delaySeconds, std::function<void()> work) {
-    if (!(delaySeconds > 0.0)) {
-        async(std::move(work));
-        return;
-    }
-    const double delay = delaySeconds;
-    if (this == main().get()) {
-        RunLoop::main().addTimer(Timer::create(delay, false, [self = shared_from_this(), work = std::move(work)](const auto&) {
-            QueueScope scope({}, self);
-            work();
+  if (!(delaySeconds > 0.0)) {
+    async(std::move(work));
+    return;
+  }
+  const double delay = delaySeconds;
+  if (this == main().get()) {
+    RunLoop::main().addTimer(
+        Timer::create(delay, false, [self = shared_from_this(), work = std::move(work)](const auto&) {
+          QueueScope scope({}, self);
+          work();
         }));
-        return;
-    }
-    detail::scheduleAtMediaTime(mediaTime() + delay,
-                                [self = shared_from_this(), work = std::move(work)]() mutable { self->async(std::move(work)); });
+    return;
+  }
+  detail::scheduleAtMediaTime(mediaTime() + delay, [self = shared_from_this(), work = std::move(work)]() mutable {
+    self->async(std::move(work));
+  });
 }
 
-} // namespace fnd
+}  // namespace fnd

@@ -11,11 +11,11 @@
 namespace fnd {
 
 struct Error {
-    std::string domain;
-    long code = 0;
-    json11::Json userInfo = json11::Json::object{};
+  std::string domain;
+  long code = 0;
+  json11::Json userInfo = json11::Json::object{};
 };
 
 using ErrorPtr = std::shared_ptr<const Error>;
 
-} // namespace fnd
+}  // namespace fnd

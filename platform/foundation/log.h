@@ -18,19 +18,19 @@ LogSink setLogSink(LogSink sink);
 
 // Collects log lines while alive (tests).
 class LogCapture {
-public:
-    LogCapture();
-    ~LogCapture();
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
+ public:
+  LogCapture();
+  ~LogCapture();
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
 
-    std::vector<std::string> lines() const;
-    bool contains(const std::string& fragment) const;
+  std::vector<std::string> lines() const;
+  bool contains(const std::string& fragment) const;
 
-private:
-    mutable std::mutex mutex_;
-    std::vector<std::string> lines_;
-    LogSink previous_;
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> lines_;
+  LogSink previous_;
 };
 
-} // namespace fnd
+}  // namespace fnd

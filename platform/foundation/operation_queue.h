@@ -10,36 +10,36 @@ namespace fnd {
 // A queue of operations run on the shared worker pool, at most maxConcurrentOperationCount() at
 // once, started in the order they were added.
 class OperationQueue {
-public:
-    // No limit: every operation starts as soon as it is added.
-    static constexpr long kDefaultMaxConcurrentOperationCount = -1;
+ public:
+  // No limit: every operation starts as soon as it is added.
+  static constexpr long kDefaultMaxConcurrentOperationCount = -1;
 
-    explicit OperationQueue(std::string name = {});
-    // Pending operations are dropped; running ones finish on their own.
-    ~OperationQueue();
-    OperationQueue(const OperationQueue&) = delete;
-    OperationQueue& operator=(const OperationQueue&) = delete;
+  explicit OperationQueue(std::string name = {});
+  // Pending operations are dropped; running ones finish on their own.
+  ~OperationQueue();
+  OperationQueue(const OperationQueue&) = delete;
+  OperationQueue& operator=(const OperationQueue&) = delete;
 
-    const std::string& name() const;
+  const std::string& name() const;
 
-    long maxConcurrentOperationCount() const;
-    // Values below 1 other than kDefaultMaxConcurrentOperationCount are taken as 1.
-    void setMaxConcurrentOperationCount(long count);
+  long maxConcurrentOperationCount() const;
+  // Values below 1 other than kDefaultMaxConcurrentOperationCount are taken as 1.
+  void setMaxConcurrentOperationCount(long count);
 
-    void addOperation(std::function<void()> operation);
+  void addOperation(std::function<void()> operation);
 
-    // Operations added and not yet finished (running plus waiting).
-    std::size_t operationCount() const;
-    std::size_t runningOperationCount() const;
-    // Drops the operations that have not started.
-    void cancelAllOperations();
-    // Blocks until every added operation has finished (tests wait here instead of sleeping).
-    void waitUntilAllOperationsAreFinished() const;
+  // Operations added and not yet finished (running plus waiting).
+  std::size_t operationCount() const;
+  std::size_t runningOperationCount() const;
+  // Drops the operations that have not started.
+  void cancelAllOperations();
+  // Blocks until every added operation has finished (tests wait here instead of sleeping).
+  void waitUntilAllOperationsAreFinished() const;
 
-    struct State;
+  struct State;
 
-private:
-    std::shared_ptr<State> state_;
+ private:
+  std::shared_ptr<State> state_;
 };
 
-} // namespace fnd
+}  // namespace fnd

@@ -17,55 +17,55 @@ class Timer;
 // There is a single mode: every timer fires whenever its loop is pumped, as timers scheduled
 // for all modes do, so a tap or drag never holds back a countdown.
 class RunLoop {
-public:
-    RunLoop();
-    ~RunLoop();
-    RunLoop(const RunLoop&) = delete;
-    RunLoop& operator=(const RunLoop&) = delete;
+ public:
+  RunLoop();
+  ~RunLoop();
+  RunLoop(const RunLoop&) = delete;
+  RunLoop& operator=(const RunLoop&) = delete;
 
-    // The main run loop (created on first use, never destroyed).
-    static RunLoop& main();
-    // The calling thread's run loop; the main run loop on the main thread.
-    static RunLoop& current();
+  // The main run loop (created on first use, never destroyed).
+  static RunLoop& main();
+  // The calling thread's run loop; the main run loop on the main thread.
+  static RunLoop& current();
 
-    // Queues a work item; safe from any thread; wakes the loop.
-    void perform(std::function<void()> work);
-    // Schedules a timer on this loop; the loop keeps it until it is invalidated. Safe from any thread.
-    void addTimer(const std::shared_ptr<Timer>& timer);
+  // Queues a work item; safe from any thread; wakes the loop.
+  void perform(std::function<void()> work);
+  // Schedules a timer on this loop; the loop keeps it until it is invalidated. Safe from any thread.
+  void addTimer(const std::shared_ptr<Timer>& timer);
 
-    // Runs queued work and due timers until nothing is ready; never waits and never moves the
-    // clock. Returns the number of items and ticks run.
-    std::size_t runUntilIdle();
-    // Runs the loop for the given seconds of clock time. On a manual clock the clock is moved
-    // forward tick by tick (each timer fires at its exact fire date) and the call returns at once;
-    // on the system clock the call waits for real time to pass.
-    void runFor(double seconds);
-    // Runs the loop, waiting for work posted from other threads, until the condition holds or the
-    // wall-clock safety limit passes (the limit guards a broken test from hanging; it is not a
-    // timing mechanism). Does not move a manual clock. Returns the condition's final value.
-    bool runUntil(const std::function<bool()>& condition, double wallLimitSeconds = 60.0);
-    // Runs until stop() is called (hosts).
-    void run();
-    // Makes run() return; safe from any thread.
-    void stop();
+  // Runs queued work and due timers until nothing is ready; never waits and never moves the
+  // clock. Returns the number of items and ticks run.
+  std::size_t runUntilIdle();
+  // Runs the loop for the given seconds of clock time. On a manual clock the clock is moved
+  // forward tick by tick (each timer fires at its exact fire date) and the call returns at once;
+  // on the system clock the call waits for real time to pass.
+  void runFor(double seconds);
+  // Runs the loop, waiting for work posted from other threads, until the condition holds or the
+  // wall-clock safety limit passes (the limit guards a broken test from hanging; it is not a
+  // timing mechanism). Does not move a manual clock. Returns the condition's final value.
+  bool runUntil(const std::function<bool()>& condition, double wallLimitSeconds = 60.0);
+  // Runs until stop() is called (hosts).
+  void run();
+  // Makes run() return; safe from any thread.
+  void stop();
 
-    // Whether the calling thread is the one that owns (runs) this loop.
-    bool isCurrent() const;
-    std::thread::id ownerThread() const;
+  // Whether the calling thread is the one that owns (runs) this loop.
+  bool isCurrent() const;
+  std::thread::id ownerThread() const;
 
-    // Timers scheduled and still valid (for tests and diagnostics).
-    std::size_t timerCount() const;
+  // Timers scheduled and still valid (for tests and diagnostics).
+  std::size_t timerCount() const;
 
-    // Wakes a waiting loop so it re-reads the clock (used when a manual clock moves).
-    void wake();
+  // Wakes a waiting loop so it re-reads the clock (used when a manual clock moves).
+  void wake();
 
-    struct State;
+  struct State;
 
-private:
-    std::shared_ptr<State> state_;
+ private:
+  std::shared_ptr<State> state_;
 };
 
 // Whether the calling thread runs the main run loop.
 bool isMainThread();
 
-} // namespace fnd
+}  // namespace fnd

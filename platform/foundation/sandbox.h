@@ -15,4 +15,4 @@ std::filesystem::path documentsDirectory();
 // <root>/Library/Preferences: where user defaults are kept.
 std::filesystem::path preferencesDirectory();
 
-} // namespace fnd
+}  // namespace fnd

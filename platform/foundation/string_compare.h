@@ -8,4 +8,4 @@ namespace fnd {
 // ("9" < "10", "007" == "7"), everything else byte by byte. Returns <0, 0 or >0.
 int compareNumerically(std::string_view a, std::string_view b);
 
-} // namespace fnd
+}  // namespace fnd

@@ -16,138 +16,139 @@ namespace {
 
 std::mutex gStandardMutex;
 std::shared_ptr<UserDefaults>& standardInstance() {
-    static auto* instance = new std::shared_ptr<UserDefaults>;
-    return *instance;
+  static auto* instance = new std::shared_ptr<UserDefaults>;
+  return *instance;
 }
 
 std::optional<double> numberFromText(const std::string& text) {
-    if (text.empty()) return std::nullopt;
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (end == text.c_str() || !std::isfinite(value)) return std::nullopt;
-    return value;
+  if (text.empty()) return std::nullopt;
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (end == text.c_str() || !std::isfinite(value)) return std::nullopt;
+  return value;
 }
 
 double numberOf(const json11::Json& value) {
-    if (value.is_number()) return value.number_value();
-    if (value.is_bool()) return value.bool_value() ? 1.0 : 0.0;
-    if (value.is_string()) return numberFromText(value.string_value()).value_or(0.0);
-    return 0.0;
+  if (value.is_number()) return value.number_value();
+  if (value.is_bool()) return value.bool_value() ? 1.0 : 0.0;
+  if (value.is_string()) return numberFromText(value.string_value()).value_or(0.0);
+  return 0.0;
 }
 
-} // namespace
+}  // namespace
 
 std::shared_ptr<UserDefaults> UserDefaults::standard() {
-    std::lock_guard lock(gStandardMutex);
-    auto& instance = standardInstance();
-    if (!instance) {
-        std::string name = appInfo().bundleIdentifier;
-        if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") name = "defaults";
-        instance = std::make_shared<UserDefaults>(preferencesDirectory() / (name + ".json"));
-    }
-    return instance;
+  std::lock_guard lock(gStandardMutex);
+  auto& instance = standardInstance();
+  if (!instance) {
+    std::string name = appInfo().bundleIdentifier;
+    if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") name = "defaults";
+    instance = std::make_shared<UserDefaults>(preferencesDirectory() / (name + ".json"));
+  }
+  return instance;
 }
 
 void UserDefaults::resetStandard() {
-    std::lock_guard lock(gStandardMutex);
-    standardInstance().reset();
+  std::lock_guard lock(gStandardMutex);
+  standardInstance().reset();
 }
 
 UserDefaults::UserDefaults(fs::path file) : file_(std::move(file)) {
-    auto manager = FileManager::defaultManager();
-    if (!manager->fileExists(file_)) return;
-    std::error_code ec;
-    auto bytes = manager->contentsOfFile(file_, &ec);
-    if (!bytes) {
-        log("fnd: cannot read user defaults %s: %s", file_.c_str(), ec.message().c_str());
-        return;
-    }
-    std::string error;
-    const auto parsed = json11::Json::parse(*bytes, error);
-    if (!parsed.is_object()) {
-        log("fnd: user defaults %s are not a JSON object (%s); starting empty", file_.c_str(),
-            error.empty() ? "wrong type" : error.c_str());
-        return;
-    }
-    values_ = parsed.object_items();
+  auto manager = FileManager::defaultManager();
+  if (!manager->fileExists(file_)) return;
+  std::error_code ec;
+  auto bytes = manager->contentsOfFile(file_, &ec);
+  if (!bytes) {
+    log("fnd: cannot read user defaults %s: %s", file_.c_str(), ec.message().c_str());
+    return;
+  }
+  std::string error;
+  const auto parsed = json11::Json::parse(*bytes, error);
+  if (!parsed.is_object()) {
+    log("fnd: user defaults %s are not a JSON object (%s); starting empty", file_.c_str(),
+        error.empty() ? "wrong type" : error.c_str());
+    return;
+  }
+  values_ = parsed.object_items();
 }
 
 bool UserDefaults::hasKey(const std::string& key) const {
-    std::lock_guard lock(mutex_);
-    return values_.count(key) != 0;
+  std::lock_guard lock(mutex_);
+  return values_.count(key) != 0;
 }
 
 json11::Json UserDefaults::objectForKey(const std::string& key) const {
-    std::lock_guard lock(mutex_);
-    auto it = values_.find(key);
-    return it == values_.end() ? json11::Json() : it->second;
+  std::lock_guard lock(mutex_);
+  auto it = values_.find(key);
+  return it == values_.end() ? json11::Json() : it->second;
 }
 
 std::optional<std::string> UserDefaults::stringForKey(const std::string& key) const {
-    const auto value = objectForKey(key);
-    if (value.is_string()) return value.string_value();
-    if (value.is_number()) {
-        const double number = value.number_value();
-        if (number == std::trunc(number) && std::fabs(number) < 1e15) return std::to_string(static_cast<long long>(number));
-        return value.dump();
-    }
-    return std::nullopt;
+  const auto value = objectForKey(key);
+  if (value.is_string()) return value.string_value();
+  if (value.is_number()) {
+    const double number = value.number_value();
+    if (number == std::trunc(number) && std::fabs(number) < 1e15) return std::to_string(static_cast<long long>(number));
+    return value.dump();
+  }
+  return std::nullopt;
 }
 
 double UserDefaults::doubleForKey(const std::string& key) const { return numberOf(objectForKey(key)); }
 
 long UserDefaults::integerForKey(const std::string& key) const {
-    const double number = numberOf(objectForKey(key));
-    if (!std::isfinite(number) || std::fabs(number) > 9.2e18) return 0;
-    return static_cast<long>(number);
+  const double number = numberOf(objectForKey(key));
+  if (!std::isfinite(number) || std::fabs(number) > 9.2e18) return 0;
+  return static_cast<long>(number);
 }
 
 bool UserDefaults::boolForKey(const std::string& key) const {
-    const auto value = objectForKey(key);
-    if (value.is_bool()) return value.bool_value();
-    if (value.is_number()) return value.number_value() != 0.0;
-    if (value.is_string()) {
-        const std::string& text = value.string_value();
-        if (text == "YES" || text == "yes" || text == "Yes" || text == "true" || text == "TRUE" || text == "True") return true;
-        return numberFromText(text).value_or(0.0) != 0.0;
-    }
-    return false;
+  const auto value = objectForKey(key);
+  if (value.is_bool()) return value.bool_value();
+  if (value.is_number()) return value.number_value() != 0.0;
+  if (value.is_string()) {
+    const std::string& text = value.string_value();
+    if (text == "YES" || text == "yes" || text == "Yes" || text == "true" || text == "TRUE" || text == "True")
+      return true;
+    return numberFromText(text).value_or(0.0) != 0.0;
+  }
+  return false;
 }
 
 bool UserDefaults::setString(const std::string& key, const std::string& value) { return store(key, value); }
 bool UserDefaults::setDouble(const std::string& key, double value) {
-    // JSON has no NaN or infinity; such a value would not survive a reopen.
-    return store(key, std::isfinite(value) ? value : 0.0);
+  // JSON has no NaN or infinity; such a value would not survive a reopen.
+  return store(key, std::isfinite(value) ? value : 0.0);
 }
 bool UserDefaults::setInteger(const std::string& key, long value) { return store(key, static_cast<double>(value)); }
 bool UserDefaults::setBool(const std::string& key, bool value) { return store(key, value); }
 
 bool UserDefaults::removeObject(const std::string& key) {
-    std::lock_guard lock(mutex_);
-    values_.erase(key);
-    return writeLocked();
+  std::lock_guard lock(mutex_);
+  values_.erase(key);
+  return writeLocked();
 }
 
 bool UserDefaults::synchronize() {
-    std::lock_guard lock(mutex_);
-    return writeLocked();
+  std::lock_guard lock(mutex_);
+  return writeLocked();
 }
 
 bool UserDefaults::store(const std::string& key, json11::Json value) {
-    std::lock_guard lock(mutex_);
-    values_[key] = std::move(value);
-    return writeLocked();
+  std::lock_guard lock(mutex_);
+  values_[key] = std::move(value);
+  return writeLocked();
 }
 
 bool UserDefaults::writeLocked() const {
-    auto manager = FileManager::defaultManager();
-    std::error_code ec;
-    if (!manager->createDirectory(file_.parent_path(), true, &ec) ||
-        !manager->writeAtomically(file_, json11::Json(values_).dump(), &ec)) {
-        log("fnd: cannot write user defaults %s: %s", file_.c_str(), ec.message().c_str());
-        return false;
-    }
-    return true;
+  auto manager = FileManager::defaultManager();
+  std::error_code ec;
+  if (!manager->createDirectory(file_.parent_path(), true, &ec) ||
+      !manager->writeAtomically(file_, json11::Json(values_).dump(), &ec)) {
+    log("fnd: cannot write user defaults %s: %s", file_.c_str(), ec.message().c_str());
+    return false;
+  }
+  return true;
 }
 
-} // namespace fnd
+}  // namespace fnd

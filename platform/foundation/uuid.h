@@ -8,4 +8,4 @@ namespace fnd {
 // hyphens after the 8th, 12th, 16th and 20th digit.
 std::string makeUUIDString();
 
-} // namespace fnd
+}  // namespace fnd

@@ -20,9 +20,12 @@ cairo_matrix_t toCairo(const AffineTransform& t) {
 
 cairo_filter_t toCairo(Interpolation interpolation) {
   switch (interpolation) {
-    case Interpolation::Nearest: return CAIRO_FILTER_NEAREST;
-    case Interpolation::Bilinear: return CAIRO_FILTER_BILINEAR;
-    case Interpolation::Good: return CAIRO_FILTER_GOOD;
+    case Interpolation::Nearest:
+      return CAIRO_FILTER_NEAREST;
+    case Interpolation::Bilinear:
+      return CAIRO_FILTER_BILINEAR;
+    case Interpolation::Good:
+      return CAIRO_FILTER_GOOD;
   }
   return CAIRO_FILTER_BILINEAR;
 }
@@ -41,8 +44,7 @@ std::unique_ptr<BitmapContext> BitmapContext::create(Size points, double scale, 
       w * h > static_cast<double>(PixelBuffer::kMaxPixels)) {
     return nullptr;
   }
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(w),
-                                                        static_cast<int>(h));
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(w), static_cast<int>(h));
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface);
     return nullptr;
@@ -129,13 +131,9 @@ void BitmapContext::setLineJoin(LineJoin join) {
                                                      : CAIRO_LINE_JOIN_MITER);
 }
 
-void BitmapContext::setAlpha(double alpha) {
-  alpha_ = std::isnan(alpha) ? 1.0 : std::clamp(alpha, 0.0, 1.0);
-}
+void BitmapContext::setAlpha(double alpha) { alpha_ = std::isnan(alpha) ? 1.0 : std::clamp(alpha, 0.0, 1.0); }
 
-void BitmapContext::setInterpolation(Interpolation interpolation) {
-  interpolation_ = interpolation;
-}
+void BitmapContext::setInterpolation(Interpolation interpolation) { interpolation_ = interpolation; }
 
 void BitmapContext::applySource(const Color& color) {
   cairo_set_source_rgba(cr_, color.red, color.green, color.blue, color.alpha * alpha_);
@@ -145,11 +143,14 @@ void BitmapContext::replay(const Path& path) {
   cairo_new_path(cr_);
   for (const Path::Element& e : path.elements()) {
     switch (e.type) {
-      case Path::ElementType::MoveTo: cairo_move_to(cr_, e.point.x, e.point.y); break;
-      case Path::ElementType::LineTo: cairo_line_to(cr_, e.point.x, e.point.y); break;
+      case Path::ElementType::MoveTo:
+        cairo_move_to(cr_, e.point.x, e.point.y);
+        break;
+      case Path::ElementType::LineTo:
+        cairo_line_to(cr_, e.point.x, e.point.y);
+        break;
       case Path::ElementType::CurveTo:
-        cairo_curve_to(cr_, e.control1.x, e.control1.y, e.control2.x, e.control2.y, e.point.x,
-                       e.point.y);
+        cairo_curve_to(cr_, e.control1.x, e.control1.y, e.control2.x, e.control2.y, e.point.x, e.point.y);
         break;
       case Path::ElementType::ArcClockwise:
         cairo_arc(cr_, e.point.x, e.point.y, e.radius, e.startAngle, e.endAngle);
@@ -157,7 +158,9 @@ void BitmapContext::replay(const Path& path) {
       case Path::ElementType::ArcAnticlockwise:
         cairo_arc_negative(cr_, e.point.x, e.point.y, e.radius, e.startAngle, e.endAngle);
         break;
-      case Path::ElementType::Close: cairo_close_path(cr_); break;
+      case Path::ElementType::Close:
+        cairo_close_path(cr_);
+        break;
     }
   }
 }
@@ -187,9 +190,7 @@ void BitmapContext::strokePath(const Path& path) {
   cairo_stroke(cr_);
 }
 
-void BitmapContext::strokeLine(Point from, Point to) {
-  strokePath(Path().moveTo(from).lineTo(to));
-}
+void BitmapContext::strokeLine(Point from, Point to) { strokePath(Path().moveTo(from).lineTo(to)); }
 
 void BitmapContext::fillRoundedRect(const Rect& rect, double cornerRadius) {
   fillPath(Path::roundedRect(rect, cornerRadius));

@@ -28,8 +28,7 @@ class BitmapContext {
  public:
   // A context of the given size in points (rounded up to whole pixels at the scale), cleared to
   // transparent, or to black when opaque. nullptr for an empty, non-finite or too large size.
-  static std::unique_ptr<BitmapContext> create(Size points, double scale = 1.0,
-                                               bool opaque = false);
+  static std::unique_ptr<BitmapContext> create(Size points, double scale = 1.0, bool opaque = false);
   ~BitmapContext();
   BitmapContext(const BitmapContext&) = delete;
   BitmapContext& operator=(const BitmapContext&) = delete;

@@ -7,8 +7,8 @@ namespace gfx {
 
 cairo_surface_t* surfaceOverPixels(PixelBuffer& pixels) {
   if (pixels.empty()) return cairo_image_surface_create(CAIRO_FORMAT_INVALID, 0, 0);
-  return cairo_image_surface_create_for_data(pixels.data(), CAIRO_FORMAT_ARGB32, pixels.width(),
-                                             pixels.height(), pixels.stride());
+  return cairo_image_surface_create_for_data(pixels.data(), CAIRO_FORMAT_ARGB32, pixels.width(), pixels.height(),
+                                             pixels.stride());
 }
 
 PixelBuffer pixelsOfSurface(cairo_surface_t* surface) {
@@ -26,8 +26,7 @@ PixelBuffer pixelsOfSurface(cairo_surface_t* surface) {
   PixelBuffer out(width, height);
   if (out.empty() || data == nullptr) return {};
   for (int y = 0; y < height; ++y) {
-    std::memcpy(out.row(y), data + static_cast<std::size_t>(y) * stride,
-                static_cast<std::size_t>(width) * 4);
+    std::memcpy(out.row(y), data + static_cast<std::size_t>(y) * stride, static_cast<std::size_t>(width) * 4);
     if (format == CAIRO_FORMAT_RGB24) {
       std::uint32_t* row = out.row(y);
       std::transform(row, row + width, row, [](std::uint32_t p) { return p | 0xFF000000u; });

@@ -24,9 +24,8 @@ std::uint32_t toByte(double v) {
 }  // namespace
 
 Color Color::fromHexRGB(std::int64_t rgb, double alpha) {
-  return {static_cast<double>((rgb >> 16) & 0xFF) / 255.0,
-          static_cast<double>((rgb >> 8) & 0xFF) / 255.0, static_cast<double>(rgb & 0xFF) / 255.0,
-          alpha};
+  return {static_cast<double>((rgb >> 16) & 0xFF) / 255.0, static_cast<double>((rgb >> 8) & 0xFF) / 255.0,
+          static_cast<double>(rgb & 0xFF) / 255.0, alpha};
 }
 
 std::optional<Color> Color::fromHexString(std::string_view text) {

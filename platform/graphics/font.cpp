@@ -53,9 +53,9 @@ std::optional<Font> Font::named(std::string_view family, double size) {
 
 double Font::lineHeight() const {
   PangoFontMetrics* metrics = metricsOf(*this);
-  const double height = static_cast<double>(pango_font_metrics_get_ascent(metrics) +
-                                            pango_font_metrics_get_descent(metrics)) /
-                        PANGO_SCALE;
+  const double height =
+      static_cast<double>(pango_font_metrics_get_ascent(metrics) + pango_font_metrics_get_descent(metrics)) /
+      PANGO_SCALE;
   pango_font_metrics_unref(metrics);
   return height;
 }

@@ -90,8 +90,7 @@ bool Rect::contains(Point p) const {
 
 bool Rect::contains(const Rect& other) const {
   if (isNull() || other.isNull()) return false;
-  return other.minX() >= minX() && other.maxX() <= maxX() && other.minY() >= minY() &&
-         other.maxY() <= maxY();
+  return other.minX() >= minX() && other.maxX() <= maxX() && other.minY() >= minY() && other.maxY() <= maxY();
 }
 
 bool Rect::intersects(const Rect& other) const { return !intersection(other).isEmpty(); }
@@ -120,22 +119,15 @@ AffineTransform AffineTransform::rotation(double radians) {
 }
 
 AffineTransform AffineTransform::concat(const AffineTransform& o) const {
-  return {a * o.a + b * o.c,          a * o.b + b * o.d,
-          c * o.a + d * o.c,          c * o.b + d * o.d,
-          tx * o.a + ty * o.c + o.tx, tx * o.b + ty * o.d + o.ty};
+  return {a * o.a + b * o.c, a * o.b + b * o.d,          c * o.a + d * o.c,
+          c * o.b + d * o.d, tx * o.a + ty * o.c + o.tx, tx * o.b + ty * o.d + o.ty};
 }
 
-AffineTransform AffineTransform::translatedBy(double dx, double dy) const {
-  return translation(dx, dy).concat(*this);
-}
+AffineTransform AffineTransform::translatedBy(double dx, double dy) const { return translation(dx, dy).concat(*this); }
 
-AffineTransform AffineTransform::scaledBy(double sx, double sy) const {
-  return scaling(sx, sy).concat(*this);
-}
+AffineTransform AffineTransform::scaledBy(double sx, double sy) const { return scaling(sx, sy).concat(*this); }
 
-AffineTransform AffineTransform::rotatedBy(double radians) const {
-  return rotation(radians).concat(*this);
-}
+AffineTransform AffineTransform::rotatedBy(double radians) const { return rotation(radians).concat(*this); }
 
 AffineTransform AffineTransform::inverted() const {
   const double det = a * d - b * c;
@@ -143,13 +135,9 @@ AffineTransform AffineTransform::inverted() const {
   return {d / det, -b / det, -c / det, a / det, (c * ty - d * tx) / det, (b * tx - a * ty) / det};
 }
 
-Point AffineTransform::apply(Point p) const {
-  return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty};
-}
+Point AffineTransform::apply(Point p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
 
-Size AffineTransform::apply(Size s) const {
-  return {a * s.width + c * s.height, b * s.width + d * s.height};
-}
+Size AffineTransform::apply(Size s) const { return {a * s.width + c * s.height, b * s.width + d * s.height}; }
 
 Rect AffineTransform::apply(const Rect& r) const {
   if (r.isNull()) return Rect::null();
@@ -165,23 +153,17 @@ Rect AffineTransform::apply(const Rect& r) const {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
-std::ostream& operator<<(std::ostream& os, const Point& p) {
-  return os << "(" << p.x << ", " << p.y << ")";
-}
+std::ostream& operator<<(std::ostream& os, const Point& p) { return os << "(" << p.x << ", " << p.y << ")"; }
 
-std::ostream& operator<<(std::ostream& os, const Size& s) {
-  return os << "(" << s.width << " x " << s.height << ")";
-}
+std::ostream& operator<<(std::ostream& os, const Size& s) { return os << "(" << s.width << " x " << s.height << ")"; }
 
 std::ostream& operator<<(std::ostream& os, const Rect& r) {
   if (r.isNull()) return os << "(null rect)";
-  return os << "(" << r.origin.x << ", " << r.origin.y << ", " << r.size.width << ", "
-            << r.size.height << ")";
+  return os << "(" << r.origin.x << ", " << r.origin.y << ", " << r.size.width << ", " << r.size.height << ")";
 }
 
 std::ostream& operator<<(std::ostream& os, const EdgeInsets& e) {
-  return os << "(top " << e.top << ", left " << e.left << ", bottom " << e.bottom << ", right "
-            << e.right << ")";
+  return os << "(top " << e.top << ", left " << e.left << ", bottom " << e.bottom << ", right " << e.right << ")";
 }
 
 }  // namespace gfx

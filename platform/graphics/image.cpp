@@ -22,14 +22,22 @@ AffineTransform orientationTransform(ImageOrientation orientation, double width,
   const double W = width;
   const double H = height;
   switch (orientation) {
-    case ImageOrientation::Up: return {1, 0, 0, 1, 0, 0};
-    case ImageOrientation::Down: return {-1, 0, 0, -1, W, H};
-    case ImageOrientation::UpMirrored: return {-1, 0, 0, 1, W, 0};
-    case ImageOrientation::DownMirrored: return {1, 0, 0, -1, 0, H};
-    case ImageOrientation::Right: return {0, 1, -1, 0, H, 0};         // (x, y) -> (H - y, x)
-    case ImageOrientation::Left: return {0, -1, 1, 0, 0, W};          // (x, y) -> (y, W - x)
-    case ImageOrientation::LeftMirrored: return {0, 1, 1, 0, 0, 0};   // (x, y) -> (y, x)
-    case ImageOrientation::RightMirrored: return {0, -1, -1, 0, H, W};  // (x, y) -> (H - y, W - x)
+    case ImageOrientation::Up:
+      return {1, 0, 0, 1, 0, 0};
+    case ImageOrientation::Down:
+      return {-1, 0, 0, -1, W, H};
+    case ImageOrientation::UpMirrored:
+      return {-1, 0, 0, 1, W, 0};
+    case ImageOrientation::DownMirrored:
+      return {1, 0, 0, -1, 0, H};
+    case ImageOrientation::Right:
+      return {0, 1, -1, 0, H, 0};  // (x, y) -> (H - y, x)
+    case ImageOrientation::Left:
+      return {0, -1, 1, 0, 0, W};  // (x, y) -> (y, W - x)
+    case ImageOrientation::LeftMirrored:
+      return {0, 1, 1, 0, 0, 0};  // (x, y) -> (y, x)
+    case ImageOrientation::RightMirrored:
+      return {0, -1, -1, 0, H, W};  // (x, y) -> (H - y, W - x)
   }
   return {};
 }
@@ -40,14 +48,12 @@ Image::Image(std::shared_ptr<const PixelBuffer> pixels, double scale, ImageOrien
     : pixels_(std::move(pixels)), scale_(scale), orientation_(orientation) {}
 
 bool Image::isUsable(const PixelBuffer& pixels, double scale, ImageOrientation orientation) {
-  return !pixels.empty() && std::isfinite(scale) && scale > 0.0 &&
-         isValidOrientation(static_cast<long>(orientation));
+  return !pixels.empty() && std::isfinite(scale) && scale > 0.0 && isValidOrientation(static_cast<long>(orientation));
 }
 
 ImagePtr Image::create(PixelBuffer pixels, double scale, ImageOrientation orientation) {
   if (!isUsable(pixels, scale, orientation)) return nullptr;
-  return ImagePtr(new Image(std::make_shared<const PixelBuffer>(std::move(pixels)), scale,
-                            orientation));
+  return ImagePtr(new Image(std::make_shared<const PixelBuffer>(std::move(pixels)), scale, orientation));
 }
 
 ImagePtr Image::filled(Size points, double scale, std::uint32_t premultipliedARGB) {
@@ -78,8 +84,7 @@ ImagePtr Image::withScale(double scale) const {
   return ImagePtr(new Image(pixels_, scale, orientation_));
 }
 
-ImagePtr Image::croppedToPixels(const Rect& pixelRect, double scale,
-                                ImageOrientation orientation) const {
+ImagePtr Image::croppedToPixels(const Rect& pixelRect, double scale, ImageOrientation orientation) const {
   return create(pixels_->cropped(pixelRect), scale, orientation);
 }
 
@@ -106,14 +111,34 @@ PixelBuffer Image::uprightPixels() const {
       int x = u;
       int y = v;
       switch (orientation_) {
-        case ImageOrientation::Up: break;
-        case ImageOrientation::Down: x = W - 1 - u; y = H - 1 - v; break;
-        case ImageOrientation::UpMirrored: x = W - 1 - u; break;
-        case ImageOrientation::DownMirrored: y = H - 1 - v; break;
-        case ImageOrientation::Right: x = v; y = H - 1 - u; break;
-        case ImageOrientation::Left: x = W - 1 - v; y = u; break;
-        case ImageOrientation::LeftMirrored: x = v; y = u; break;
-        case ImageOrientation::RightMirrored: x = W - 1 - v; y = H - 1 - u; break;
+        case ImageOrientation::Up:
+          break;
+        case ImageOrientation::Down:
+          x = W - 1 - u;
+          y = H - 1 - v;
+          break;
+        case ImageOrientation::UpMirrored:
+          x = W - 1 - u;
+          break;
+        case ImageOrientation::DownMirrored:
+          y = H - 1 - v;
+          break;
+        case ImageOrientation::Right:
+          x = v;
+          y = H - 1 - u;
+          break;
+        case ImageOrientation::Left:
+          x = W - 1 - v;
+          y = u;
+          break;
+        case ImageOrientation::LeftMirrored:
+          x = v;
+          y = u;
+          break;
+        case ImageOrientation::RightMirrored:
+          x = W - 1 - v;
+          y = H - 1 - u;
+          break;
       }
       dst[u] = src.pixel(x, y);
     }

@@ -37,8 +37,7 @@ using ImagePtr = std::shared_ptr<const Image>;
 class Image {
  public:
   // nullptr when the pixels are empty or the scale is not a positive finite number.
-  static ImagePtr create(PixelBuffer pixels, double scale = 1.0,
-                         ImageOrientation orientation = ImageOrientation::Up);
+  static ImagePtr create(PixelBuffer pixels, double scale = 1.0, ImageOrientation orientation = ImageOrientation::Up);
   // A picture over pixels the caller shares, its own bookkeeping in memory from `allocator` (a
   // standard allocator, e.g. one that recycles blocks): a camera road can hand out a new picture
   // for every frame without touching the heap. The pixels must not change while the picture

@@ -41,9 +41,8 @@ Result<std::vector<std::uint8_t>> encodeJPEG(const Image& image, double quality)
   unsigned char* out = nullptr;
   unsigned long outSize = 0;
   // Premultiplied colour without its alpha is the picture drawn over black.
-  const int rc = tjCompress2(handle.get(), upright.data(), upright.width(), upright.stride(),
-                             upright.height(), TJPF_BGRX, &out, &outSize, TJSAMP_420,
-                             encoderQuality(quality), 0);
+  const int rc = tjCompress2(handle.get(), upright.data(), upright.width(), upright.stride(), upright.height(),
+                             TJPF_BGRX, &out, &outSize, TJSAMP_420, encoderQuality(quality), 0);
   if (rc != 0) {
     if (out != nullptr) tjFree(out);
     return R::failure("JPEG encoding failed: " + errorText(handle.get()));
@@ -64,19 +63,17 @@ Result<ImagePtr> decodeJPEG(std::span<const std::uint8_t> bytes, double scale) {
   int colorspace = 0;
   // The library takes a non-const pointer but does not write through it.
   auto* data = const_cast<unsigned char*>(bytes.data());
-  if (tjDecompressHeader3(handle.get(), data, bytes.size(), &width, &height, &subsampling,
-                          &colorspace) != 0) {
+  if (tjDecompressHeader3(handle.get(), data, bytes.size(), &width, &height, &subsampling, &colorspace) != 0) {
     return R::failure("not a JPEG: " + errorText(handle.get()));
   }
   PixelBuffer pixels(width, height);
   if (pixels.empty()) {
-    return R::failure("JPEG size " + std::to_string(width) + "x" + std::to_string(height) +
-                      " is not acceptable");
+    return R::failure("JPEG size " + std::to_string(width) + "x" + std::to_string(height) + " is not acceptable");
   }
   // A warning (such as data that ends early) counts as a failure: a half-grey picture is
   // worse than a clear error.
-  if (tjDecompress2(handle.get(), data, bytes.size(), pixels.data(), width, pixels.stride(),
-                    height, TJPF_BGRA, TJFLAG_STOPONWARNING) != 0) {
+  if (tjDecompress2(handle.get(), data, bytes.size(), pixels.data(), width, pixels.stride(), height, TJPF_BGRA,
+                    TJFLAG_STOPONWARNING) != 0) {
     return R::failure("corrupt JPEG: " + errorText(handle.get()));
   }
   // The decoder leaves alpha at 0xFF for BGRA output, so the words are already opaque.

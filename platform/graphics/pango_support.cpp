@@ -20,10 +20,8 @@ PangoContextHandle newPangoContext() {
 FontDescriptionHandle describe(const Font& font) {
   FontDescriptionHandle description(pango_font_description_new());
   pango_font_description_set_family(description.get(),
-                                    font.family.empty() ? Font::kSystemFamily.data()
-                                                        : font.family.c_str());
-  pango_font_description_set_weight(description.get(),
-                                    font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+                                    font.family.empty() ? Font::kSystemFamily.data() : font.family.c_str());
+  pango_font_description_set_weight(description.get(), font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
   const double size = std::isfinite(font.size) ? std::clamp(font.size, 0.0, 10000.0) : 0.0;
   pango_font_description_set_absolute_size(description.get(), size * PANGO_SCALE);
   return description;

@@ -7,9 +7,7 @@ namespace gfx {
 
 Path Path::rect(const Rect& r) { return Path().addRect(r); }
 
-Path Path::roundedRect(const Rect& r, double cornerRadius) {
-  return Path().addRoundedRect(r, cornerRadius);
-}
+Path Path::roundedRect(const Rect& r, double cornerRadius) { return Path().addRoundedRect(r, cornerRadius); }
 
 Path Path::ellipse(const Rect& r) { return Path().addEllipse(r); }
 
@@ -28,10 +26,14 @@ Path& Path::curveTo(Point control1, Point control2, Point end) {
   return *this;
 }
 
-Path& Path::addArc(Point center, double radius, double startAngle, double endAngle,
-                   bool clockwise) {
+Path& Path::addArc(Point center, double radius, double startAngle, double endAngle, bool clockwise) {
   elements_.push_back({clockwise ? ElementType::ArcClockwise : ElementType::ArcAnticlockwise,
-                       center, {}, {}, radius, startAngle, endAngle});
+                       center,
+                       {},
+                       {},
+                       radius,
+                       startAngle,
+                       endAngle});
   return *this;
 }
 

@@ -8,14 +8,11 @@ namespace gfx {
 namespace {
 
 bool acceptableSize(int width, int height) {
-  return width > 0 && height > 0 && width <= PixelBuffer::kMaxSide &&
-         height <= PixelBuffer::kMaxSide &&
+  return width > 0 && height > 0 && width <= PixelBuffer::kMaxSide && height <= PixelBuffer::kMaxSide &&
          std::int64_t{width} * height <= PixelBuffer::kMaxPixels;
 }
 
-std::uint8_t premultiply(std::uint8_t c, std::uint8_t a) {
-  return static_cast<std::uint8_t>((c * a + 127) / 255);
-}
+std::uint8_t premultiply(std::uint8_t c, std::uint8_t a) { return static_cast<std::uint8_t>((c * a + 127) / 255); }
 
 }  // namespace
 
@@ -26,8 +23,8 @@ PixelBuffer::PixelBuffer(int width, int height) {
   pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0u);
 }
 
-PixelBuffer PixelBuffer::fromRGBA(std::span<const std::uint8_t> bytes, int width, int height,
-                                  int stride, bool premultiplied) {
+PixelBuffer PixelBuffer::fromRGBA(std::span<const std::uint8_t> bytes, int width, int height, int stride,
+                                  bool premultiplied) {
   if (!acceptableSize(width, height) || stride < width * 4) return {};
   const std::size_t needed = static_cast<std::size_t>(stride) * (height - 1) + width * 4u;
   if (bytes.size() < needed) return {};
@@ -75,8 +72,7 @@ std::vector<std::uint8_t> PixelBuffer::toRGBA() const {
 }
 
 bool PixelBuffer::isOpaque() const {
-  return std::all_of(pixels_.begin(), pixels_.end(),
-                     [](std::uint32_t p) { return alphaOf(p) == 0xFF; });
+  return std::all_of(pixels_.begin(), pixels_.end(), [](std::uint32_t p) { return alphaOf(p) == 0xFF; });
 }
 
 }  // namespace gfx

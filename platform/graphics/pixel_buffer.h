@@ -31,8 +31,8 @@ class PixelBuffer {
 
   // Copies R, G, B, A bytes (rows of `stride` bytes). `premultiplied` says whether the colour
   // bytes are already multiplied by alpha. Empty on a bad size or too little data.
-  static PixelBuffer fromRGBA(std::span<const std::uint8_t> bytes, int width, int height,
-                              int stride, bool premultiplied);
+  static PixelBuffer fromRGBA(std::span<const std::uint8_t> bytes, int width, int height, int stride,
+                              bool premultiplied);
 
   bool empty() const { return width_ == 0 || height_ == 0; }
   int width() const { return width_; }
@@ -43,9 +43,7 @@ class PixelBuffer {
   std::uint8_t* data() { return reinterpret_cast<std::uint8_t*>(pixels_.data()); }
   const std::uint8_t* data() const { return reinterpret_cast<const std::uint8_t*>(pixels_.data()); }
   std::uint32_t* row(int y) { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
-  const std::uint32_t* row(int y) const {
-    return pixels_.data() + static_cast<std::size_t>(y) * width_;
-  }
+  const std::uint32_t* row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
   std::uint32_t pixel(int x, int y) const { return row(y)[x]; }
   void setPixel(int x, int y, std::uint32_t argb) { row(y)[x] = argb; }
   void fill(std::uint32_t argb);

@@ -55,8 +55,7 @@ Result<ImagePtr> decodePNG(std::span<const std::uint8_t> bytes, double scale) {
   const std::uint32_t height = word(20);
   if (width == 0 || height == 0 || width > PixelBuffer::kMaxSide || height > PixelBuffer::kMaxSide ||
       std::int64_t{width} * height > PixelBuffer::kMaxPixels) {
-    return R::failure("PNG size " + std::to_string(width) + "x" + std::to_string(height) +
-                      " is not acceptable");
+    return R::failure("PNG size " + std::to_string(width) + "x" + std::to_string(height) + " is not acceptable");
   }
   ReadCursor cursor{bytes};
   SurfaceHandle surface(cairo_image_surface_create_from_png_stream(readFromSpan, &cursor));

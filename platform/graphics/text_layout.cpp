@@ -26,8 +26,8 @@ std::string validUTF8(const std::string& text) {
   return out;
 }
 
-PangoLayoutHandle makeLayout(PangoContext* context, const AttributedText& text,
-                             const TextLayoutOptions& options, double alpha) {
+PangoLayoutHandle makeLayout(PangoContext* context, const AttributedText& text, const TextLayoutOptions& options,
+                             double alpha) {
   PangoLayoutHandle layout(pango_layout_new(context));
   std::string joined;
   PangoAttrList* attributes = pango_attr_list_new();
@@ -40,8 +40,7 @@ PangoLayoutHandle makeLayout(PangoContext* context, const AttributedText& text,
     FontDescriptionHandle description = describe(run.font);
     PangoAttribute* attrs[] = {
         pango_attr_font_desc_new(description.get()),
-        pango_attr_foreground_new(channel16(run.color.red), channel16(run.color.green),
-                                  channel16(run.color.blue)),
+        pango_attr_foreground_new(channel16(run.color.red), channel16(run.color.green), channel16(run.color.blue)),
         pango_attr_foreground_alpha_new(std::max<std::uint16_t>(1, channel16(run.color.alpha * alpha))),
     };
     for (PangoAttribute* attribute : attrs) {
@@ -63,11 +62,10 @@ PangoLayoutHandle makeLayout(PangoContext* context, const AttributedText& text,
     pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
   }
   if (options.numberOfLines > 0) {
-    pango_layout_set_height(layout.get(),
-                            -static_cast<int>(std::min<long>(options.numberOfLines, 100000)));
+    pango_layout_set_height(layout.get(), -static_cast<int>(std::min<long>(options.numberOfLines, 100000)));
     pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_END);
   }
-  pango_layout_set_alignment(layout.get(), options.alignment == TextAlignment::Center ? PANGO_ALIGN_CENTER
+  pango_layout_set_alignment(layout.get(), options.alignment == TextAlignment::Center  ? PANGO_ALIGN_CENTER
                                            : options.alignment == TextAlignment::Right ? PANGO_ALIGN_RIGHT
                                                                                        : PANGO_ALIGN_LEFT);
   return layout;
@@ -76,8 +74,7 @@ PangoLayoutHandle makeLayout(PangoContext* context, const AttributedText& text,
 Size logicalSize(PangoLayout* layout) {
   PangoRectangle logical;
   pango_layout_get_extents(layout, nullptr, &logical);
-  return {static_cast<double>(logical.width) / PANGO_SCALE,
-          static_cast<double>(logical.height) / PANGO_SCALE};
+  return {static_cast<double>(logical.width) / PANGO_SCALE, static_cast<double>(logical.height) / PANGO_SCALE};
 }
 
 }  // namespace
@@ -89,8 +86,7 @@ Size measureText(const AttributedText& text, const TextLayoutOptions& options) {
   return logicalSize(layout.get());
 }
 
-void drawText(BitmapContext& context, const AttributedText& text, const Rect& rect,
-              const TextLayoutOptions& options) {
+void drawText(BitmapContext& context, const AttributedText& text, const Rect& rect, const TextLayoutOptions& options) {
   if (rect.isEmpty() || text.empty()) return;
   const Rect box = rect.standardized();
   TextLayoutOptions boxed = options;

@@ -18,8 +18,8 @@ namespace {
 
 bool planeHolds(std::span<const std::uint8_t> plane, int stride, int rows, int rowBytes) {
   if (plane.data() == nullptr || stride < rowBytes || rows <= 0) return false;
-  const std::size_t needed = static_cast<std::size_t>(stride) * static_cast<std::size_t>(rows - 1) +
-                             static_cast<std::size_t>(rowBytes);
+  const std::size_t needed =
+      static_cast<std::size_t>(stride) * static_cast<std::size_t>(rows - 1) + static_cast<std::size_t>(rowBytes);
   return plane.size() >= needed;
 }
 
@@ -41,9 +41,9 @@ Result<PixelBuffer> convertFullRangeNV12(const BiPlanarFrame& frame) {
   }
   // The JPEG constants are BT.601 with full-range luma and chroma, as camera frames in the
   // full-range format are.
-  const int rc = libyuv::NV12ToARGBMatrix(frame.luma.data(), frame.lumaStride, frame.chroma.data(),
-                                          frame.chromaStride, out.data(), out.stride(),
-                                          &libyuv::kYuvJPEGConstants, frame.width, frame.height);
+  const int rc =
+      libyuv::NV12ToARGBMatrix(frame.luma.data(), frame.lumaStride, frame.chroma.data(), frame.chromaStride, out.data(),
+                               out.stride(), &libyuv::kYuvJPEGConstants, frame.width, frame.height);
   if (rc != 0) return Result<PixelBuffer>::failure("frame conversion failed");
   return out;
 }
@@ -52,34 +52,39 @@ Result<PixelBuffer> rotatePixels(const PixelBuffer& pixels, int clockwiseDegrees
   if (pixels.empty()) return Result<PixelBuffer>::failure("nothing to rotate");
   libyuv::RotationMode mode;
   switch (clockwiseDegrees) {
-    case 0: return pixels;
-    case 90: mode = libyuv::kRotate90; break;
-    case 180: mode = libyuv::kRotate180; break;
-    case 270: mode = libyuv::kRotate270; break;
+    case 0:
+      return pixels;
+    case 90:
+      mode = libyuv::kRotate90;
+      break;
+    case 180:
+      mode = libyuv::kRotate180;
+      break;
+    case 270:
+      mode = libyuv::kRotate270;
+      break;
     default:
       return Result<PixelBuffer>::failure("rotation by " + std::to_string(clockwiseDegrees) +
                                           " degrees is not a quarter turn");
   }
   const bool swap = clockwiseDegrees != 180;
   PixelBuffer out(swap ? pixels.height() : pixels.width(), swap ? pixels.width() : pixels.height());
-  const int rc = libyuv::ARGBRotate(pixels.data(), pixels.stride(), out.data(), out.stride(),
-                                    pixels.width(), pixels.height(), mode);
+  const int rc = libyuv::ARGBRotate(pixels.data(), pixels.stride(), out.data(), out.stride(), pixels.width(),
+                                    pixels.height(), mode);
   if (rc != 0) return Result<PixelBuffer>::failure("rotation failed");
   return out;
 }
 
-Result<PixelBuffer> scalePixels(const PixelBuffer& pixels, int width, int height,
-                                ScaleFilter filter) {
+Result<PixelBuffer> scalePixels(const PixelBuffer& pixels, int width, int height, ScaleFilter filter) {
   if (pixels.empty()) return Result<PixelBuffer>::failure("nothing to scale");
   PixelBuffer out(width, height);
   if (out.empty()) {
-    return Result<PixelBuffer>::failure("target size " + std::to_string(width) + "x" +
-                                        std::to_string(height) + " is not acceptable");
+    return Result<PixelBuffer>::failure("target size " + std::to_string(width) + "x" + std::to_string(height) +
+                                        " is not acceptable");
   }
-  const int rc = libyuv::ARGBScale(pixels.data(), pixels.stride(), pixels.width(), pixels.height(),
-                                   out.data(), out.stride(), width, height,
-                                   filter == ScaleFilter::Box ? libyuv::kFilterBox
-                                                              : libyuv::kFilterBilinear);
+  const int rc =
+      libyuv::ARGBScale(pixels.data(), pixels.stride(), pixels.width(), pixels.height(), out.data(), out.stride(),
+                        width, height, filter == ScaleFilter::Box ? libyuv::kFilterBox : libyuv::kFilterBilinear);
   if (rc != 0) return Result<PixelBuffer>::failure("scaling failed");
   return out;
 }

@@ -9,18 +9,18 @@
 namespace media {
 
 class CameraPermission {
-public:
-    static long authorizationStatus();
-    // The handler runs once, on a background queue: at once for a decided status, after the
-    // scripted delay for a request that asks the user.
-    static void requestAccess(std::function<void(bool granted)> handler);
+ public:
+  static long authorizationStatus();
+  // The handler runs once, on a background queue: at once for a decided status, after the
+  // scripted delay for a request that asks the user.
+  static void requestAccess(std::function<void(bool granted)> handler);
 
-    static void setAuthorizationStatus(long status);
-    static void setScriptedAnswer(bool granted, double delaySeconds);
-    // How many times the user was asked.
-    static int promptCount();
-    // Not determined, answer "granted" after no delay, no prompts counted.
-    static void resetForTesting();
+  static void setAuthorizationStatus(long status);
+  static void setScriptedAnswer(bool granted, double delaySeconds);
+  // How many times the user was asked.
+  static int promptCount();
+  // Not determined, answer "granted" after no delay, no prompts counted.
+  static void resetForTesting();
 };
 
 }  // namespace media

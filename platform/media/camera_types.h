@@ -46,25 +46,25 @@ inline constexpr const char* kSessionPreset3840x2160 = "AVCaptureSessionPreset38
 
 // A rational time: value / timescale seconds.
 struct MediaTime {
-    std::int64_t value = 0;
-    std::int32_t timescale = 1;
+  std::int64_t value = 0;
+  std::int32_t timescale = 1;
 
-    double seconds() const { return timescale > 0 ? static_cast<double>(value) / timescale : 0.0; }
+  double seconds() const { return timescale > 0 ? static_cast<double>(value) / timescale : 0.0; }
 };
 
 inline MediaTime makeMediaTime(std::int64_t value, std::int32_t timescale) { return {value, timescale}; }
 
 // -1, 0 or 1 as a is shorter than, equal to or longer than b (compared exactly, without rounding).
 inline int compareMediaTime(const MediaTime& a, const MediaTime& b) {
-    const long double left = static_cast<long double>(a.value) * b.timescale;
-    const long double right = static_cast<long double>(b.value) * a.timescale;
-    return left < right ? -1 : (left > right ? 1 : 0);
+  const long double left = static_cast<long double>(a.value) * b.timescale;
+  const long double right = static_cast<long double>(b.value) * a.timescale;
+  return left < right ? -1 : (left > right ? 1 : 0);
 }
 
 // A range of frame durations a device format supports.
 struct FrameRateRange {
-    MediaTime minFrameDuration;  // the fastest rate
-    MediaTime maxFrameDuration;  // the slowest rate
+  MediaTime minFrameDuration;  // the fastest rate
+  MediaTime maxFrameDuration;  // the slowest rate
 };
 
 }  // namespace media

@@ -22,102 +22,102 @@
 namespace media {
 
 class CaptureDevice : public std::enable_shared_from_this<CaptureDevice> {
-public:
-    struct Description {
-        std::string uniqueID;
-        long position = kCaptureDevicePositionBack;
-        bool hasTorch = false;
-        std::vector<long> torchModes;
-        bool focusPointOfInterestSupported = false;
-        std::vector<long> focusModes;
-        bool exposurePointOfInterestSupported = false;
-        std::vector<long> exposureModes;
-        std::vector<FrameRateRange> frameRateRanges;
-        // A device the system refuses to open as an input (in use by another process, say).
-        bool refusesInput = false;
-    };
+ public:
+  struct Description {
+    std::string uniqueID;
+    long position = kCaptureDevicePositionBack;
+    bool hasTorch = false;
+    std::vector<long> torchModes;
+    bool focusPointOfInterestSupported = false;
+    std::vector<long> focusModes;
+    bool exposurePointOfInterestSupported = false;
+    std::vector<long> exposureModes;
+    std::vector<FrameRateRange> frameRateRanges;
+    // A device the system refuses to open as an input (in use by another process, say).
+    bool refusesInput = false;
+  };
 
-    // A back camera with torch, focus and exposure points, every mode and 1 to 30 frames per second.
-    static Description fullFeaturedDescription(long position);
+  // A back camera with torch, focus and exposure points, every mode and 1 to 30 frames per second.
+  static Description fullFeaturedDescription(long position);
 
-    static std::shared_ptr<CaptureDevice> create(Description description, std::shared_ptr<FrameSource> source);
+  static std::shared_ptr<CaptureDevice> create(Description description, std::shared_ptr<FrameSource> source);
 
-    // Discovery over the installed cameras.
-    static std::vector<std::shared_ptr<CaptureDevice>> devicesWithMediaType();
-    static std::vector<std::shared_ptr<CaptureDevice>> discoverBuiltInWideAngleCameras(long position);
-    static void setSystemDevices(std::vector<std::shared_ptr<CaptureDevice>> devices);
-    // Whether the device has a camera at all, and one at the rear (0) or front (1).
-    static bool isCameraSourceAvailable();
-    static bool isCameraDeviceAvailable(long pickerDevice);
+  // Discovery over the installed cameras.
+  static std::vector<std::shared_ptr<CaptureDevice>> devicesWithMediaType();
+  static std::vector<std::shared_ptr<CaptureDevice>> discoverBuiltInWideAngleCameras(long position);
+  static void setSystemDevices(std::vector<std::shared_ptr<CaptureDevice>> devices);
+  // Whether the device has a camera at all, and one at the rear (0) or front (1).
+  static bool isCameraSourceAvailable();
+  static bool isCameraDeviceAvailable(long pickerDevice);
 
-    const std::string& uniqueID() const { return description_.uniqueID; }
-    long position() const { return description_.position; }
-    bool refusesInput() const { return description_.refusesInput; }
-    const std::shared_ptr<FrameSource>& frameSource() const { return source_; }
+  const std::string& uniqueID() const { return description_.uniqueID; }
+  long position() const { return description_.position; }
+  bool refusesInput() const { return description_.refusesInput; }
+  const std::shared_ptr<FrameSource>& frameSource() const { return source_; }
 
-    // Configuration lock.
-    bool lockForConfiguration(std::string* error = nullptr);
-    void unlockForConfiguration();
-    void setLockFailsForTesting(bool fails);
+  // Configuration lock.
+  bool lockForConfiguration(std::string* error = nullptr);
+  void unlockForConfiguration();
+  void setLockFailsForTesting(bool fails);
 
-    // Torch.
-    bool hasTorch() const { return description_.hasTorch; }
-    bool isTorchAvailable() const { return description_.hasTorch; }
-    bool isTorchModeSupported(long mode) const;
-    long torchMode() const;
-    // Ignored (false) unless locked and supported.
-    bool setTorchMode(long mode);
+  // Torch.
+  bool hasTorch() const { return description_.hasTorch; }
+  bool isTorchAvailable() const { return description_.hasTorch; }
+  bool isTorchModeSupported(long mode) const;
+  long torchMode() const;
+  // Ignored (false) unless locked and supported.
+  bool setTorchMode(long mode);
 
-    // Focus.
-    bool isFocusPointOfInterestSupported() const { return description_.focusPointOfInterestSupported; }
-    bool isFocusModeSupported(long mode) const;
-    gfx::Point focusPointOfInterest() const;
-    bool setFocusPointOfInterest(gfx::Point point);
-    long focusMode() const;
-    bool setFocusMode(long mode);
-    // The lens settled: the device goes back to the locked focus mode by itself.
-    void finishFocusing();
+  // Focus.
+  bool isFocusPointOfInterestSupported() const { return description_.focusPointOfInterestSupported; }
+  bool isFocusModeSupported(long mode) const;
+  gfx::Point focusPointOfInterest() const;
+  bool setFocusPointOfInterest(gfx::Point point);
+  long focusMode() const;
+  bool setFocusMode(long mode);
+  // The lens settled: the device goes back to the locked focus mode by itself.
+  void finishFocusing();
 
-    using FocusModeObserver = std::function<void(long newMode)>;
-    using ObserverToken = std::uint64_t;
-    ObserverToken addFocusModeObserver(FocusModeObserver observer);
-    void removeFocusModeObserver(ObserverToken token);
-    std::size_t focusModeObserverCount() const;
+  using FocusModeObserver = std::function<void(long newMode)>;
+  using ObserverToken = std::uint64_t;
+  ObserverToken addFocusModeObserver(FocusModeObserver observer);
+  void removeFocusModeObserver(ObserverToken token);
+  std::size_t focusModeObserverCount() const;
 
-    // Exposure.
-    bool isExposurePointOfInterestSupported() const { return description_.exposurePointOfInterestSupported; }
-    bool isExposureModeSupported(long mode) const;
-    gfx::Point exposurePointOfInterest() const;
-    bool setExposurePointOfInterest(gfx::Point point);
-    long exposureMode() const;
-    bool setExposureMode(long mode);
+  // Exposure.
+  bool isExposurePointOfInterestSupported() const { return description_.exposurePointOfInterestSupported; }
+  bool isExposureModeSupported(long mode) const;
+  gfx::Point exposurePointOfInterest() const;
+  bool setExposurePointOfInterest(gfx::Point point);
+  long exposureMode() const;
+  bool setExposureMode(long mode);
 
-    // Frame rate of the active format.
-    const std::vector<FrameRateRange>& videoSupportedFrameRateRanges() const { return description_.frameRateRanges; }
-    MediaTime activeVideoMinFrameDuration() const;
-    bool setActiveVideoMinFrameDuration(MediaTime duration);
+  // Frame rate of the active format.
+  const std::vector<FrameRateRange>& videoSupportedFrameRateRanges() const { return description_.frameRateRanges; }
+  MediaTime activeVideoMinFrameDuration() const;
+  bool setActiveVideoMinFrameDuration(MediaTime duration);
 
-private:
-    CaptureDevice(Description description, std::shared_ptr<FrameSource> source);
-    void changeFocusMode(long mode);
+ private:
+  CaptureDevice(Description description, std::shared_ptr<FrameSource> source);
+  void changeFocusMode(long mode);
 
-    const Description description_;
-    const std::shared_ptr<FrameSource> source_;
-    mutable std::mutex mutex_;
-    bool locked_ = false;
-    bool lockFails_ = false;
-    long torchMode_ = kTorchModeOff;
-    long focusMode_ = kFocusModeLocked;
-    long exposureMode_ = kExposureModeLocked;
-    gfx::Point focusPoint_{0.5, 0.5};
-    gfx::Point exposurePoint_{0.5, 0.5};
-    MediaTime minFrameDuration_{1, 30};
-    struct Observer {
-        ObserverToken token;
-        std::shared_ptr<FocusModeObserver> observer;
-    };
-    std::vector<Observer> observers_;
-    ObserverToken nextToken_ = 1;
+  const Description description_;
+  const std::shared_ptr<FrameSource> source_;
+  mutable std::mutex mutex_;
+  bool locked_ = false;
+  bool lockFails_ = false;
+  long torchMode_ = kTorchModeOff;
+  long focusMode_ = kFocusModeLocked;
+  long exposureMode_ = kExposureModeLocked;
+  gfx::Point focusPoint_{0.5, 0.5};
+  gfx::Point exposurePoint_{0.5, 0.5};
+  MediaTime minFrameDuration_{1, 30};
+  struct Observer {
+    ObserverToken token;
+    std::shared_ptr<FocusModeObserver> observer;
+  };
+  std::vector<Observer> observers_;
+  ObserverToken nextToken_ = 1;
 };
 
 using CaptureDevicePtr = std::shared_ptr<CaptureDevice>;

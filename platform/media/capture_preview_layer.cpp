@@ -3,7 +3,7 @@
 namespace media {
 
 std::shared_ptr<CaptureVideoPreviewLayer> CaptureVideoPreviewLayer::create(CaptureSessionPtr session) {
-    return std::make_shared<CaptureVideoPreviewLayer>(std::move(session));
+  return std::make_shared<CaptureVideoPreviewLayer>(std::move(session));
 }
 
 }  // namespace media

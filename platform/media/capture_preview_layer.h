@@ -16,20 +16,20 @@ inline constexpr const char* kLayerVideoGravityResizeAspectFill = "AVLayerVideoG
 inline constexpr const char* kLayerVideoGravityResize = "AVLayerVideoGravityResize";
 
 class CaptureVideoPreviewLayer : public ui::Layer {
-public:
-    static std::shared_ptr<CaptureVideoPreviewLayer> create(CaptureSessionPtr session);
-    explicit CaptureVideoPreviewLayer(CaptureSessionPtr session) : session_(std::move(session)) {}
+ public:
+  static std::shared_ptr<CaptureVideoPreviewLayer> create(CaptureSessionPtr session);
+  explicit CaptureVideoPreviewLayer(CaptureSessionPtr session) : session_(std::move(session)) {}
 
-    const CaptureSessionPtr& session() const { return session_; }
-    std::string videoGravity() const { return gravity_; }
-    void setVideoGravity(std::string gravity) { gravity_ = std::move(gravity); }
-    // Never empty for a layer that has a session.
-    std::shared_ptr<CaptureConnection> connection() const { return session_ ? connection_ : nullptr; }
+  const CaptureSessionPtr& session() const { return session_; }
+  std::string videoGravity() const { return gravity_; }
+  void setVideoGravity(std::string gravity) { gravity_ = std::move(gravity); }
+  // Never empty for a layer that has a session.
+  std::shared_ptr<CaptureConnection> connection() const { return session_ ? connection_ : nullptr; }
 
-private:
-    CaptureSessionPtr session_;
-    std::string gravity_ = kLayerVideoGravityResizeAspect;
-    std::shared_ptr<CaptureConnection> connection_ = std::make_shared<CaptureConnection>();
+ private:
+  CaptureSessionPtr session_;
+  std::string gravity_ = kLayerVideoGravityResizeAspect;
+  std::shared_ptr<CaptureConnection> connection_ = std::make_shared<CaptureConnection>();
 };
 
 }  // namespace media

@@ -10,10 +10,10 @@
 namespace media {
 
 class FrameSource {
-public:
-    virtual ~FrameSource() = default;
-    // nullptr when the source has nothing to show at that time.
-    virtual std::shared_ptr<BiPlanarPixelBuffer> frameAtTime(double secondsSinceStart) = 0;
+ public:
+  virtual ~FrameSource() = default;
+  // nullptr when the source has nothing to show at that time.
+  virtual std::shared_ptr<BiPlanarPixelBuffer> frameAtTime(double secondsSinceStart) = 0;
 };
 
 }  // namespace media

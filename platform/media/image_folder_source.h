@@ -14,24 +14,24 @@
 namespace media {
 
 class ImageFolderSource final : public FrameSource {
-public:
-    // nullptr, with a reason in *error, when the folder cannot be listed or holds no usable picture.
-    static std::shared_ptr<ImageFolderSource> create(const std::filesystem::path& folder, double secondsPerImage,
-                                                     std::string* error = nullptr);
+ public:
+  // nullptr, with a reason in *error, when the folder cannot be listed or holds no usable picture.
+  static std::shared_ptr<ImageFolderSource> create(const std::filesystem::path& folder, double secondsPerImage,
+                                                   std::string* error = nullptr);
 
-    std::shared_ptr<BiPlanarPixelBuffer> frameAtTime(double secondsSinceStart) override;
+  std::shared_ptr<BiPlanarPixelBuffer> frameAtTime(double secondsSinceStart) override;
 
-    std::size_t frameCount() const { return frames_.size(); }
-    const std::vector<std::filesystem::path>& usedFiles() const { return used_; }
-    const std::vector<std::string>& skippedFiles() const { return skipped_; }
+  std::size_t frameCount() const { return frames_.size(); }
+  const std::vector<std::filesystem::path>& usedFiles() const { return used_; }
+  const std::vector<std::string>& skippedFiles() const { return skipped_; }
 
-private:
-    ImageFolderSource() = default;
+ private:
+  ImageFolderSource() = default;
 
-    double secondsPerImage_ = 1.0;
-    std::vector<std::shared_ptr<BiPlanarPixelBuffer>> frames_;
-    std::vector<std::filesystem::path> used_;
-    std::vector<std::string> skipped_;
+  double secondsPerImage_ = 1.0;
+  std::vector<std::shared_ptr<BiPlanarPixelBuffer>> frames_;
+  std::vector<std::filesystem::path> used_;
+  std::vector<std::string> skipped_;
 };
 
 }  // namespace media

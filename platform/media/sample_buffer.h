@@ -15,63 +15,63 @@
 namespace media {
 
 class BiPlanarPixelBuffer {
-public:
-    // Luma rows padded to a multiple of 16 bytes, as camera buffers are. nullptr for a side that is
-    // not positive and even or that is too large.
-    static std::shared_ptr<BiPlanarPixelBuffer> create(int width, int height);
-    // The picture in 4:2:0 full range (BT.601); nullptr for an empty picture or odd sides.
-    static std::shared_ptr<BiPlanarPixelBuffer> fromPixels(const gfx::PixelBuffer& argb);
+ public:
+  // Luma rows padded to a multiple of 16 bytes, as camera buffers are. nullptr for a side that is
+  // not positive and even or that is too large.
+  static std::shared_ptr<BiPlanarPixelBuffer> create(int width, int height);
+  // The picture in 4:2:0 full range (BT.601); nullptr for an empty picture or odd sides.
+  static std::shared_ptr<BiPlanarPixelBuffer> fromPixels(const gfx::PixelBuffer& argb);
 
-    std::uint32_t pixelFormat() const;
-    int width() const { return width_; }
-    int height() const { return height_; }
+  std::uint32_t pixelFormat() const;
+  int width() const { return width_; }
+  int height() const { return height_; }
 
-    // Fails (false) when told to by setLockFailsForTesting.
-    bool lockBaseAddress();
-    void unlockBaseAddress();
-    bool isLocked() const { return locks_.load() > 0; }
+  // Fails (false) when told to by setLockFailsForTesting.
+  bool lockBaseAddress();
+  void unlockBaseAddress();
+  bool isLocked() const { return locks_.load() > 0; }
 
-    // Plane 0 is luma (width x height bytes), plane 1 interleaved chroma (width / 2 pairs by
-    // height / 2 rows). The base address is nullptr while the buffer is not locked.
-    int planeCount() const { return 2; }
-    int widthOfPlane(int plane) const;
-    int heightOfPlane(int plane) const;
-    int bytesPerRowOfPlane(int plane) const;
-    const std::uint8_t* baseAddressOfPlane(int plane) const;
+  // Plane 0 is luma (width x height bytes), plane 1 interleaved chroma (width / 2 pairs by
+  // height / 2 rows). The base address is nullptr while the buffer is not locked.
+  int planeCount() const { return 2; }
+  int widthOfPlane(int plane) const;
+  int heightOfPlane(int plane) const;
+  int bytesPerRowOfPlane(int plane) const;
+  const std::uint8_t* baseAddressOfPlane(int plane) const;
 
-    // Writing access for frame sources, before the buffer is handed out.
-    std::uint8_t* mutablePlane(int plane);
-    // Both planes as the graphics layer reads them (independent of the lock).
-    gfx::BiPlanarFrame frame() const;
+  // Writing access for frame sources, before the buffer is handed out.
+  std::uint8_t* mutablePlane(int plane);
+  // Both planes as the graphics layer reads them (independent of the lock).
+  gfx::BiPlanarFrame frame() const;
 
-    void setLockFailsForTesting(bool fails) { lockFails_ = fails; }
+  void setLockFailsForTesting(bool fails) { lockFails_ = fails; }
 
-private:
-    BiPlanarPixelBuffer(int width, int height);
+ private:
+  BiPlanarPixelBuffer(int width, int height);
 
-    int width_;
-    int height_;
-    int lumaStride_;
-    int chromaStride_;
-    std::vector<std::uint8_t> luma_;
-    std::vector<std::uint8_t> chroma_;
-    std::atomic<int> locks_{0};
-    std::atomic<bool> lockFails_{false};
+  int width_;
+  int height_;
+  int lumaStride_;
+  int chromaStride_;
+  std::vector<std::uint8_t> luma_;
+  std::vector<std::uint8_t> chroma_;
+  std::atomic<int> locks_{0};
+  std::atomic<bool> lockFails_{false};
 };
 
 class SampleBuffer {
-public:
-    SampleBuffer(std::shared_ptr<BiPlanarPixelBuffer> imageBuffer, double presentationTime)
-        : imageBuffer_(std::move(imageBuffer)), presentationTime_(presentationTime) {}
+ public:
+  SampleBuffer(std::shared_ptr<BiPlanarPixelBuffer> imageBuffer, double presentationTime)
+      : imageBuffer_(std::move(imageBuffer)), presentationTime_(presentationTime) {}
 
-    // nullptr for a sample that carries no picture.
-    const std::shared_ptr<BiPlanarPixelBuffer>& imageBuffer() const { return imageBuffer_; }
-    // Seconds since the session started running.
-    double presentationTime() const { return presentationTime_; }
+  // nullptr for a sample that carries no picture.
+  const std::shared_ptr<BiPlanarPixelBuffer>& imageBuffer() const { return imageBuffer_; }
+  // Seconds since the session started running.
+  double presentationTime() const { return presentationTime_; }
 
-private:
-    std::shared_ptr<BiPlanarPixelBuffer> imageBuffer_;
-    double presentationTime_;
+ private:
+  std::shared_ptr<BiPlanarPixelBuffer> imageBuffer_;
+  double presentationTime_;
 };
 
 using SampleBufferPtr = std::shared_ptr<const SampleBuffer>;

@@ -12,71 +12,71 @@ SyntheticScene::SyntheticScene(int width, int height, std::vector<SceneStep> scr
     : width_(width), height_(height), script_(std::move(script)), frames_(script_.size()) {}
 
 std::shared_ptr<SyntheticScene> SyntheticScene::create(int width, int height, std::vector<SceneStep> script) {
-    if (width <= 0 || height <= 0 || width % 2 != 0 || height % 2 != 0 || script.empty()) return nullptr;
-    return std::shared_ptr<SyntheticScene>(new SyntheticScene(width, height, std::move(script)));
+  if (width <= 0 || height <= 0 || width % 2 != 0 || height % 2 != 0 || script.empty()) return nullptr;
+  return std::shared_ptr<SyntheticScene>(new SyntheticScene(width, height, std::move(script)));
 }
 
 std::size_t SyntheticScene::stepIndexAtTime(double secondsSinceStart) const {
-    double end = 0;
-    for (std::size_t i = 0; i < script_.size(); ++i) {
-        end += std::max(0.0, script_[i].duration);
-        if (secondsSinceStart < end) return i;
-    }
-    return script_.size() - 1;
+  double end = 0;
+  for (std::size_t i = 0; i < script_.size(); ++i) {
+    end += std::max(0.0, script_[i].duration);
+    if (secondsSinceStart < end) return i;
+  }
+  return script_.size() - 1;
 }
 
 namespace {
 
 void drawCard(gfx::BitmapContext& context, const gfx::Rect& card) {
-    const double radius = std::min(card.width(), card.height()) * 0.05;
-    context.setFillColor(gfx::Color::fromHexRGB(0xF2EEE4));
-    context.fillRoundedRect(card, radius);
-    // A photo box and lines of print give the card edges and texture like a real one.
-    context.setFillColor(gfx::Color::fromHexRGB(0x3A5A8C));
-    context.fillRect({card.minX() + card.width() * 0.06, card.minY() + card.height() * 0.25, card.width() * 0.25,
-                      card.height() * 0.55});
-    context.setFillColor(gfx::Color::fromHexRGB(0x202020));
-    for (int line = 0; line < 5; ++line) {
-        context.fillRect({card.minX() + card.width() * 0.38, card.minY() + card.height() * (0.3 + 0.11 * line),
-                          card.width() * (0.5 - 0.05 * line), card.height() * 0.05});
-    }
-    context.setFillColor(gfx::Color::fromHexRGB(0xB03030));
-    context.fillRect({card.minX(), card.minY(), card.width(), card.height() * 0.12});
+  const double radius = std::min(card.width(), card.height()) * 0.05;
+  context.setFillColor(gfx::Color::fromHexRGB(0xF2EEE4));
+  context.fillRoundedRect(card, radius);
+  // A photo box and lines of print give the card edges and texture like a real one.
+  context.setFillColor(gfx::Color::fromHexRGB(0x3A5A8C));
+  context.fillRect({card.minX() + card.width() * 0.06, card.minY() + card.height() * 0.25, card.width() * 0.25,
+                    card.height() * 0.55});
+  context.setFillColor(gfx::Color::fromHexRGB(0x202020));
+  for (int line = 0; line < 5; ++line) {
+    context.fillRect({card.minX() + card.width() * 0.38, card.minY() + card.height() * (0.3 + 0.11 * line),
+                      card.width() * (0.5 - 0.05 * line), card.height() * 0.05});
+  }
+  context.setFillColor(gfx::Color::fromHexRGB(0xB03030));
+  context.fillRect({card.minX(), card.minY(), card.width(), card.height() * 0.12});
 }
 
 }  // namespace
 
 gfx::PixelBuffer SyntheticScene::renderStep(std::size_t index) const {
-    auto context = gfx::BitmapContext::create({static_cast<double>(width_), static_cast<double>(height_)}, 1.0, true);
-    if (!context) return {};
-    // A wooden-table background: dark with faint diagonal stripes.
-    context->setFillColor(gfx::Color::fromHexRGB(0x4A3B2E));
-    context->fillRect({0, 0, static_cast<double>(width_), static_cast<double>(height_)});
-    context->setStrokeColor(gfx::Color::fromHexRGB(0x5B4A3A));
-    context->setLineWidth(3);
-    for (int x = -height_; x < width_; x += 24) {
-        context->strokeLine({static_cast<double>(x), 0}, {static_cast<double>(x + height_), static_cast<double>(height_)});
+  auto context = gfx::BitmapContext::create({static_cast<double>(width_), static_cast<double>(height_)}, 1.0, true);
+  if (!context) return {};
+  // A wooden-table background: dark with faint diagonal stripes.
+  context->setFillColor(gfx::Color::fromHexRGB(0x4A3B2E));
+  context->fillRect({0, 0, static_cast<double>(width_), static_cast<double>(height_)});
+  context->setStrokeColor(gfx::Color::fromHexRGB(0x5B4A3A));
+  context->setLineWidth(3);
+  for (int x = -height_; x < width_; x += 24) {
+    context->strokeLine({static_cast<double>(x), 0}, {static_cast<double>(x + height_), static_cast<double>(height_)});
+  }
+  if (index < script_.size() && script_[index].cardPresent) {
+    const SceneStep& step = script_[index];
+    const gfx::Rect card{step.card.origin.x * width_, step.card.origin.y * height_, step.card.size.width * width_,
+                         step.card.size.height * height_};
+    const int copies = step.motionBlurPixels >= 1 ? std::min(32, static_cast<int>(step.motionBlurPixels)) : 1;
+    for (int i = 0; i < copies; ++i) {
+      const double offset = copies == 1 ? 0.0 : step.motionBlurPixels * (i / double(copies - 1) - 0.5);
+      context->setAlpha(1.0 / (i + 1));  // running average of the shifted copies
+      drawCard(*context, card.offsetBy(offset, 0));
     }
-    if (index < script_.size() && script_[index].cardPresent) {
-        const SceneStep& step = script_[index];
-        const gfx::Rect card{step.card.origin.x * width_, step.card.origin.y * height_, step.card.size.width * width_,
-                             step.card.size.height * height_};
-        const int copies = step.motionBlurPixels >= 1 ? std::min(32, static_cast<int>(step.motionBlurPixels)) : 1;
-        for (int i = 0; i < copies; ++i) {
-            const double offset = copies == 1 ? 0.0 : step.motionBlurPixels * (i / double(copies - 1) - 0.5);
-            context->setAlpha(1.0 / (i + 1));  // running average of the shifted copies
-            drawCard(*context, card.offsetBy(offset, 0));
-        }
-        context->setAlpha(1.0);
-    }
-    return context->pixels();
+    context->setAlpha(1.0);
+  }
+  return context->pixels();
 }
 
 std::shared_ptr<BiPlanarPixelBuffer> SyntheticScene::frameAtTime(double secondsSinceStart) {
-    const std::size_t index = stepIndexAtTime(secondsSinceStart);
-    std::lock_guard lock(mutex_);
-    if (!frames_[index]) frames_[index] = BiPlanarPixelBuffer::fromPixels(renderStep(index));
-    return frames_[index];
+  const std::size_t index = stepIndexAtTime(secondsSinceStart);
+  std::lock_guard lock(mutex_);
+  if (!frames_[index]) frames_[index] = BiPlanarPixelBuffer::fromPixels(renderStep(index));
+  return frames_[index];
 }
 
 }  // namespace media

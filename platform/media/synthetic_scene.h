@@ -15,39 +15,39 @@
 namespace media {
 
 struct SceneStep {
-    double duration = 1.0;        // seconds
-    bool cardPresent = false;
-    gfx::Rect card;               // fractions of the frame's width and height
-    double motionBlurPixels = 0;  // length of the horizontal smear
+  double duration = 1.0;  // seconds
+  bool cardPresent = false;
+  gfx::Rect card;               // fractions of the frame's width and height
+  double motionBlurPixels = 0;  // length of the horizontal smear
 
-    static SceneStep absent(double duration) { return {duration, false, {}, 0}; }
-    static SceneStep cardAt(double duration, gfx::Rect where, double blur = 0) { return {duration, true, where, blur}; }
+  static SceneStep absent(double duration) { return {duration, false, {}, 0}; }
+  static SceneStep cardAt(double duration, gfx::Rect where, double blur = 0) { return {duration, true, where, blur}; }
 };
 
 class SyntheticScene final : public FrameSource {
-public:
-    // nullptr for odd or empty frame sizes. After the last step the last one holds.
-    static std::shared_ptr<SyntheticScene> create(int width, int height, std::vector<SceneStep> script);
+ public:
+  // nullptr for odd or empty frame sizes. After the last step the last one holds.
+  static std::shared_ptr<SyntheticScene> create(int width, int height, std::vector<SceneStep> script);
 
-    std::shared_ptr<BiPlanarPixelBuffer> frameAtTime(double secondsSinceStart) override;
+  std::shared_ptr<BiPlanarPixelBuffer> frameAtTime(double secondsSinceStart) override;
 
-    // The step shown at the time (its index in the script).
-    std::size_t stepIndexAtTime(double secondsSinceStart) const;
-    // The same scene as upright pixels (what the 4:2:0 frame was made from).
-    gfx::PixelBuffer renderStep(std::size_t index) const;
+  // The step shown at the time (its index in the script).
+  std::size_t stepIndexAtTime(double secondsSinceStart) const;
+  // The same scene as upright pixels (what the 4:2:0 frame was made from).
+  gfx::PixelBuffer renderStep(std::size_t index) const;
 
-    int width() const { return width_; }
-    int height() const { return height_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
 
-private:
-    SyntheticScene(int width, int height, std::vector<SceneStep> script);
+ private:
+  SyntheticScene(int width, int height, std::vector<SceneStep> script);
 
-    const int width_;
-    const int height_;
-    const std::vector<SceneStep> script_;
-    std::mutex mutex_;
-    // Frames are made once per step and shared (read-only) by every sample of the step.
-    std::vector<std::shared_ptr<BiPlanarPixelBuffer>> frames_;
+  const int width_;
+  const int height_;
+  const std::vector<SceneStep> script_;
+  std::mutex mutex_;
+  // Frames are made once per step and shared (read-only) by every sample of the step.
+  std::vector<std::shared_ptr<BiPlanarPixelBuffer>> frames_;
 };
 
 }  // namespace media

@@ -13,12 +13,12 @@ namespace vek::network {
 // name that is not a token) is refused without being sent. Any number of threads may send
 // on one session at once; each call blocks until its exchange ends or times out.
 class HTTPSession {
-public:
-    static std::shared_ptr<HTTPSession> defaultSession();
+ public:
+  static std::shared_ptr<HTTPSession> defaultSession();
 
-    HTTPSession();
+  HTTPSession();
 
-    Response sendRequest(const Request& request) const;
+  Response sendRequest(const Request& request) const;
 };
 
 }  // namespace vek::network

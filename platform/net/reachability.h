@@ -21,25 +21,25 @@ inline constexpr ReachabilityFlags kReachabilityFlagsIsWWAN = 1u << 18;
 // A watched network target: reads the current flags and, while scheduled, calls its callback
 // whenever the machine's links, addresses or routes change.
 class ReachabilityTarget {
-public:
-    using Callback = std::function<void(ReachabilityFlags)>;
+ public:
+  using Callback = std::function<void(ReachabilityFlags)>;
 
-    virtual ~ReachabilityTarget() = default;
+  virtual ~ReachabilityTarget() = default;
 
-    // The current flags; nullopt when they cannot be read.
-    virtual std::optional<ReachabilityFlags> flags() = 0;
-    // Replaces the callback; it stays set across unschedule() and schedule().
-    virtual void setCallback(Callback callback) = 0;
-    // Starts (or keeps) delivering changes; false when watching cannot start.
-    virtual bool schedule() = 0;
-    // Stops delivering changes; after it returns the callback is not called again.
-    virtual void unschedule() = 0;
+  // The current flags; nullopt when they cannot be read.
+  virtual std::optional<ReachabilityFlags> flags() = 0;
+  // Replaces the callback; it stays set across unschedule() and schedule().
+  virtual void setCallback(Callback callback) = 0;
+  // Starts (or keeps) delivering changes; false when watching cannot start.
+  virtual bool schedule() = 0;
+  // Stops delivering changes; after it returns the callback is not called again.
+  virtual void unschedule() = 0;
 
-    // The machine as a whole (the wildcard address): reachable when a default route leaves
-    // through an interface that is up.
-    static std::shared_ptr<ReachabilityTarget> createForAddress();
-    // A named host: the same machine-wide answer (the name is not resolved).
-    static std::shared_ptr<ReachabilityTarget> createForName(std::string hostName);
+  // The machine as a whole (the wildcard address): reachable when a default route leaves
+  // through an interface that is up.
+  static std::shared_ptr<ReachabilityTarget> createForAddress();
+  // A named host: the same machine-wide answer (the name is not resolved).
+  static std::shared_ptr<ReachabilityTarget> createForName(std::string hostName);
 };
 
 }  // namespace vek::network

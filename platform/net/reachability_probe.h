@@ -10,11 +10,11 @@ namespace vek::network {
 
 // What the machine's routing table and interfaces say about the way out.
 struct RouteProbe {
-    bool hasDefaultRoute = false;
-    std::string interfaceName;  // the interface the default route leaves through
-    bool interfaceUp = false;   // IFF_UP and IFF_RUNNING
-    bool wireless = false;      // a Wi-Fi interface
-    bool mobile = false;        // a mobile-data (WWAN) interface
+  bool hasDefaultRoute = false;
+  std::string interfaceName;  // the interface the default route leaves through
+  bool interfaceUp = false;   // IFF_UP and IFF_RUNNING
+  bool wireless = false;      // a Wi-Fi interface
+  bool mobile = false;        // a mobile-data (WWAN) interface
 };
 
 // Reads the default routes from /proc/net/route and /proc/net/ipv6_route (IPv4 preferred),

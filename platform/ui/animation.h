@@ -45,18 +45,18 @@ struct BasicAnimation {
 // One recorded animation, as a test sees it.
 struct AnimationRecord {
   std::uint64_t id = 0;
-  std::weak_ptr<View> view;     // for property animations of a view
-  std::weak_ptr<Layer> layer;   // for keyed layer animations
-  std::string property;         // "alpha", "backgroundColor", "frame", "center", or a key path
-  std::string key;              // the layer key; empty for block animations
+  std::weak_ptr<View> view;    // for property animations of a view
+  std::weak_ptr<Layer> layer;  // for keyed layer animations
+  std::string property;        // "alpha", "backgroundColor", "frame", "center", or a key path
+  std::string key;             // the layer key; empty for block animations
   AnimationValue from;
   AnimationValue to;
   double duration = 0.0;
   double delay = 0.0;
   double repeatCount = 0.0;
-  double startTime = 0.0;       // media time of the injectable clock when it began
-  bool completed = false;       // ran to its end (never for endless repeats)
-  bool removed = false;         // taken off its layer before the end
+  double startTime = 0.0;  // media time of the injectable clock when it began
+  bool completed = false;  // ran to its end (never for endless repeats)
+  bool removed = false;    // taken off its layer before the end
 };
 
 class Animations {
@@ -73,8 +73,8 @@ class Animations {
 
   // Internal: whether an animation block is running on this thread, and recording of a change.
   static bool inAnimationBlock();
-  static void recordViewChange(const std::shared_ptr<View>& view, std::string property,
-                               AnimationValue from, AnimationValue to);
+  static void recordViewChange(const std::shared_ptr<View>& view, std::string property, AnimationValue from,
+                               AnimationValue to);
   static std::uint64_t recordLayerAnimation(const std::shared_ptr<Layer>& layer, const std::string& key,
                                             const BasicAnimation& animation);
   static void markLayerAnimationEnded(std::uint64_t id, bool completed);

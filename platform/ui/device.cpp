@@ -33,9 +33,9 @@ void Device::setOrientation(long orientation) {
   std::vector<std::shared_ptr<Observer>> observers;
   {
     std::lock_guard lock(mutex_);
-    observers_.erase(std::remove_if(observers_.begin(), observers_.end(),
-                                    [](const auto& o) { return o.first.expired(); }),
-                     observers_.end());
+    observers_.erase(
+        std::remove_if(observers_.begin(), observers_.end(), [](const auto& o) { return o.first.expired(); }),
+        observers_.end());
     for (auto& o : observers_) observers.push_back(o.second);
   }
   for (auto& o : observers) (*o)(orientation);

@@ -38,15 +38,24 @@ gfx::Rect ImageView::imageRectForContentMode(gfx::Size s, const gfx::Rect& b, Co
       double iw = s.width * k, ih = s.height * k;
       return {x + (w - iw) / 2, y + (h - ih) / 2, iw, ih};
     }
-    case ContentMode::Center: return {x + (w - s.width) / 2, y + (h - s.height) / 2, s.width, s.height};
-    case ContentMode::Top: return {x + (w - s.width) / 2, y, s.width, s.height};
-    case ContentMode::Bottom: return {x + (w - s.width) / 2, y + h - s.height, s.width, s.height};
-    case ContentMode::Left: return {x, y + (h - s.height) / 2, s.width, s.height};
-    case ContentMode::Right: return {x + w - s.width, y + (h - s.height) / 2, s.width, s.height};
-    case ContentMode::TopLeft: return {x, y, s.width, s.height};
-    case ContentMode::TopRight: return {x + w - s.width, y, s.width, s.height};
-    case ContentMode::BottomLeft: return {x, y + h - s.height, s.width, s.height};
-    case ContentMode::BottomRight: return {x + w - s.width, y + h - s.height, s.width, s.height};
+    case ContentMode::Center:
+      return {x + (w - s.width) / 2, y + (h - s.height) / 2, s.width, s.height};
+    case ContentMode::Top:
+      return {x + (w - s.width) / 2, y, s.width, s.height};
+    case ContentMode::Bottom:
+      return {x + (w - s.width) / 2, y + h - s.height, s.width, s.height};
+    case ContentMode::Left:
+      return {x, y + (h - s.height) / 2, s.width, s.height};
+    case ContentMode::Right:
+      return {x + w - s.width, y + (h - s.height) / 2, s.width, s.height};
+    case ContentMode::TopLeft:
+      return {x, y, s.width, s.height};
+    case ContentMode::TopRight:
+      return {x + w - s.width, y, s.width, s.height};
+    case ContentMode::BottomLeft:
+      return {x, y + h - s.height, s.width, s.height};
+    case ContentMode::BottomRight:
+      return {x + w - s.width, y + h - s.height, s.width, s.height};
   }
   return b;
 }

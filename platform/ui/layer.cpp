@@ -28,9 +28,7 @@ void Layer::setFrame(const gfx::Rect& frame) {
   position_ = {f.origin.x + f.size.width / 2.0, f.origin.y + f.size.height / 2.0};
 }
 
-void Layer::setOpacity(double opacity) {
-  opacity_ = std::isfinite(opacity) ? std::clamp(opacity, 0.0, 1.0) : 1.0;
-}
+void Layer::setOpacity(double opacity) { opacity_ = std::isfinite(opacity) ? std::clamp(opacity, 0.0, 1.0) : 1.0; }
 
 std::shared_ptr<Layer> Layer::superlayer() const {
   return superlayer_ ? superlayer_->weak_from_this().lock() : nullptr;

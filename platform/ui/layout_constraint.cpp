@@ -32,16 +32,26 @@ LayoutAnchor::Kind kindOf(LayoutAttribute a) {
 
 const char* attributeName(LayoutAttribute a) {
   switch (a) {
-    case LayoutAttribute::Left: return "left";
-    case LayoutAttribute::Right: return "right";
-    case LayoutAttribute::Top: return "top";
-    case LayoutAttribute::Bottom: return "bottom";
-    case LayoutAttribute::Leading: return "leading";
-    case LayoutAttribute::Trailing: return "trailing";
-    case LayoutAttribute::Width: return "width";
-    case LayoutAttribute::Height: return "height";
-    case LayoutAttribute::CenterX: return "centerX";
-    case LayoutAttribute::CenterY: return "centerY";
+    case LayoutAttribute::Left:
+      return "left";
+    case LayoutAttribute::Right:
+      return "right";
+    case LayoutAttribute::Top:
+      return "top";
+    case LayoutAttribute::Bottom:
+      return "bottom";
+    case LayoutAttribute::Leading:
+      return "leading";
+    case LayoutAttribute::Trailing:
+      return "trailing";
+    case LayoutAttribute::Width:
+      return "width";
+    case LayoutAttribute::Height:
+      return "height";
+    case LayoutAttribute::CenterX:
+      return "centerX";
+    case LayoutAttribute::CenterY:
+      return "centerY";
   }
   return "?";
 }
@@ -54,8 +64,10 @@ std::uint64_t nextSequence() {
 void describe(std::ostringstream& out, const LayoutAnchor& anchor) {
   bool first = true;
   for (const auto& t : anchor.terms()) {
-    if (!first) out << (t.coefficient < 0 ? " - " : " + ");
-    else if (t.coefficient < 0) out << "-";
+    if (!first)
+      out << (t.coefficient < 0 ? " - " : " + ");
+    else if (t.coefficient < 0)
+      out << "-";
     first = false;
     double c = std::fabs(t.coefficient);
     if (c != 1.0) out << c << "*";
@@ -136,8 +148,7 @@ LayoutConstraintPtr LayoutConstraint::create(LayoutAnchor first, LayoutRelation 
   if (!second && first.kind() != LayoutAnchor::Kind::Dimension) {
     fnd::log("Layout: a position anchor tied to a constant is read relative to the origin of the layout root");
   }
-  return LayoutConstraintPtr(
-      new LayoutConstraint(std::move(first), relation, std::move(second), multiplier, constant));
+  return LayoutConstraintPtr(new LayoutConstraint(std::move(first), relation, std::move(second), multiplier, constant));
 }
 
 LayoutConstraintPtr LayoutConstraint::create(const View* view1, LayoutAttribute attribute1, LayoutRelation relation,

@@ -84,13 +84,12 @@ class LayoutConstraint : public std::enable_shared_from_this<LayoutConstraint> {
  public:
   // first <relation> second x multiplier + constant; without a second anchor, first <relation>
   // constant.
-  static LayoutConstraintPtr create(LayoutAnchor first, LayoutRelation relation,
-                                    std::optional<LayoutAnchor> second, double multiplier, double constant);
+  static LayoutConstraintPtr create(LayoutAnchor first, LayoutRelation relation, std::optional<LayoutAnchor> second,
+                                    double multiplier, double constant);
   // The item/attribute form: view1.attr1 <relation> view2.attr2 x multiplier + constant; view2 may
   // be null for a size against a constant.
   static LayoutConstraintPtr create(const View* view1, LayoutAttribute attribute1, LayoutRelation relation,
-                                    const View* view2, LayoutAttribute attribute2, double multiplier,
-                                    double constant);
+                                    const View* view2, LayoutAttribute attribute2, double multiplier, double constant);
 
   static void activateConstraints(const std::vector<LayoutConstraintPtr>& constraints);
   static void deactivateConstraints(const std::vector<LayoutConstraintPtr>& constraints);
@@ -130,8 +129,8 @@ class LayoutConstraint : public std::enable_shared_from_this<LayoutConstraint> {
 
  private:
   friend class LayoutEngine;
-  LayoutConstraint(LayoutAnchor first, LayoutRelation relation, std::optional<LayoutAnchor> second,
-                   double multiplier, double constant);
+  LayoutConstraint(LayoutAnchor first, LayoutRelation relation, std::optional<LayoutAnchor> second, double multiplier,
+                   double constant);
 
   LayoutAnchor first_;
   std::optional<LayoutAnchor> second_;

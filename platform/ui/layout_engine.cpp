@@ -31,9 +31,9 @@ struct Vars {
 };
 
 struct Plan {
-  std::vector<View*> views;                        // the tree, pre-order
+  std::vector<View*> views;  // the tree, pre-order
   std::unordered_map<const View*, std::size_t> index;
-  std::vector<LayoutConstraint*> constraints;      // usable active constraints
+  std::vector<LayoutConstraint*> constraints;  // usable active constraints
   std::vector<bool> included;
   std::vector<bool> usesSafeArea;
 };
@@ -84,12 +84,13 @@ Plan makePlan(View& root) {
     }
   }
   plan.included[0] = true;
-  std::stable_sort(plan.constraints.begin(), plan.constraints.end(), [](const LayoutConstraint* a, const LayoutConstraint* b) {
-    bool ra = a->priority() >= kLayoutPriorityRequired, rb = b->priority() >= kLayoutPriorityRequired;
-    if (ra != rb) return ra;
-    if (!ra && a->priority() != b->priority()) return a->priority() > b->priority();
-    return a->activationSequence() < b->activationSequence();
-  });
+  std::stable_sort(plan.constraints.begin(), plan.constraints.end(),
+                   [](const LayoutConstraint* a, const LayoutConstraint* b) {
+                     bool ra = a->priority() >= kLayoutPriorityRequired, rb = b->priority() >= kLayoutPriorityRequired;
+                     if (ra != rb) return ra;
+                     if (!ra && a->priority() != b->priority()) return a->priority() > b->priority();
+                     return a->activationSequence() < b->activationSequence();
+                   });
   return plan;
 }
 
@@ -233,9 +234,12 @@ class Solve {
 
   static solver::Relation relationOf(LayoutRelation r) {
     switch (r) {
-      case LayoutRelation::LessThanOrEqual: return solver::Relation::LessOrEqual;
-      case LayoutRelation::GreaterThanOrEqual: return solver::Relation::GreaterOrEqual;
-      case LayoutRelation::Equal: break;
+      case LayoutRelation::LessThanOrEqual:
+        return solver::Relation::LessOrEqual;
+      case LayoutRelation::GreaterThanOrEqual:
+        return solver::Relation::GreaterOrEqual;
+      case LayoutRelation::Equal:
+        break;
     }
     return solver::Relation::Equal;
   }
@@ -312,16 +316,19 @@ class Solve {
       if (!plan_.included[i] || !isLaidOut(i)) continue;
       View* v = plan_.views[i];
       gfx::Size size = v->intrinsicContentSize();
-      if (v->hasHeightForWidth() && widthForHeight_[i] >= 0.0) size.height = v->intrinsicHeightForWidth(widthForHeight_[i]);
+      if (v->hasHeightForWidth() && widthForHeight_[i] >= 0.0)
+        size.height = v->intrinsicHeightForWidth(widthForHeight_[i]);
       if (size.width >= 0.0) {
         soft(s, vars_[i].w, solver::Relation::GreaterOrEqual, size.width,
              v->contentCompressionResistancePriority(LayoutAxis::Horizontal));
-        soft(s, vars_[i].w, solver::Relation::LessOrEqual, size.width, v->contentHuggingPriority(LayoutAxis::Horizontal));
+        soft(s, vars_[i].w, solver::Relation::LessOrEqual, size.width,
+             v->contentHuggingPriority(LayoutAxis::Horizontal));
       }
       if (size.height >= 0.0) {
         soft(s, vars_[i].h, solver::Relation::GreaterOrEqual, size.height,
              v->contentCompressionResistancePriority(LayoutAxis::Vertical));
-        soft(s, vars_[i].h, solver::Relation::LessOrEqual, size.height, v->contentHuggingPriority(LayoutAxis::Vertical));
+        soft(s, vars_[i].h, solver::Relation::LessOrEqual, size.height,
+             v->contentHuggingPriority(LayoutAxis::Vertical));
       }
     }
     // Nothing else is added: a view whose place the constraints leave open (an ambiguous

@@ -57,9 +57,7 @@ gfx::Rect Screen::boundsForOrientation(long interfaceOrientation) const {
   return {0, 0, portrait_.width, portrait_.height};
 }
 
-gfx::Rect Screen::bounds() const {
-  return boundsForOrientation(Application::shared().statusBarOrientation());
-}
+gfx::Rect Screen::bounds() const { return boundsForOrientation(Application::shared().statusBarOrientation()); }
 
 gfx::Rect Screen::nativeBounds() const {
   std::lock_guard lock(mutex_);

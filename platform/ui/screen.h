@@ -20,8 +20,7 @@ class Screen {
   // A screen of the given portrait size in points and scale, with safe-area insets that fit a
   // tall phone (44 top and 34 bottom in portrait; 44 left and right and 21 bottom in landscape)
   // when its longer side is above 800 points, and none otherwise.
-  static std::shared_ptr<Screen> create(gfx::Size portraitPoints = kDefaultPortraitSize,
-                                        double scale = kDefaultScale);
+  static std::shared_ptr<Screen> create(gfx::Size portraitPoints = kDefaultPortraitSize, double scale = kDefaultScale);
 
   // The main screen; nullptr only after setMainScreen(nullptr) (a host without a display).
   static std::shared_ptr<Screen> mainScreen();

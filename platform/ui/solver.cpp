@@ -494,8 +494,7 @@ struct Solver::Impl {
     }
     for (auto& [basic, row] : rows) {
       double c = row.coefficientFor(info.tag.marker);
-      if (c != 0.0 && row.add(delta * c) < 0.0 && basic.type != SymbolType::External)
-        infeasible.push_back(basic);
+      if (c != 0.0 && row.add(delta * c) < 0.0 && basic.type != SymbolType::External) infeasible.push_back(basic);
     }
     dualOptimize();
   }
@@ -553,8 +552,7 @@ bool Solver::addEditVariable(const Variable& variable, double strength) {
   strength = std::min(strength, kRequired * 0.999);
   Constraint constraint(Expression(variable), Relation::Equal, strength);
   if (addConstraint(constraint) != AddResult::Added) return false;
-  impl_->edits.emplace(variable.data_.get(),
-                       EditInfo{impl_->tags.at(constraint.data_.get()), constraint, 0.0});
+  impl_->edits.emplace(variable.data_.get(), EditInfo{impl_->tags.at(constraint.data_.get()), constraint, 0.0});
   impl_->editOrder.push_back(variable);
   return true;
 }
@@ -570,9 +568,7 @@ bool Solver::removeEditVariable(const Variable& variable) {
   return true;
 }
 
-bool Solver::hasEditVariable(const Variable& variable) const {
-  return impl_->edits.count(variable.data_.get()) != 0;
-}
+bool Solver::hasEditVariable(const Variable& variable) const { return impl_->edits.count(variable.data_.get()) != 0; }
 
 bool Solver::suggestValue(const Variable& variable, double value) {
   auto it = impl_->edits.find(variable.data_.get());

@@ -49,7 +49,7 @@ struct Expression {
   double constant = 0.0;
 
   Expression() = default;
-  Expression(double c) : constant(c) {}  // NOLINT: implicit by design
+  Expression(double c) : constant(c) {}                                                 // NOLINT: implicit by design
   Expression(const Variable& v, double coefficient = 1.0) : terms{{v, coefficient}} {}  // NOLINT
 
   Expression& add(const Variable& v, double coefficient) {

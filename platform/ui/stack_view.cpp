@@ -99,8 +99,8 @@ void StackView::updateConstraints() {
   // Along the axis.
   keep(lead(items.front()).constraintEqualToAnchor(lead(this)));
   keep(trail(items.back()).constraintEqualToAnchor(trail(this)));
-  const bool spaced = distribution_ == StackViewDistribution::EqualSpacing ||
-                      distribution_ == StackViewDistribution::EqualCentering;
+  const bool spaced =
+      distribution_ == StackViewDistribution::EqualSpacing || distribution_ == StackViewDistribution::EqualCentering;
   for (std::size_t i = 1; i < items.size(); ++i) {
     if (spaced) {
       keep(lead(items[i]).constraintGreaterThanOrEqualToAnchor(trail(items[i - 1]), spacing_));

@@ -12,7 +12,13 @@
 
 namespace ui {
 
-enum class StackViewDistribution { Fill = 0, FillEqually = 1, FillProportionally = 2, EqualSpacing = 3, EqualCentering = 4 };
+enum class StackViewDistribution {
+  Fill = 0,
+  FillEqually = 1,
+  FillProportionally = 2,
+  EqualSpacing = 3,
+  EqualCentering = 4
+};
 enum class StackViewAlignment { Fill = 0, Leading = 1, FirstBaseline = 2, Center = 3, Trailing = 4, LastBaseline = 5 };
 inline constexpr StackViewAlignment kStackViewAlignmentTop = StackViewAlignment::Leading;
 inline constexpr StackViewAlignment kStackViewAlignmentBottom = StackViewAlignment::Trailing;

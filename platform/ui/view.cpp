@@ -130,9 +130,7 @@ void View::setContentMode(ContentMode mode) {
   setNeedsDisplay();
 }
 
-std::shared_ptr<View> View::superview() const {
-  return superview_ ? superview_->weak_from_this().lock() : nullptr;
-}
+std::shared_ptr<View> View::superview() const { return superview_ ? superview_->weak_from_this().lock() : nullptr; }
 
 void View::placeLayer(const std::shared_ptr<View>& view, std::size_t index) {
   // The layer goes just below the layer of the subview that will follow it, or on top.
@@ -399,9 +397,7 @@ void View::sizeToFit() {
   setFrame({f.origin, s});
 }
 
-gfx::Size View::systemLayoutSizeFittingSize(gfx::Size target) const {
-  return LayoutEngine::fittingSize(*this, target);
-}
+gfx::Size View::systemLayoutSizeFittingSize(gfx::Size target) const { return LayoutEngine::fittingSize(*this, target); }
 
 void View::setNeedsLayout() {
   needsLayout_ = true;

@@ -42,7 +42,8 @@ void ViewController::loadView() {
   view_ = std::make_shared<View>(screen ? screen->bounds() : gfx::Rect{});
 }
 
-void ViewController::viewWillTransitionToSize(gfx::Size size, const std::shared_ptr<TransitionCoordinator>& coordinator) {
+void ViewController::viewWillTransitionToSize(gfx::Size size,
+                                              const std::shared_ptr<TransitionCoordinator>& coordinator) {
   for (auto& child : appearanceChildren()) child->viewWillTransitionToSize(size, coordinator);
   if (presented_) presented_->viewWillTransitionToSize(size, coordinator);
 }

@@ -17,137 +17,136 @@ namespace {
 
 // Mean absolute difference of the colour channels, 0 to 255.
 double meanDifference(const gfx::PixelBuffer& a, const gfx::PixelBuffer& b) {
-    if (a.width() != b.width() || a.height() != b.height()) return 255;
-    double sum = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const auto p = a.pixel(x, y);
-            const auto q = b.pixel(x, y);
-            sum += std::abs(gfx::redOf(p) - gfx::redOf(q)) + std::abs(gfx::greenOf(p) - gfx::greenOf(q)) +
-                   std::abs(gfx::blueOf(p) - gfx::blueOf(q));
-        }
+  if (a.width() != b.width() || a.height() != b.height()) return 255;
+  double sum = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      const auto p = a.pixel(x, y);
+      const auto q = b.pixel(x, y);
+      sum += std::abs(gfx::redOf(p) - gfx::redOf(q)) + std::abs(gfx::greenOf(p) - gfx::greenOf(q)) +
+             std::abs(gfx::blueOf(p) - gfx::blueOf(q));
     }
-    return sum / (3.0 * a.width() * a.height());
+  }
+  return sum / (3.0 * a.width() * a.height());
 }
 
 TEST(FramePictures, MatchTheConvertCropAndRedrawRoad) {
-    auto scene = media::SyntheticScene::create(
-        640, 360, {media::SceneStep::cardAt(1, {0.1, 0.15, 0.55, 0.6}), media::SceneStep::absent(1)});
-    const auto buffer = scene->frameAtTime(0);
-    ASSERT_NE(buffer, nullptr);
-    const gfx::BiPlanarFrame frame = buffer->frame();
-    const auto whole = gfx::Image::create(gfx::convertFullRangeNV12(frame).value());
+  auto scene = media::SyntheticScene::create(
+      640, 360, {media::SceneStep::cardAt(1, {0.1, 0.15, 0.55, 0.6}), media::SceneStep::absent(1)});
+  const auto buffer = scene->frameAtTime(0);
+  ASSERT_NE(buffer, nullptr);
+  const gfx::BiPlanarFrame frame = buffer->frame();
+  const auto whole = gfx::Image::create(gfx::convertFullRangeNV12(frame).value());
 
-    using O = gfx::ImageOrientation;
-    for (const O orientation : {O::Up, O::Down, O::Right, O::Left}) {
-        // The frame as shown in this orientation, and an off-centre crop of it (even edges), so
-        // that a wrong turn shows.
-        const gfx::PixelBuffer shown = whole->withOrientation(orientation)->uprightPixels();
-        const gfx::Rect crop{std::round(shown.width() * 0.05) * 2, std::round(shown.height() * 0.1) * 2,
-                             std::round(shown.width() * 0.3) * 2, std::round(shown.height() * 0.25) * 2};
-        const gfx::Rect stored = VEKOXUFramePictures::storedRectOfShownRect(crop, orientation, 640, 360);
-        ASSERT_FALSE(stored.isNull());
-        const auto expectedCrop = gfx::Image::create(shown.cropped(crop));
+  using O = gfx::ImageOrientation;
+  for (const O orientation : {O::Up, O::Down, O::Right, O::Left}) {
+    // The frame as shown in this orientation, and an off-centre crop of it (even edges), so
+    // that a wrong turn shows.
+    const gfx::PixelBuffer shown = whole->withOrientation(orientation)->uprightPixels();
+    const gfx::Rect crop{std::round(shown.width() * 0.05) * 2, std::round(shown.height() * 0.1) * 2,
+                         std::round(shown.width() * 0.3) * 2, std::round(shown.height() * 0.25) * 2};
+    const gfx::Rect stored = VEKOXUFramePictures::storedRectOfShownRect(crop, orientation, 640, 360);
+    ASSERT_FALSE(stored.isNull());
+    const auto expectedCrop = gfx::Image::create(shown.cropped(crop));
 
-        const auto viewfinder = VEKOXUFramePictures::viewfinderImage(frame, stored, orientation);
-        ASSERT_NE(viewfinder, nullptr);
-        EXPECT_EQ(viewfinder->orientation(), orientation);
-        EXPECT_EQ(viewfinder->size(), crop.size);
-        EXPECT_EQ(meanDifference(viewfinder->uprightPixels(), expectedCrop->pixels()), 0.0)
-            << static_cast<int>(orientation);
+    const auto viewfinder = VEKOXUFramePictures::viewfinderImage(frame, stored, orientation);
+    ASSERT_NE(viewfinder, nullptr);
+    EXPECT_EQ(viewfinder->orientation(), orientation);
+    EXPECT_EQ(viewfinder->size(), crop.size);
+    EXPECT_EQ(meanDifference(viewfinder->uprightPixels(), expectedCrop->pixels()), 0.0)
+        << static_cast<int>(orientation);
 
-        const gfx::Size small{std::round(crop.width() / 3), std::round(crop.height() / 3)};
-        VEKOXUFramePictures pictures;
-        const auto scaled = pictures.scaledImage(frame, stored, orientation, small);
-        ASSERT_NE(scaled, nullptr);
-        EXPECT_EQ(scaled->size(), small);
-        EXPECT_EQ(scaled->orientation(), O::Up);
-        const auto expectedScaled = VEKOXUImgUtil::scaleImage(expectedCrop, small, false);
-        // The last step is bilinear rather than one box over the whole crop: on this high-contrast
-        // scene that differs by a few levels; a wrong turn or offset differs by 70 and more.
-        EXPECT_LT(meanDifference(scaled->pixels(), expectedScaled->pixels()), 12.0) << static_cast<int>(orientation);
-        // The same picture again from the kept planes.
-        EXPECT_EQ(pictures.scaledImage(frame, stored, orientation, small)->pixels().toRGBA(),
-                  scaled->pixels().toRGBA());
-    }
+    const gfx::Size small{std::round(crop.width() / 3), std::round(crop.height() / 3)};
+    VEKOXUFramePictures pictures;
+    const auto scaled = pictures.scaledImage(frame, stored, orientation, small);
+    ASSERT_NE(scaled, nullptr);
+    EXPECT_EQ(scaled->size(), small);
+    EXPECT_EQ(scaled->orientation(), O::Up);
+    const auto expectedScaled = VEKOXUImgUtil::scaleImage(expectedCrop, small, false);
+    // The last step is bilinear rather than one box over the whole crop: on this high-contrast
+    // scene that differs by a few levels; a wrong turn or offset differs by 70 and more.
+    EXPECT_LT(meanDifference(scaled->pixels(), expectedScaled->pixels()), 12.0) << static_cast<int>(orientation);
+    // The same picture again from the kept planes.
+    EXPECT_EQ(pictures.scaledImage(frame, stored, orientation, small)->pixels().toRGBA(), scaled->pixels().toRGBA());
+  }
 }
 
 // Scaled pictures reuse kept pixel buffers: one still held, by a callback's owner or by the hold-still
 // rule, never changes when later frames come, and one let go is reused, whichever thread lets go.
 TEST(FramePictures, HeldScaledPicturesStayUnchangedWhileLaterFramesReuseBuffers) {
-    auto scene = media::SyntheticScene::create(
-        320, 240, {media::SceneStep::cardAt(1, {0.1, 0.1, 0.5, 0.5}), media::SceneStep::absent(1)});
-    const auto withCard = scene->frameAtTime(0);
-    const auto withoutCard = scene->frameAtTime(1.5);
-    ASSERT_NE(withCard, nullptr);
-    ASSERT_NE(withoutCard, nullptr);
-    const gfx::Rect stored{0, 0, 320, 240};
-    const gfx::Size small{100, 75};
-    VEKOXUFramePictures pictures;
+  auto scene = media::SyntheticScene::create(
+      320, 240, {media::SceneStep::cardAt(1, {0.1, 0.1, 0.5, 0.5}), media::SceneStep::absent(1)});
+  const auto withCard = scene->frameAtTime(0);
+  const auto withoutCard = scene->frameAtTime(1.5);
+  ASSERT_NE(withCard, nullptr);
+  ASSERT_NE(withoutCard, nullptr);
+  const gfx::Rect stored{0, 0, 320, 240};
+  const gfx::Size small{100, 75};
+  VEKOXUFramePictures pictures;
 
-    auto held = pictures.scaledImage(withCard->frame(), stored, gfx::ImageOrientation::Up, small);
-    ASSERT_NE(held, nullptr);
-    const auto heldPixels = held->pixels().toRGBA();
-    std::vector<gfx::ImagePtr> alsoHeld;
-    for (int i = 0; i < 10; ++i) {
-        auto later = pictures.scaledImage(withoutCard->frame(), stored, gfx::ImageOrientation::Up, small);
-        ASSERT_NE(later, nullptr);
-        EXPECT_NE(later->pixels().data(), held->pixels().data());
-        if (i % 2) alsoHeld.push_back(std::move(later));
-    }
-    EXPECT_EQ(held->pixels().toRGBA(), heldPixels);
-    const auto heldAgain = pictures.scaledImage(withCard->frame(), stored, gfx::ImageOrientation::Up, small);
-    EXPECT_EQ(heldAgain->pixels().toRGBA(), heldPixels);
+  auto held = pictures.scaledImage(withCard->frame(), stored, gfx::ImageOrientation::Up, small);
+  ASSERT_NE(held, nullptr);
+  const auto heldPixels = held->pixels().toRGBA();
+  std::vector<gfx::ImagePtr> alsoHeld;
+  for (int i = 0; i < 10; ++i) {
+    auto later = pictures.scaledImage(withoutCard->frame(), stored, gfx::ImageOrientation::Up, small);
+    ASSERT_NE(later, nullptr);
+    EXPECT_NE(later->pixels().data(), held->pixels().data());
+    if (i % 2) alsoHeld.push_back(std::move(later));
+  }
+  EXPECT_EQ(held->pixels().toRGBA(), heldPixels);
+  const auto heldAgain = pictures.scaledImage(withCard->frame(), stored, gfx::ImageOrientation::Up, small);
+  EXPECT_EQ(heldAgain->pixels().toRGBA(), heldPixels);
 
-    // Let go on another thread; the buffer comes back and the next frame may use it.
-    const std::uint8_t* address = held->pixels().data();
-    std::thread([picture = std::move(held)]() mutable { picture.reset(); }).join();
-    alsoHeld.clear();
-    bool reused = false;
-    for (int i = 0; i < 4 && !reused; ++i) {
-        auto next = pictures.scaledImage(withoutCard->frame(), stored, gfx::ImageOrientation::Up, small);
-        reused = next->pixels().data() == address;
-    }
-    EXPECT_TRUE(reused);
+  // Let go on another thread; the buffer comes back and the next frame may use it.
+  const std::uint8_t* address = held->pixels().data();
+  std::thread([picture = std::move(held)]() mutable { picture.reset(); }).join();
+  alsoHeld.clear();
+  bool reused = false;
+  for (int i = 0; i < 4 && !reused; ++i) {
+    auto next = pictures.scaledImage(withoutCard->frame(), stored, gfx::ImageOrientation::Up, small);
+    reused = next->pixels().data() == address;
+  }
+  EXPECT_TRUE(reused);
 }
 
 // Take-photo mode keeps only a copy of the crop's planes; the picture made from it later is the one
 // the frame itself would have given, and a copy over an earlier one leaves nothing of it behind.
 TEST(FramePictures, CopiedCropGivesTheSameViewfinderPicture) {
-    auto scene = media::SyntheticScene::create(640, 360, {media::SceneStep::cardAt(1, {0.1, 0.15, 0.55, 0.6})});
-    const auto buffer = scene->frameAtTime(0);
-    ASSERT_NE(buffer, nullptr);
-    const gfx::BiPlanarFrame frame = buffer->frame();
-    using O = gfx::ImageOrientation;
-    VEKOXUFrameCrop crop;
-    EXPECT_EQ(crop.viewfinderImage(), nullptr);
-    for (const auto& [rect, orientation] : {std::pair{gfx::Rect{40, 20, 300, 200}, O::Right},
-                                            std::pair{gfx::Rect{0, 0, 640, 360}, O::Up},
-                                            std::pair{gfx::Rect{100, 60, 122, 90}, O::Down}}) {
-        ASSERT_TRUE(crop.copy(frame, rect, orientation));
-        const auto fromCopy = crop.viewfinderImage();
-        const auto direct = VEKOXUFramePictures::viewfinderImage(frame, rect, orientation);
-        ASSERT_NE(fromCopy, nullptr);
-        ASSERT_NE(direct, nullptr);
-        EXPECT_EQ(fromCopy->orientation(), orientation);
-        EXPECT_EQ(fromCopy->pixels().toRGBA(), direct->pixels().toRGBA());
-    }
-    EXPECT_FALSE(crop.copy(frame, {1, 0, 10, 10}, O::Up));
-    EXPECT_EQ(crop.viewfinderImage(), nullptr);
+  auto scene = media::SyntheticScene::create(640, 360, {media::SceneStep::cardAt(1, {0.1, 0.15, 0.55, 0.6})});
+  const auto buffer = scene->frameAtTime(0);
+  ASSERT_NE(buffer, nullptr);
+  const gfx::BiPlanarFrame frame = buffer->frame();
+  using O = gfx::ImageOrientation;
+  VEKOXUFrameCrop crop;
+  EXPECT_EQ(crop.viewfinderImage(), nullptr);
+  for (const auto& [rect, orientation] :
+       {std::pair{gfx::Rect{40, 20, 300, 200}, O::Right}, std::pair{gfx::Rect{0, 0, 640, 360}, O::Up},
+        std::pair{gfx::Rect{100, 60, 122, 90}, O::Down}}) {
+    ASSERT_TRUE(crop.copy(frame, rect, orientation));
+    const auto fromCopy = crop.viewfinderImage();
+    const auto direct = VEKOXUFramePictures::viewfinderImage(frame, rect, orientation);
+    ASSERT_NE(fromCopy, nullptr);
+    ASSERT_NE(direct, nullptr);
+    EXPECT_EQ(fromCopy->orientation(), orientation);
+    EXPECT_EQ(fromCopy->pixels().toRGBA(), direct->pixels().toRGBA());
+  }
+  EXPECT_FALSE(crop.copy(frame, {1, 0, 10, 10}, O::Up));
+  EXPECT_EQ(crop.viewfinderImage(), nullptr);
 }
 
 TEST(FramePictures, RectanglesOutsideTheFrameOrEmptyGiveNothing) {
-    using O = gfx::ImageOrientation;
-    EXPECT_TRUE(VEKOXUFramePictures::storedRectOfShownRect({700, 0, 10, 10}, O::Up, 640, 360).isNull());
-    EXPECT_TRUE(VEKOXUFramePictures::storedRectOfShownRect(gfx::Rect::null(), O::Up, 640, 360).isNull());
-    EXPECT_EQ(VEKOXUFramePictures::storedRectOfShownRect({-5, 1, 20, 20}, O::Up, 640, 360), (gfx::Rect{0, 0, 16, 22}));
-    EXPECT_TRUE(VEKOXUFramePictures::storedRectOfShownRect({0, 0, 10, 10}, O::UpMirrored, 640, 360).isNull());
+  using O = gfx::ImageOrientation;
+  EXPECT_TRUE(VEKOXUFramePictures::storedRectOfShownRect({700, 0, 10, 10}, O::Up, 640, 360).isNull());
+  EXPECT_TRUE(VEKOXUFramePictures::storedRectOfShownRect(gfx::Rect::null(), O::Up, 640, 360).isNull());
+  EXPECT_EQ(VEKOXUFramePictures::storedRectOfShownRect({-5, 1, 20, 20}, O::Up, 640, 360), (gfx::Rect{0, 0, 16, 22}));
+  EXPECT_TRUE(VEKOXUFramePictures::storedRectOfShownRect({0, 0, 10, 10}, O::UpMirrored, 640, 360).isNull());
 
-    auto buffer = media::BiPlanarPixelBuffer::create(64, 48);
-    VEKOXUFramePictures pictures;
-    EXPECT_EQ(pictures.scaledImage(buffer->frame(), {0, 0, 64, 48}, O::Up, {0, 10}), nullptr);
-    EXPECT_EQ(pictures.scaledImage(buffer->frame(), {0, 0, 66, 48}, O::Up, {10, 10}), nullptr);
-    EXPECT_EQ(VEKOXUFramePictures::viewfinderImage(buffer->frame(), {1, 0, 10, 10}, O::Up), nullptr);
+  auto buffer = media::BiPlanarPixelBuffer::create(64, 48);
+  VEKOXUFramePictures pictures;
+  EXPECT_EQ(pictures.scaledImage(buffer->frame(), {0, 0, 64, 48}, O::Up, {0, 10}), nullptr);
+  EXPECT_EQ(pictures.scaledImage(buffer->frame(), {0, 0, 66, 48}, O::Up, {10, 10}), nullptr);
+  EXPECT_EQ(VEKOXUFramePictures::viewfinderImage(buffer->frame(), {1, 0, 10, 10}, O::Up), nullptr);
 }
 
 }  // namespace

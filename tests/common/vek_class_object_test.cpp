@@ -4,57 +4,54 @@
 
 namespace {
 struct Shape {
-    virtual ~Shape() = default;
-    virtual const char* kind() const { return "shape"; }
+  virtual ~Shape() = default;
+  virtual const char* kind() const { return "shape"; }
 };
 struct Circle : Shape {
-    const char* kind() const override { return "circle"; }
+  const char* kind() const override { return "circle"; }
 };
 }  // namespace
 
 TEST(VEKClassObject, NamesAreInternedBeforeAndAfterRegistration) {
-    auto early = VEKClassObject::named("TestLateShape");
-    ASSERT_TRUE(early);
-    EXPECT_FALSE(early->isRegistered());
-    EXPECT_EQ(early->create<Shape>(), nullptr);
+  auto early = VEKClassObject::named("TestLateShape");
+  ASSERT_TRUE(early);
+  EXPECT_FALSE(early->isRegistered());
+  EXPECT_EQ(early->create<Shape>(), nullptr);
 
-    auto registered = VEKClassObject::registerClass<Shape>(
-        "TestLateShape", "", [] { return std::make_shared<Shape>(); });
-    EXPECT_EQ(registered, early);
-    EXPECT_TRUE(early->isRegistered());
-    ASSERT_TRUE(early->create<Shape>());
-    EXPECT_STREQ(early->create<Shape>()->kind(), "shape");
-    EXPECT_EQ(VEKClassObject::named(""), nullptr);
+  auto registered = VEKClassObject::registerClass<Shape>("TestLateShape", "", [] { return std::make_shared<Shape>(); });
+  EXPECT_EQ(registered, early);
+  EXPECT_TRUE(early->isRegistered());
+  ASSERT_TRUE(early->create<Shape>());
+  EXPECT_STREQ(early->create<Shape>()->kind(), "shape");
+  EXPECT_EQ(VEKClassObject::named(""), nullptr);
 }
 
 TEST(VEKClassObject, SubclassTestFollowsTheParentChain) {
-    auto base = VEKClassObject::registerClass<Shape>("TestShape", "", [] { return std::make_shared<Shape>(); });
-    auto circle = VEKClassObject::registerClass<Shape>("TestCircle", "TestShape",
-                                                       [] { return std::make_shared<Circle>(); });
-    auto ring = VEKClassObject::registerClass<Shape>("TestRing", "TestCircle",
-                                                     [] { return std::make_shared<Circle>(); });
-    auto other = VEKClassObject::registerClass<Shape>("TestOther", "", nullptr);
+  auto base = VEKClassObject::registerClass<Shape>("TestShape", "", [] { return std::make_shared<Shape>(); });
+  auto circle =
+      VEKClassObject::registerClass<Shape>("TestCircle", "TestShape", [] { return std::make_shared<Circle>(); });
+  auto ring = VEKClassObject::registerClass<Shape>("TestRing", "TestCircle", [] { return std::make_shared<Circle>(); });
+  auto other = VEKClassObject::registerClass<Shape>("TestOther", "", nullptr);
 
-    EXPECT_TRUE(base->isSubclassOfClass(base));
-    EXPECT_TRUE(circle->isSubclassOfClass(base));
-    EXPECT_TRUE(ring->isSubclassOfClass(base));
-    EXPECT_FALSE(base->isSubclassOfClass(circle));
-    EXPECT_FALSE(other->isSubclassOfClass(base));
-    EXPECT_FALSE(circle->isSubclassOfClass(nullptr));
-    EXPECT_EQ(circle->superclass(), base);
-    EXPECT_STREQ(ring->create<Shape>()->kind(), "circle");
-    EXPECT_EQ(other->create<Shape>(), nullptr);
+  EXPECT_TRUE(base->isSubclassOfClass(base));
+  EXPECT_TRUE(circle->isSubclassOfClass(base));
+  EXPECT_TRUE(ring->isSubclassOfClass(base));
+  EXPECT_FALSE(base->isSubclassOfClass(circle));
+  EXPECT_FALSE(other->isSubclassOfClass(base));
+  EXPECT_FALSE(circle->isSubclassOfClass(nullptr));
+  EXPECT_EQ(circle->superclass(), base);
+  EXPECT_STREQ(ring->create<Shape>()->kind(), "circle");
+  EXPECT_EQ(other->create<Shape>(), nullptr);
 }
 
 TEST(VEKClassObject, FactoryOfAnotherBaseTypeAndParentCyclesAreHarmless) {
-    auto circle = VEKClassObject::registerClass<Circle>("TestTypedCircle", "",
-                                                        [] { return std::make_shared<Circle>(); });
-    EXPECT_EQ(circle->create<Shape>(), nullptr);
-    EXPECT_TRUE(circle->create<Circle>());
+  auto circle = VEKClassObject::registerClass<Circle>("TestTypedCircle", "", [] { return std::make_shared<Circle>(); });
+  EXPECT_EQ(circle->create<Shape>(), nullptr);
+  EXPECT_TRUE(circle->create<Circle>());
 
-    auto a = VEKClassObject::registerClass<Shape>("TestCycleA", "TestCycleB", nullptr);
-    auto b = VEKClassObject::registerClass<Shape>("TestCycleB", "TestCycleA", nullptr);
-    auto unrelated = VEKClassObject::named("TestCycleTarget");
-    EXPECT_FALSE(a->isSubclassOfClass(unrelated));
-    EXPECT_TRUE(a->isSubclassOfClass(b));
+  auto a = VEKClassObject::registerClass<Shape>("TestCycleA", "TestCycleB", nullptr);
+  auto b = VEKClassObject::registerClass<Shape>("TestCycleB", "TestCycleA", nullptr);
+  auto unrelated = VEKClassObject::named("TestCycleTarget");
+  EXPECT_FALSE(a->isSubclassOfClass(unrelated));
+  EXPECT_TRUE(a->isSubclassOfClass(b));
 }

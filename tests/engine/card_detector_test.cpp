@@ -22,12 +22,10 @@ TEST(Letterbox, StrideAndBordersOfTheDocumentedFrames) {
     int rw, rh, top, bottom, left, right;
   };
   const Case cases[] = {
-      {1280, 720, 128, 72, 28, 28, 0, 0},
-      {384, 256, 128, 85, 21, 22, 0, 0},
+      {1280, 720, 128, 72, 28, 28, 0, 0}, {384, 256, 128, 85, 21, 22, 0, 0},
       {141, 100, 127, 90, 19, 19, 0, 1},  // float rounding makes the long side 127
-      {720, 1280, 72, 128, 0, 0, 28, 28},
-      {128, 128, 128, 128, 0, 0, 0, 0},
-      {1290, 10, 128, 0, 0, 0, 0, 0},     // beyond 128:1 the short side vanishes
+      {720, 1280, 72, 128, 0, 0, 28, 28}, {128, 128, 128, 128, 0, 0, 0, 0},
+      {1290, 10, 128, 0, 0, 0, 0, 0},  // beyond 128:1 the short side vanishes
   };
   for (const auto& c : cases) {
     const Letterbox box = ukv::yolo::letterbox_for(c.w, c.h, 128);
@@ -62,7 +60,8 @@ TEST(MapToFrame, DocumentedProposalsAndClamping) {
     EXPECT_FLOAT_EQ(box[3], c.bottom);
   }
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  const auto box = ukv::yolo::map_to_frame({nan, 40, 10, 10, 0, 1.f}, ukv::yolo::letterbox_for(1280, 720, 128), 1280, 720);
+  const auto box =
+      ukv::yolo::map_to_frame({nan, 40, 10, 10, 0, 1.f}, ukv::yolo::letterbox_for(1280, 720, 128), 1280, 720);
   EXPECT_TRUE(std::isnan(box[0]));
   EXPECT_TRUE(std::isnan(box[2]));
   EXPECT_FLOAT_EQ(box[1], 120.f);

@@ -95,8 +95,8 @@ TEST(Encryption, KeyAndNonceComeFromTheCipherSetting) {
 }
 
 TEST(Encryption, RoundTripsInBothDirections) {
-  for (const std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{63}, std::size_t{64},
-                              std::size_t{65}, std::size_t{4096}, std::size_t{10000}}) {
+  for (const std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{63}, std::size_t{64}, std::size_t{65},
+                              std::size_t{4096}, std::size_t{10000}}) {
     const auto plain = bytes(n);
     Encryption e;
     std::vector<char> enciphered;

@@ -50,7 +50,10 @@ TEST(ModelContainer, ValidContainerLoadsAndOwnsACopyOfTheWeights) {
   std::string err;
   EXPECT_EQ(load_capturing_stderr(first, buffer, err), 0);
   EXPECT_EQ(err.rfind("size of model(param, bin): " + std::to_string(fields->param_len) + " " +
-                          std::to_string(fields->bin_len) + "\n", 0), 0u) << err;
+                          std::to_string(fields->bin_len) + "\n",
+                      0),
+            0u)
+      << err;
   EXPECT_EQ(second.load_from_memory(buffer), 0);
   ASSERT_EQ(first.weights_size(), static_cast<std::size_t>(fields->bin_len));
   EXPECT_EQ(std::memcmp(first.weights.get(), fields->weights, first.weights_size()), 0);

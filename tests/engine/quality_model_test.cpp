@@ -44,10 +44,10 @@ TEST(ResizeAndPad, FitsIntoTheTargetAndPutsTheOddRemainderRightOrBottom) {
     int left, right, top, bottom;
   };
   const Case cases[] = {
-      {1920, 1080, 0, 0, 20, 20},   // 384 x 216
-      {300, 200, 0, 0, 0, 0},       // equal factors: the height limits
-      {200, 300, 107, 107, 0, 0},   // 170 x 256
-      {89, 60, 2, 3, 0, 0},         // 379 x 256
+      {1920, 1080, 0, 0, 20, 20},  // 384 x 216
+      {300, 200, 0, 0, 0, 0},      // equal factors: the height limits
+      {200, 300, 107, 107, 0, 0},  // 170 x 256
+      {89, 60, 2, 3, 0, 0},        // 379 x 256
   };
   for (const auto& c : cases) {
     ncnn::Mat out;

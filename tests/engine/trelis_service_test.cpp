@@ -82,10 +82,12 @@ TEST(TrelisServiceInitialize, WrongNumberOfBuffersThrowsAndKeepsTheDefaults) {
 
 TEST(TrelisServiceInitialize, PlainAndEncipheredContainersLoad) {
   TrelisService plain;
-  EXPECT_EQ(initialize_error(plain, {fixture("tiny_detector.model"), fixture("tiny_quality.model")}, plain_models()), "");
+  EXPECT_EQ(initialize_error(plain, {fixture("tiny_detector.model"), fixture("tiny_quality.model")}, plain_models()),
+            "");
   TrelisService enciphered;
   EXPECT_EQ(initialize_error(enciphered, {fixture("tiny_detector.model.enc"), fixture("tiny_quality.model.enc")},
-                             TrelisServiceConfiguration{}), "");
+                             TrelisServiceConfiguration{}),
+            "");
 }
 
 TEST(TrelisServiceInitialize, BothLoadsRunBeforeALoadErrorIsThrown) {
@@ -143,9 +145,10 @@ TEST(TrelisServiceInitialize, MalformedOrWronglyKeyedContainersThrowLoadModelErr
 
 TEST(TrelisServiceInitialize, CommittedAssetsDecipherLoadAndJudgeAFrame) {
   TrelisService service;
-  EXPECT_EQ(initialize_error(service, {engine_test::asset("trelis-card_detection-v0.2"),
-                                       engine_test::asset("trelis-quality-v1.2")},
-                             TrelisServiceConfiguration{}), "");
+  EXPECT_EQ(initialize_error(
+                service, {engine_test::asset("trelis-card_detection-v0.2"), engine_test::asset("trelis-quality-v1.2")},
+                TrelisServiceConfiguration{}),
+            "");
   auto result = preset();
   service.predict(pattern_frame(1280, 720), result);
   EXPECT_EQ(result.status, static_cast<int>(TrelisServiceStatus::Success));
@@ -166,8 +169,8 @@ class TrelisServicePredict : public testing::Test {
 
 TEST_F(TrelisServicePredict, FramesWithoutPixelsOrNotRgbAreRefused) {
   load("constant_detector.model");
-  for (const ncnn::Mat& frame : {ncnn::Mat(), ncnn::Mat(0, 10, 3), ncnn::Mat(10, 0, 3), ncnn::Mat(10, 10, 1),
-                                 ncnn::Mat(10, 10, 4)}) {
+  for (const ncnn::Mat& frame :
+       {ncnn::Mat(), ncnn::Mat(0, 10, 3), ncnn::Mat(10, 0, 3), ncnn::Mat(10, 10, 1), ncnn::Mat(10, 10, 4)}) {
     auto result = preset();
     result.card_exists = true;
     service.predict(frame, result);

@@ -6,4 +6,4 @@ namespace fnd::detail {
 // due delayed work is queued at once (on the calling thread) and waiting loops re-read the time.
 void clockAdvanced();
 
-} // namespace fnd::detail
+}  // namespace fnd::detail

@@ -12,4 +12,4 @@ void scheduleAtMediaTime(double deadline, std::function<void()> action);
 // Wakes every run loop so it re-reads the clock (defined with the run loop).
 void wakeAllRunLoops();
 
-} // namespace fnd::detail
+}  // namespace fnd::detail

@@ -9,4 +9,4 @@ namespace fnd::detail {
 // never starves other work) and idle workers leave after a while.
 void submitToWorkerPool(std::function<void()> task);
 
-} // namespace fnd::detail
+}  // namespace fnd::detail

@@ -9,16 +9,16 @@
 
 // Installs a manual clock for the test and leaves the main run loop empty afterwards.
 class ManualClockTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        clock = std::make_shared<fnd::ManualClock>();
-        fnd::setCurrentClock(clock);
-        fnd::RunLoop::main().runUntilIdle();
-    }
-    void TearDown() override {
-        fnd::RunLoop::main().runUntilIdle();
-        fnd::setCurrentClock(nullptr);
-    }
+ protected:
+  void SetUp() override {
+    clock = std::make_shared<fnd::ManualClock>();
+    fnd::setCurrentClock(clock);
+    fnd::RunLoop::main().runUntilIdle();
+  }
+  void TearDown() override {
+    fnd::RunLoop::main().runUntilIdle();
+    fnd::setCurrentClock(nullptr);
+  }
 
-    std::shared_ptr<fnd::ManualClock> clock;
+  std::shared_ptr<fnd::ManualClock> clock;
 };

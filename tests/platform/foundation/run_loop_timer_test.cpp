@@ -10,118 +10,118 @@
 using RunLoopTest = ManualClockTest;
 
 TEST_F(RunLoopTest, RunsPerformedWorkInOrderOnTheMainThread) {
-    std::vector<int> order;
-    auto& loop = fnd::RunLoop::main();
-    loop.perform([&] {
-        order.push_back(1);
-        loop.perform([&] { order.push_back(3); });  // work queued by work runs in the same pump
-    });
-    loop.perform([&] { order.push_back(2); });
-    EXPECT_EQ(loop.runUntilIdle(), 3u);
-    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
-    EXPECT_TRUE(fnd::isMainThread());
-    EXPECT_EQ(&fnd::RunLoop::current(), &loop);
+  std::vector<int> order;
+  auto& loop = fnd::RunLoop::main();
+  loop.perform([&] {
+    order.push_back(1);
+    loop.perform([&] { order.push_back(3); });  // work queued by work runs in the same pump
+  });
+  loop.perform([&] { order.push_back(2); });
+  EXPECT_EQ(loop.runUntilIdle(), 3u);
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+  EXPECT_TRUE(fnd::isMainThread());
+  EXPECT_EQ(&fnd::RunLoop::current(), &loop);
 }
 
 TEST_F(RunLoopTest, RunUntilWaitsForWorkPostedFromAnotherThread) {
-    bool done = false;
-    std::thread poster([&] {
-        EXPECT_FALSE(fnd::isMainThread());
-        EXPECT_NE(&fnd::RunLoop::current(), &fnd::RunLoop::main());
-        fnd::RunLoop::main().perform([&] { done = true; });
-    });
-    EXPECT_TRUE(fnd::RunLoop::main().runUntil([&] { return done; }));
-    poster.join();
+  bool done = false;
+  std::thread poster([&] {
+    EXPECT_FALSE(fnd::isMainThread());
+    EXPECT_NE(&fnd::RunLoop::current(), &fnd::RunLoop::main());
+    fnd::RunLoop::main().perform([&] { done = true; });
+  });
+  EXPECT_TRUE(fnd::RunLoop::main().runUntil([&] { return done; }));
+  poster.join();
 }
 
 TEST_F(RunLoopTest, RepeatingTimerTicksOnEveryIntervalOfVirtualTime) {
-    const double start = fnd::mediaTime();
-    std::vector<double> ticks;
-    auto timer = fnd::Timer::scheduled(1.0, true, [&](const auto&) { ticks.push_back(fnd::mediaTime() - start); });
-    timer->setTolerance(0.2);
+  const double start = fnd::mediaTime();
+  std::vector<double> ticks;
+  auto timer = fnd::Timer::scheduled(1.0, true, [&](const auto&) { ticks.push_back(fnd::mediaTime() - start); });
+  timer->setTolerance(0.2);
 
-    fnd::RunLoop::main().runFor(0.999);
-    EXPECT_TRUE(ticks.empty());
-    fnd::RunLoop::main().runFor(2.001);
-    EXPECT_EQ(ticks, (std::vector<double>{1.0, 2.0, 3.0}));
+  fnd::RunLoop::main().runFor(0.999);
+  EXPECT_TRUE(ticks.empty());
+  fnd::RunLoop::main().runFor(2.001);
+  EXPECT_EQ(ticks, (std::vector<double>{1.0, 2.0, 3.0}));
 
-    timer->invalidate();
-    fnd::RunLoop::main().runFor(5.0);
-    EXPECT_EQ(ticks.size(), 3u);
-    EXPECT_EQ(fnd::RunLoop::main().timerCount(), 0u);
+  timer->invalidate();
+  fnd::RunLoop::main().runFor(5.0);
+  EXPECT_EQ(ticks.size(), 3u);
+  EXPECT_EQ(fnd::RunLoop::main().timerCount(), 0u);
 }
 
 TEST_F(RunLoopTest, LateLoopSkipsMissedTicksAndKeepsTheCadence) {
-    int ticks = 0;
-    auto timer = fnd::Timer::scheduled(1.0, true, [&](const auto&) { ++ticks; });
-    const double created = timer->fireDate() - 1.0;
-    clock->advance(3.5);  // nobody pumped the loop for three and a half intervals
-    fnd::RunLoop::main().runUntilIdle();
-    EXPECT_EQ(ticks, 1);
-    EXPECT_DOUBLE_EQ(timer->fireDate(), created + 4.0);
-    timer->invalidate();
+  int ticks = 0;
+  auto timer = fnd::Timer::scheduled(1.0, true, [&](const auto&) { ++ticks; });
+  const double created = timer->fireDate() - 1.0;
+  clock->advance(3.5);  // nobody pumped the loop for three and a half intervals
+  fnd::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(ticks, 1);
+  EXPECT_DOUBLE_EQ(timer->fireDate(), created + 4.0);
+  timer->invalidate();
 }
 
 TEST_F(RunLoopTest, ShortIntervalsDoNotDrift) {
-    int ticks = 0;
-    auto timer = fnd::Timer::scheduled(0.1, true, [&](const auto&) { ++ticks; });
-    fnd::RunLoop::main().runFor(100.0);
-    EXPECT_EQ(ticks, 1000);
-    timer->invalidate();
+  int ticks = 0;
+  auto timer = fnd::Timer::scheduled(0.1, true, [&](const auto&) { ++ticks; });
+  fnd::RunLoop::main().runFor(100.0);
+  EXPECT_EQ(ticks, 1000);
+  timer->invalidate();
 }
 
 TEST_F(RunLoopTest, OneShotTimerTicksOnceAndReleasesItsAction) {
-    auto held = std::make_shared<int>(0);
-    std::weak_ptr<int> watch = held;
-    int ticks = 0;
-    auto timer = fnd::Timer::scheduled(0.5, false, [&ticks, held](const auto&) { ++ticks; });
-    held.reset();
-    fnd::RunLoop::main().runFor(3.0);
-    EXPECT_EQ(ticks, 1);
-    EXPECT_FALSE(timer->isValid());
-    EXPECT_TRUE(watch.expired());
-    timer->invalidate();  // after the tick: nothing happens
-    timer->invalidate();
-    EXPECT_EQ(ticks, 1);
+  auto held = std::make_shared<int>(0);
+  std::weak_ptr<int> watch = held;
+  int ticks = 0;
+  auto timer = fnd::Timer::scheduled(0.5, false, [&ticks, held](const auto&) { ++ticks; });
+  held.reset();
+  fnd::RunLoop::main().runFor(3.0);
+  EXPECT_EQ(ticks, 1);
+  EXPECT_FALSE(timer->isValid());
+  EXPECT_TRUE(watch.expired());
+  timer->invalidate();  // after the tick: nothing happens
+  timer->invalidate();
+  EXPECT_EQ(ticks, 1);
 }
 
 TEST_F(RunLoopTest, TimerInvalidatedInsideItsOwnTickStops) {
-    int ticks = 0;
-    fnd::Timer::scheduled(1.0, true, [&](const std::shared_ptr<fnd::Timer>& t) {
-        if (++ticks == 2) t->invalidate();
-    });
-    fnd::RunLoop::main().runFor(10.0);
-    EXPECT_EQ(ticks, 2);
+  int ticks = 0;
+  fnd::Timer::scheduled(1.0, true, [&](const std::shared_ptr<fnd::Timer>& t) {
+    if (++ticks == 2) t->invalidate();
+  });
+  fnd::RunLoop::main().runFor(10.0);
+  EXPECT_EQ(ticks, 2);
 }
 
 TEST_F(RunLoopTest, TimersFireInFireDateOrder) {
-    std::vector<int> order;
-    auto late = fnd::Timer::scheduled(2.0, false, [&](const auto&) { order.push_back(2); });
-    auto early = fnd::Timer::scheduled(1.0, false, [&](const auto&) { order.push_back(1); });
-    clock->advance(5.0);
-    fnd::RunLoop::main().runUntilIdle();
-    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+  std::vector<int> order;
+  auto late = fnd::Timer::scheduled(2.0, false, [&](const auto&) { order.push_back(2); });
+  auto early = fnd::Timer::scheduled(1.0, false, [&](const auto&) { order.push_back(1); });
+  clock->advance(5.0);
+  fnd::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(order, (std::vector<int>{1, 2}));
 }
 
 TEST_F(RunLoopTest, RunUntilIdleNeverMovesTheClock) {
-    int ticks = 0;
-    auto timer = fnd::Timer::scheduled(1.0, true, [&](const auto&) { ++ticks; });
-    const double before = fnd::mediaTime();
-    fnd::RunLoop::main().runUntilIdle();
-    EXPECT_EQ(ticks, 0);
-    EXPECT_DOUBLE_EQ(fnd::mediaTime(), before);
-    timer->invalidate();
+  int ticks = 0;
+  auto timer = fnd::Timer::scheduled(1.0, true, [&](const auto&) { ++ticks; });
+  const double before = fnd::mediaTime();
+  fnd::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(ticks, 0);
+  EXPECT_DOUBLE_EQ(fnd::mediaTime(), before);
+  timer->invalidate();
 }
 
 TEST_F(RunLoopTest, ThreadRunLoopFiresItsOwnTimers) {
-    int ticks = 0;
-    std::thread worker([&] {
-        auto& loop = fnd::RunLoop::current();
-        EXPECT_TRUE(loop.isCurrent());
-        auto timer = fnd::Timer::scheduled(1.0, true, [&](const auto&) { ++ticks; });
-        loop.runFor(2.0);
-        timer->invalidate();
-    });
-    worker.join();
-    EXPECT_EQ(ticks, 2);
+  int ticks = 0;
+  std::thread worker([&] {
+    auto& loop = fnd::RunLoop::current();
+    EXPECT_TRUE(loop.isCurrent());
+    auto timer = fnd::Timer::scheduled(1.0, true, [&](const auto&) { ++ticks; });
+    loop.runFor(2.0);
+    timer->invalidate();
+  });
+  worker.join();
+  EXPECT_EQ(ticks, 2);
 }

@@ -11,85 +11,85 @@
 #include "tests/platform/foundation/temp_dir.h"
 
 TEST(UserDefaultsTest, ValuesSurviveAReopen) {
-    TempDir dir;
-    const auto file = dir.path() / "prefs" / "defaults.json";
-    {
-        fnd::UserDefaults defaults(file);
-        EXPECT_FALSE(defaults.hasKey("kVEKOXUSDKUUID"));
-        EXPECT_EQ(defaults.stringForKey("kVEKOXUSDKUUID"), std::nullopt);
-        EXPECT_TRUE(defaults.setString("kVEKOXUSDKUUID", "0F1E2D3C-4B5A-4978-8695-A4B3C2D1E0F9"));
-        EXPECT_TRUE(defaults.setDouble("ratio", 0.25));
-        EXPECT_TRUE(defaults.setInteger("count", -42));
-        EXPECT_TRUE(defaults.setBool("enabled", true));
-        EXPECT_TRUE(defaults.setString("gone", "x"));
-        EXPECT_TRUE(defaults.removeObject("gone"));
-    }
-    fnd::UserDefaults reopened(file);
-    EXPECT_EQ(reopened.stringForKey("kVEKOXUSDKUUID"), "0F1E2D3C-4B5A-4978-8695-A4B3C2D1E0F9");
-    EXPECT_DOUBLE_EQ(reopened.doubleForKey("ratio"), 0.25);
-    EXPECT_EQ(reopened.integerForKey("count"), -42);
-    EXPECT_TRUE(reopened.boolForKey("enabled"));
-    EXPECT_FALSE(reopened.hasKey("gone"));
-    // Reads of the wrong type follow the platform's conversions; missing keys read as 0/NO.
-    EXPECT_EQ(reopened.stringForKey("count"), "-42");
-    EXPECT_EQ(reopened.integerForKey("enabled"), 1);
-    EXPECT_FALSE(reopened.boolForKey("missing"));
-    EXPECT_EQ(reopened.integerForKey("kVEKOXUSDKUUID"), 0);
+  TempDir dir;
+  const auto file = dir.path() / "prefs" / "defaults.json";
+  {
+    fnd::UserDefaults defaults(file);
+    EXPECT_FALSE(defaults.hasKey("kVEKOXUSDKUUID"));
+    EXPECT_EQ(defaults.stringForKey("kVEKOXUSDKUUID"), std::nullopt);
+    EXPECT_TRUE(defaults.setString("kVEKOXUSDKUUID", "0F1E2D3C-4B5A-4978-8695-A4B3C2D1E0F9"));
+    EXPECT_TRUE(defaults.setDouble("ratio", 0.25));
+    EXPECT_TRUE(defaults.setInteger("count", -42));
+    EXPECT_TRUE(defaults.setBool("enabled", true));
+    EXPECT_TRUE(defaults.setString("gone", "x"));
+    EXPECT_TRUE(defaults.removeObject("gone"));
+  }
+  fnd::UserDefaults reopened(file);
+  EXPECT_EQ(reopened.stringForKey("kVEKOXUSDKUUID"), "0F1E2D3C-4B5A-4978-8695-A4B3C2D1E0F9");
+  EXPECT_DOUBLE_EQ(reopened.doubleForKey("ratio"), 0.25);
+  EXPECT_EQ(reopened.integerForKey("count"), -42);
+  EXPECT_TRUE(reopened.boolForKey("enabled"));
+  EXPECT_FALSE(reopened.hasKey("gone"));
+  // Reads of the wrong type follow the platform's conversions; missing keys read as 0/NO.
+  EXPECT_EQ(reopened.stringForKey("count"), "-42");
+  EXPECT_EQ(reopened.integerForKey("enabled"), 1);
+  EXPECT_FALSE(reopened.boolForKey("missing"));
+  EXPECT_EQ(reopened.integerForKey("kVEKOXUSDKUUID"), 0);
 }
 
 TEST(UserDefaultsTest, CorruptFileIsLoggedAndReplaced) {
-    TempDir dir;
-    const auto file = dir.write("defaults.json", "{not json");
-    fnd::LogCapture log;
-    fnd::UserDefaults defaults(file);
-    EXPECT_TRUE(log.contains("not a JSON object"));
-    EXPECT_FALSE(defaults.hasKey("a"));
-    EXPECT_TRUE(defaults.setBool("a", true));
-    EXPECT_TRUE(fnd::UserDefaults(file).boolForKey("a"));
+  TempDir dir;
+  const auto file = dir.write("defaults.json", "{not json");
+  fnd::LogCapture log;
+  fnd::UserDefaults defaults(file);
+  EXPECT_TRUE(log.contains("not a JSON object"));
+  EXPECT_FALSE(defaults.hasKey("a"));
+  EXPECT_TRUE(defaults.setBool("a", true));
+  EXPECT_TRUE(fnd::UserDefaults(file).boolForKey("a"));
 }
 
 TEST(UserDefaultsTest, FailedWriteKeepsTheValueInMemoryAndSaysSo) {
-    TempDir dir;
-    auto faulty = std::make_shared<fnd::FaultInjectingFileManager>();
-    fnd::FileManager::setDefaultManager(faulty);
-    fnd::LogCapture log;
-    fnd::UserDefaults defaults(dir.path() / "defaults.json");
-    faulty->failNext(fnd::FileOperation::Write);
-    EXPECT_FALSE(defaults.setString("k", "v"));
-    EXPECT_EQ(defaults.stringForKey("k"), "v");
-    EXPECT_TRUE(log.contains("cannot write user defaults"));
-    EXPECT_TRUE(defaults.synchronize());
-    fnd::FileManager::setDefaultManager(nullptr);
-    EXPECT_EQ(fnd::UserDefaults(dir.path() / "defaults.json").stringForKey("k"), "v");
+  TempDir dir;
+  auto faulty = std::make_shared<fnd::FaultInjectingFileManager>();
+  fnd::FileManager::setDefaultManager(faulty);
+  fnd::LogCapture log;
+  fnd::UserDefaults defaults(dir.path() / "defaults.json");
+  faulty->failNext(fnd::FileOperation::Write);
+  EXPECT_FALSE(defaults.setString("k", "v"));
+  EXPECT_EQ(defaults.stringForKey("k"), "v");
+  EXPECT_TRUE(log.contains("cannot write user defaults"));
+  EXPECT_TRUE(defaults.synchronize());
+  fnd::FileManager::setDefaultManager(nullptr);
+  EXPECT_EQ(fnd::UserDefaults(dir.path() / "defaults.json").stringForKey("k"), "v");
 }
 
 TEST(UserDefaultsTest, SafeAcrossThreads) {
-    TempDir dir;
-    fnd::UserDefaults defaults(dir.path() / "defaults.json");
-    fnd::OperationQueue queue;
-    for (int i = 0; i < 16; ++i) {
-        queue.addOperation([&defaults, i] {
-            defaults.setInteger("key" + std::to_string(i), i);
-            (void)defaults.integerForKey("key0");
-        });
-    }
-    queue.waitUntilAllOperationsAreFinished();
-    fnd::UserDefaults reopened(dir.path() / "defaults.json");
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(reopened.integerForKey("key" + std::to_string(i)), i);
+  TempDir dir;
+  fnd::UserDefaults defaults(dir.path() / "defaults.json");
+  fnd::OperationQueue queue;
+  for (int i = 0; i < 16; ++i) {
+    queue.addOperation([&defaults, i] {
+      defaults.setInteger("key" + std::to_string(i), i);
+      (void)defaults.integerForKey("key0");
+    });
+  }
+  queue.waitUntilAllOperationsAreFinished();
+  fnd::UserDefaults reopened(dir.path() / "defaults.json");
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(reopened.integerForKey("key" + std::to_string(i)), i);
 }
 
 TEST(UserDefaultsTest, StandardDefaultsLiveInTheSandbox) {
-    TempDir dir;
-    fnd::setSandboxRoot(dir.path());
-    fnd::UserDefaults::resetStandard();
-    EXPECT_EQ(fnd::documentsDirectory(), dir.path() / "Documents");
-    auto defaults = fnd::UserDefaults::standard();
-    EXPECT_EQ(defaults, fnd::UserDefaults::standard());
-    EXPECT_EQ(defaults->file().parent_path(), dir.path() / "Library" / "Preferences");
-    defaults->setString("k", "v");
-    fnd::UserDefaults::resetStandard();
-    EXPECT_EQ(fnd::UserDefaults::standard()->stringForKey("k"), "v");
-    fnd::UserDefaults::resetStandard();
-    fnd::setSandboxRoot({});
-    EXPECT_NE(fnd::sandboxRoot(), dir.path());
+  TempDir dir;
+  fnd::setSandboxRoot(dir.path());
+  fnd::UserDefaults::resetStandard();
+  EXPECT_EQ(fnd::documentsDirectory(), dir.path() / "Documents");
+  auto defaults = fnd::UserDefaults::standard();
+  EXPECT_EQ(defaults, fnd::UserDefaults::standard());
+  EXPECT_EQ(defaults->file().parent_path(), dir.path() / "Library" / "Preferences");
+  defaults->setString("k", "v");
+  fnd::UserDefaults::resetStandard();
+  EXPECT_EQ(fnd::UserDefaults::standard()->stringForKey("k"), "v");
+  fnd::UserDefaults::resetStandard();
+  fnd::setSandboxRoot({});
+  EXPECT_NE(fnd::sandboxRoot(), dir.path());
 }

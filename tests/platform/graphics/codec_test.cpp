@@ -23,8 +23,9 @@ ImagePtr gradient(int width, int height) {
   PixelBuffer pixels(width, height);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      pixels.setPixel(x, y, argb32(255, static_cast<std::uint8_t>(x * 255 / width),
-                                   static_cast<std::uint8_t>(y * 255 / height), 100));
+      pixels.setPixel(
+          x, y,
+          argb32(255, static_cast<std::uint8_t>(x * 255 / width), static_cast<std::uint8_t>(y * 255 / height), 100));
     }
   }
   return Image::create(std::move(pixels));
@@ -32,8 +33,8 @@ ImagePtr gradient(int width, int height) {
 
 TEST(PngTest, RoundTripKeepsPixelsAndAlpha) {
   PixelBuffer pixels = coordinatePattern(17, 9);
-  pixels.setPixel(3, 3, 0u);                          // fully transparent
-  pixels.setPixel(4, 4, argb32(128, 64, 32, 16));     // half transparent, premultiplied
+  pixels.setPixel(3, 3, 0u);                       // fully transparent
+  pixels.setPixel(4, 4, argb32(128, 64, 32, 16));  // half transparent, premultiplied
   const ImagePtr image = Image::create(pixels);
   const auto encoded = encodePNG(*image);
   ASSERT_TRUE(encoded) << encoded.error();
@@ -62,8 +63,7 @@ TEST(PngTest, EncodesThePictureAsShown) {
 }
 
 TEST(PngTest, FileRoundTripAndMissingFile) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("gfx-png-" + std::to_string(::getpid()));
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("gfx-png-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const ImagePtr image = Image::create(coordinatePattern(5, 5));
   const auto saved = savePNG(*image, dir / "pattern.png");
@@ -86,7 +86,7 @@ TEST(PngTest, CorruptInputGivesAnErrorNotACrash) {
   std::vector<std::vector<std::uint8_t>> bad = {
       {},
       {1, 2, 3},
-      std::vector<std::uint8_t>(good.begin(), good.begin() + 8),        // signature only
+      std::vector<std::uint8_t>(good.begin(), good.begin() + 8),                // signature only
       std::vector<std::uint8_t>(good.begin(), good.begin() + good.size() / 2),  // cut short
   };
   std::vector<std::uint8_t> flipped = good;
@@ -177,8 +177,13 @@ TEST(ImageFileTest, TellsFormatsApartByContent) {
 
 TEST(Base64Test, EncodesTheStandardVectorsWithoutLineBreaks) {
   const std::pair<std::string, std::string> vectors[] = {
-      {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
   };
   for (const auto& [plain, encoded] : vectors) {
     const std::span bytes(reinterpret_cast<const std::uint8_t*>(plain.data()), plain.size());

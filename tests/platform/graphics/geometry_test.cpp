@@ -40,11 +40,9 @@ TEST(RectTest, InsetThatLeavesANegativeSideGivesTheNullRect) {
     Rect expected;
   };
   const Case cases[] = {
-      {{0, 0, 100, 50}, {5, 10, 15, 20}, {10, 5, 70, 30}},
-      {{0, 0, 100, 50}, {-5, -5, -5, -5}, {-5, -5, 110, 60}},
+      {{0, 0, 100, 50}, {5, 10, 15, 20}, {10, 5, 70, 30}},  {{0, 0, 100, 50}, {-5, -5, -5, -5}, {-5, -5, 110, 60}},
       {{0, 0, 100, 50}, {25, 0, 25, 0}, {0, 25, 100, 0}},  // exactly zero is kept
-      {{0, 0, 100, 50}, {30, 0, 30, 0}, Rect::null()},
-      {{0, 0, 100, 50}, {0, 60, 0, 41}, Rect::null()},
+      {{0, 0, 100, 50}, {30, 0, 30, 0}, Rect::null()},      {{0, 0, 100, 50}, {0, 60, 0, 41}, Rect::null()},
       {{100, 50, -100, -50}, {5, 5, 5, 5}, {5, 5, 90, 40}},
   };
   for (const Case& c : cases) {
@@ -84,14 +82,11 @@ TEST(RectTest, AspectRatioInsideFitsAndCentres) {
   EXPECT_EQ(rectWithAspectRatioInside({1000, 500}, Rect(0, 0, 300, 300)), Rect(0, 75, 300, 150));
   EXPECT_EQ(rectWithAspectRatioInside({500, 1000}, Rect(10, 0, 300, 300)), Rect(85, 0, 150, 300));
   EXPECT_TRUE(rectWithAspectRatioInside({0, 10}, Rect(0, 0, 10, 10)).isNull());
-  EXPECT_TRUE(rectWithAspectRatioInside({std::numeric_limits<double>::quiet_NaN(), 1},
-                                        Rect(0, 0, 10, 10))
-                  .isNull());
+  EXPECT_TRUE(rectWithAspectRatioInside({std::numeric_limits<double>::quiet_NaN(), 1}, Rect(0, 0, 10, 10)).isNull());
 }
 
 TEST(AffineTransformTest, ComposesInvertsAndMapsRects) {
-  const AffineTransform t =
-      AffineTransform::scaling(2, 3).concat(AffineTransform::translation(10, 20));
+  const AffineTransform t = AffineTransform::scaling(2, 3).concat(AffineTransform::translation(10, 20));
   EXPECT_EQ(t.apply(Point{1, 1}), (Point{12, 23}));
   const Point back = t.inverted().apply(Point{12, 23});
   EXPECT_NEAR(back.x, 1, 1e-12);

@@ -10,10 +10,10 @@ namespace {
 
 using testing::coordinatePattern;
 
-constexpr ImageOrientation kAllOrientations[] = {
-    ImageOrientation::Up,         ImageOrientation::Down,         ImageOrientation::Left,
-    ImageOrientation::Right,      ImageOrientation::UpMirrored,   ImageOrientation::DownMirrored,
-    ImageOrientation::LeftMirrored, ImageOrientation::RightMirrored};
+constexpr ImageOrientation kAllOrientations[] = {ImageOrientation::Up,           ImageOrientation::Down,
+                                                 ImageOrientation::Left,         ImageOrientation::Right,
+                                                 ImageOrientation::UpMirrored,   ImageOrientation::DownMirrored,
+                                                 ImageOrientation::LeftMirrored, ImageOrientation::RightMirrored};
 
 TEST(ImageTest, SizeIsInPointsAndFollowsTheOrientation) {
   const ImagePtr image = Image::create(coordinatePattern(40, 20), 2.0);

@@ -60,8 +60,8 @@ TEST(TextLayoutTest, RunsKeepTheirOwnFonts) {
 TEST(TextLayoutTest, DrawsInItsColourInsideTheRect) {
   auto context = BitmapContext::create({200, 60});
   const Rect box{20, 10, 160, 40};
-  drawText(*context, AttributedText("Scan", Font::boldSystemFont(24), Color::fromHexRGB(0xFF0000)),
-           box, {.alignment = TextAlignment::Center});
+  drawText(*context, AttributedText("Scan", Font::boldSystemFont(24), Color::fromHexRGB(0xFF0000)), box,
+           {.alignment = TextAlignment::Center});
   const PixelBuffer pixels = context->pixels();
   int inked = 0;
   for (int y = 0; y < pixels.height(); ++y) {
@@ -89,7 +89,9 @@ TEST(TextLayoutTest, DrawsInItsColourInsideTheRect) {
 }
 
 TEST(TextLayoutTest, TextThatIsNotUTF8IsRepairedNotFatal) {
-  const AttributedText broken(std::string("ab\xff\xfe" "cd"), Font::systemFont(14));
+  const AttributedText broken(std::string("ab\xff\xfe"
+                                          "cd"),
+                              Font::systemFont(14));
   EXPECT_GT(measureText(broken).width, 0);
   auto context = BitmapContext::create({100, 30});
   drawText(*context, broken, {0, 0, 100, 30});

@@ -17,12 +17,9 @@ struct YCbCr {
 
 // Full-range BT.601, the reference the conversion must meet.
 std::uint32_t expectedARGB(YCbCr c) {
-  const auto clamp8 = [](double v) {
-    return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L));
-  };
+  const auto clamp8 = [](double v) { return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L)); };
   const double y = c.y, cb = c.cb - 128.0, cr = c.cr - 128.0;
-  return argb32(255, clamp8(y + 1.402 * cr), clamp8(y - 0.344136 * cb - 0.714136 * cr),
-                clamp8(y + 1.772 * cb));
+  return argb32(255, clamp8(y + 1.402 * cr), clamp8(y - 0.344136 * cb - 0.714136 * cr), clamp8(y + 1.772 * cb));
 }
 
 void expectClose(std::uint32_t actual, std::uint32_t expected, const char* what) {
@@ -39,9 +36,12 @@ TEST(YuvTest, FullRangeNV12FrameOfKnownColoursConverts) {
     std::uint32_t exact;  // 0 when only the formula is checked
   };
   const Block blocks[] = {
-      {"white", {255, 128, 128}, 0xFFFFFFFF}, {"black", {0, 128, 128}, 0xFF000000},
-      {"grey", {128, 128, 128}, 0xFF808080},  {"red", {76, 85, 255}, 0},
-      {"green", {150, 44, 21}, 0},            {"blue", {29, 255, 107}, 0},
+      {"white", {255, 128, 128}, 0xFFFFFFFF},
+      {"black", {0, 128, 128}, 0xFF000000},
+      {"grey", {128, 128, 128}, 0xFF808080},
+      {"red", {76, 85, 255}, 0},
+      {"green", {150, 44, 21}, 0},
+      {"blue", {29, 255, 107}, 0},
   };
   // One 2 x 2 block per colour side by side, with padded strides like a camera's.
   const int count = static_cast<int>(std::size(blocks));
@@ -58,8 +58,7 @@ TEST(YuvTest, FullRangeNV12FrameOfKnownColoursConverts) {
     chroma[2 * i] = blocks[i].colour.cb;
     chroma[2 * i + 1] = blocks[i].colour.cr;
   }
-  const Result<PixelBuffer> converted =
-      convertFullRangeNV12({width, height, luma, lumaStride, chroma, chromaStride});
+  const Result<PixelBuffer> converted = convertFullRangeNV12({width, height, luma, lumaStride, chroma, chromaStride});
   ASSERT_TRUE(converted) << converted.error();
   const PixelBuffer& argb = converted.value();
   ASSERT_EQ(argb.width(), width);

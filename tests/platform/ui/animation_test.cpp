@@ -15,10 +15,13 @@ TEST_F(AnimationTest, FadeIsRecordedAndCompletesOnTheClock) {
   panel->setAlpha(0);
   panel->setBackgroundColor(gfx::Color::black().withAlpha(0));
   bool finished = false;
-  View::animate(0.3, [&] {
-    panel->setAlpha(1);
-    panel->setBackgroundColor(gfx::Color::black().withAlpha(0.4));
-  }, [&](bool done) { finished = done; });
+  View::animate(
+      0.3,
+      [&] {
+        panel->setAlpha(1);
+        panel->setBackgroundColor(gfx::Color::black().withAlpha(0.4));
+      },
+      [&](bool done) { finished = done; });
   EXPECT_EQ(panel->alpha(), 1.0);  // the model value changes at once
   auto records = Animations::records();
   ASSERT_EQ(records.size(), 2u);
@@ -43,7 +46,8 @@ TEST_F(AnimationTest, DelayedAnimationAndChangesOutsideBlocksAreNotRecorded) {
   v->setAlpha(0.5);
   EXPECT_TRUE(Animations::records().empty());
   int done = 0;
-  View::animate(0.3, 1.0, [&] { v->setAlpha(0); }, [&](bool) { ++done; });
+  View::animate(
+      0.3, 1.0, [&] { v->setAlpha(0); }, [&](bool) { ++done; });
   EXPECT_EQ(Animations::records().at(0).delay, 1.0);
   fnd::RunLoop::main().runFor(1.2);
   EXPECT_EQ(done, 0);

@@ -50,7 +50,8 @@ TEST_F(ControllerTest, LifeCycleOfARootController) {
   auto window = Window::create();
   window->setRootViewController(page);
   window->makeKeyAndVisible();
-  EXPECT_EQ(journal, (std::vector<std::string>{"page loadView", "page viewDidLoad", "page willAppear", "page didAppear"}));
+  EXPECT_EQ(journal,
+            (std::vector<std::string>{"page loadView", "page viewDidLoad", "page willAppear", "page didAppear"}));
   EXPECT_EQ(page->view()->frame(), (gfx::Rect{0, 0, 375, 812}));
   EXPECT_EQ(page->view()->window(), window);
 }
@@ -128,7 +129,8 @@ TEST_F(ControllerTest, PresentAndDismissCompleteOnTheMainRunLoop) {
   pump();
   EXPECT_TRUE(dismissed);
   EXPECT_EQ(flowRoot->presentingViewController(), nullptr);
-  EXPECT_EQ(journal, (std::vector<std::string>{"flow willDisappear", "host willAppear", "flow didDisappear", "host didAppear"}));
+  EXPECT_EQ(journal,
+            (std::vector<std::string>{"flow willDisappear", "host willAppear", "flow didDisappear", "host didAppear"}));
 }
 
 TEST_F(ControllerTest, RotationTransitionsAndRespectsMasks) {
@@ -142,11 +144,11 @@ TEST_F(ControllerTest, RotationTransitionsAndRespectsMasks) {
   long posted = -1;
   gfx::Size screenAtPost;
   auto& center = fnd::NotificationCenter::defaultCenter();
-  auto postToken = center.addObserver(kDeviceOrientationDidChangeNotification, nullptr, nullptr,
-                                      [&](const fnd::Notification& n) {
-                                        posted = n.userInfo["orientation"].int_value();
-                                        screenAtPost = Screen::mainScreen()->bounds().size;
-                                      });
+  auto postToken =
+      center.addObserver(kDeviceOrientationDidChangeNotification, nullptr, nullptr, [&](const fnd::Notification& n) {
+        posted = n.userInfo["orientation"].int_value();
+        screenAtPost = Screen::mainScreen()->bounds().size;
+      });
   journal.clear();
 
   Device::current().rotate(3);

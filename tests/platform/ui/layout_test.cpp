@@ -32,7 +32,8 @@ TEST_F(LayoutTest, ConstraintSystemsGiveTheExpectedFrames) {
   const double r = 0.1;  // the padding ratio the screens use
   const float factor = static_cast<float>(1.0 - 2.0 * r);
   std::vector<Case> cases = {
-      {"portrait viewfinder: width x (1 - 2r), own width x 0.625, centred", false,
+      {"portrait viewfinder: width x (1 - 2r), own width x 0.625, centred",
+       false,
        [&](View& m, View& s) {
          return std::vector{s.widthAnchor().constraintEqualToAnchor(m.widthAnchor(), factor, 0),
                             s.heightAnchor().constraintEqualToAnchor(s.widthAnchor(), 0.625, 0),
@@ -40,7 +41,8 @@ TEST_F(LayoutTest, ConstraintSystemsGiveTheExpectedFrames) {
                             s.centerYAnchor().constraintEqualToAnchor(m.centerYAnchor())};
        },
        {37.5, 312.25, 300, 187.5}},
-      {"landscape viewfinder: H - 106, 1.55 x own height, 20 below centre", true,
+      {"landscape viewfinder: H - 106, 1.55 x own height, 20 below centre",
+       true,
        [](View& m, View& s) {
          return std::vector{s.heightAnchor().constraintEqualToAnchor(m.heightAnchor(), 1.0, -106),
                             s.widthAnchor().constraintEqualToAnchor(s.heightAnchor(), 1.55, 0),
@@ -48,7 +50,8 @@ TEST_F(LayoutTest, ConstraintSystemsGiveTheExpectedFrames) {
                             s.centerXAnchor().constraintEqualToAnchor(m.centerXAnchor())};
        },
        {197.525, 73, 416.95, 269}},
-      {"priorities 250 / 750 / 1000", false,
+      {"priorities 250 / 750 / 1000",
+       false,
        [](View& m, View& s) {
          return std::vector{s.topAnchor().constraintEqualToAnchor(m.topAnchor(), 100),
                             s.leftAnchor().constraintEqualToAnchor(m.leftAnchor()),
@@ -58,7 +61,8 @@ TEST_F(LayoutTest, ConstraintSystemsGiveTheExpectedFrames) {
                             s.bottomAnchor().constraintLessThanOrEqualToAnchor(m.topAnchor(), 130)};
        },
        {0, 100, 10, 30}},
-      {"required inequality beats a 750 equality", false,
+      {"required inequality beats a 750 equality",
+       false,
        [](View& m, View& s) {
          return std::vector{s.topAnchor().constraintEqualToAnchor(m.topAnchor()),
                             s.leftAnchor().constraintGreaterThanOrEqualToAnchor(m.leftAnchor(), 40),
@@ -68,17 +72,19 @@ TEST_F(LayoutTest, ConstraintSystemsGiveTheExpectedFrames) {
                             s.heightAnchor().constraintEqualToConstant(5)};
        },
        {40, 0, 100, 5}},
-      {"a 250 bottom yields to a required top", false,
+      {"a 250 bottom yields to a required top",
+       false,
        [](View& m, View& s) {
-         return std::vector{s.topAnchor().constraintGreaterThanOrEqualToAnchor(m.topAnchor(), 700),
-                            withPriority(s.bottomAnchor().constraintEqualToAnchor(m.safeAreaLayoutGuide().bottomAnchor(), -20),
-                                         250),
-                            s.heightAnchor().constraintEqualToConstant(100),
-                            s.widthAnchor().constraintEqualToAnchor(m.widthAnchor(), 0.9, 0),
-                            s.centerXAnchor().constraintEqualToAnchor(m.centerXAnchor())};
+         return std::vector{
+             s.topAnchor().constraintGreaterThanOrEqualToAnchor(m.topAnchor(), 700),
+             withPriority(s.bottomAnchor().constraintEqualToAnchor(m.safeAreaLayoutGuide().bottomAnchor(), -20), 250),
+             s.heightAnchor().constraintEqualToConstant(100),
+             s.widthAnchor().constraintEqualToAnchor(m.widthAnchor(), 0.9, 0),
+             s.centerXAnchor().constraintEqualToAnchor(m.centerXAnchor())};
        },
        {18.75, 700, 337.5, 100}},
-      {"safe area in portrait", false,
+      {"safe area in portrait",
+       false,
        [](View& m, View& s) {
          auto g = m.safeAreaLayoutGuide();
          return std::vector{s.topAnchor().constraintEqualToAnchor(g.topAnchor()),
@@ -87,7 +93,8 @@ TEST_F(LayoutTest, ConstraintSystemsGiveTheExpectedFrames) {
                             s.bottomAnchor().constraintEqualToAnchor(g.bottomAnchor(), -20)};
        },
        {0, 44, 375, 714}},
-      {"safe area in landscape", true,
+      {"safe area in landscape",
+       true,
        [](View& m, View& s) {
          auto g = m.safeAreaLayoutGuide();
          return std::vector{s.topAnchor().constraintEqualToAnchor(g.topAnchor()),
@@ -155,16 +162,14 @@ TEST_F(LayoutTest, WrappingLabelTakesTheHeightForItsWidth) {
 TEST_F(LayoutTest, RepeatedActivationAndDeactivationSwitchesCleanly) {
   auto window = makeWindow();
   auto v = constrainedChild(*window);
-  std::vector<LayoutConstraintPtr> portrait = {
-      v->topAnchor().constraintEqualToAnchor(window->topAnchor(), 10),
-      v->leftAnchor().constraintEqualToAnchor(window->leftAnchor(), 10),
-      v->widthAnchor().constraintEqualToConstant(100),
-      v->heightAnchor().constraintEqualToConstant(50)};
-  std::vector<LayoutConstraintPtr> landscape = {
-      v->bottomAnchor().constraintEqualToAnchor(window->bottomAnchor(), -10),
-      v->rightAnchor().constraintEqualToAnchor(window->rightAnchor(), -10),
-      v->widthAnchor().constraintEqualToConstant(60),
-      v->heightAnchor().constraintEqualToConstant(30)};
+  std::vector<LayoutConstraintPtr> portrait = {v->topAnchor().constraintEqualToAnchor(window->topAnchor(), 10),
+                                               v->leftAnchor().constraintEqualToAnchor(window->leftAnchor(), 10),
+                                               v->widthAnchor().constraintEqualToConstant(100),
+                                               v->heightAnchor().constraintEqualToConstant(50)};
+  std::vector<LayoutConstraintPtr> landscape = {v->bottomAnchor().constraintEqualToAnchor(window->bottomAnchor(), -10),
+                                                v->rightAnchor().constraintEqualToAnchor(window->rightAnchor(), -10),
+                                                v->widthAnchor().constraintEqualToConstant(60),
+                                                v->heightAnchor().constraintEqualToConstant(30)};
   for (int round = 0; round < 5; ++round) {
     LayoutConstraint::deactivateConstraints(landscape);
     LayoutConstraint::activateConstraints(portrait);
@@ -283,10 +288,11 @@ TEST_F(LayoutTest, LayoutSubviewsRunsAfterConstraintsWithFinalFrames) {
   parent->setFrame({0, 0, 200, 200});
   window->addSubview(parent);
   parent->child = constrainedChild(*parent);
-  LayoutConstraint::activateConstraints({parent->child->leftAnchor().constraintEqualToAnchor(parent->leftAnchor(), 5),
-                                         parent->child->topAnchor().constraintEqualToAnchor(parent->topAnchor(), 5),
-                                         parent->child->rightAnchor().constraintEqualToAnchor(parent->rightAnchor(), -5),
-                                         parent->child->heightAnchor().constraintEqualToConstant(10)});
+  LayoutConstraint::activateConstraints(
+      {parent->child->leftAnchor().constraintEqualToAnchor(parent->leftAnchor(), 5),
+       parent->child->topAnchor().constraintEqualToAnchor(parent->topAnchor(), 5),
+       parent->child->rightAnchor().constraintEqualToAnchor(parent->rightAnchor(), -5),
+       parent->child->heightAnchor().constraintEqualToConstant(10)});
   window->layoutIfNeeded();
   ASSERT_FALSE(parent->seen.empty());
   EXPECT_EQ(parent->seen.back(), (gfx::Rect{5, 5, 190, 10}));

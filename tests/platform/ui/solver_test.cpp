@@ -19,7 +19,7 @@ TEST(Solver, RequiredEqualitiesAndInequalitiesHold) {
   Expression r(right);
   r.add(left, -1.0).add(width, -1.0);
   ASSERT_EQ(s.addConstraint(Constraint(r, Relation::Equal)), AddResult::Added);
-  ASSERT_EQ(s.addConstraint(Constraint(Expression(left) .add(Expression(-10.0)), Relation::Equal)), AddResult::Added);
+  ASSERT_EQ(s.addConstraint(Constraint(Expression(left).add(Expression(-10.0)), Relation::Equal)), AddResult::Added);
   Expression w(width);
   w.constant = -100.0;
   ASSERT_EQ(s.addConstraint(Constraint(w, Relation::GreaterOrEqual)), AddResult::Added);
