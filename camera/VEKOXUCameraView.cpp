@@ -3,7 +3,7 @@
 #include "common/VEKOXUCommUtil.h"
 #include "common/VEKOXUImgUtil.h"
 #include "common/VEKTrelisInternalConfig.h"
-#include "common/VEKTrelisUIConfig.h"
+#include "trelis/VEKTrelisUIConfig.h"
 #include "platform/foundation/clock.h"
 #include "platform/ui/application.h"
 

@@ -1,6 +1,6 @@
-#include "common/VEKOXUCameraWrapperViewPhotoConfig.h"
+#include "trelis/VEKOXUCameraWrapperViewPhotoConfig.h"
 
-#include "common/VEKOXUReqConfig.h"
+#include "trelis/VEKOXUReqConfig.h"
 
 json11::Json::object VEKOXUCameraWrapperViewPhotoConfig::documentEntries() const {
   return json11::Json::object{

@@ -1,4 +1,4 @@
-#include "common/VEKOXUCameraWrapperViewScanConfig.h"
+#include "trelis/VEKOXUCameraWrapperViewScanConfig.h"
 
 json11::Json VEKOXUCameraWrapperViewScanConfig::toDict() const {
   auto entries = documentEntries();

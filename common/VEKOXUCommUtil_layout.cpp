@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "common/VEKOXUCommUtil.h"
-#include "common/VEKTrelisConfig.h"
+#include "trelis/VEKTrelisConfig.h"
 #include "common/VEKTrelisInternalConfig.h"
-#include "common/VEKTrelisUIConfig.h"
+#include "trelis/VEKTrelisUIConfig.h"
 #include "platform/ui/application.h"
 #include "platform/ui/device.h"
 #include "platform/ui/orientation.h"

@@ -1,4 +1,4 @@
-#include "common/VEKOXUReqConfig.h"
+#include "trelis/VEKOXUReqConfig.h"
 
 #include <array>
 #include <string_view>

@@ -1,6 +1,6 @@
-#include "common/VEKTrelisConfig.h"
+#include "trelis/VEKTrelisConfig.h"
 
-#include "common/VEKOXUReqConfig.h"
+#include "trelis/VEKOXUReqConfig.h"
 
 #include <cmath>
 #include <cstdint>

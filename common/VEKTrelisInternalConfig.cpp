@@ -1,6 +1,6 @@
 #include "common/VEKTrelisInternalConfig.h"
 
-#include "common/VEKOXUReqConfig.h"
+#include "trelis/VEKOXUReqConfig.h"
 
 #include "platform/foundation/app_info.h"
 #include "platform/ui/screen.h"

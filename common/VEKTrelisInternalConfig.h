@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/VEKTrelisConfig.h"
+#include "trelis/VEKTrelisConfig.h"
 
 #include "platform/graphics/geometry.h"
 

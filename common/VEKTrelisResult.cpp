@@ -1,4 +1,4 @@
-#include "common/VEKTrelisResult.h"
+#include "trelis/VEKTrelisResult.h"
 
 #include "common/VEKDictReads.h"
 

@@ -5,9 +5,9 @@
 #include <limits>
 
 #include "common/VEKOXUImgUtil.h"
-#include "common/VEKTrelisConfig.h"
+#include "trelis/VEKTrelisConfig.h"
 #include "common/VEKTrelisInternalConfig.h"
-#include "common/VEKTrelisResult.h"
+#include "trelis/VEKTrelisResult.h"
 #include "platform/foundation/app_info.h"
 #include "service/VEKNetworkReachabilityUtil.h"
 

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <random>
 
-#include "common/VEKTrelisResult.h"
+#include "trelis/VEKTrelisResult.h"
 #include "platform/foundation/clock.h"
 #include "platform/foundation/dispatch_queue.h"
 #include "platform/foundation/user_defaults.h"

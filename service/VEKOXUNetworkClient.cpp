@@ -6,7 +6,7 @@
 #include "common/VEKDictReads.h"
 #include "common/VEKOXUCommUtil.h"
 #include "common/VEKOXUImgUtil.h"
-#include "common/VEKOXUReqConfig.h"
+#include "trelis/VEKOXUReqConfig.h"
 #include "common/VEKTrelisInternalConfig.h"
 #include "platform/foundation/dispatch_queue.h"
 #include "platform/foundation/log.h"

@@ -6,8 +6,8 @@
 #include <future>
 
 #include "camera/VEKOXUCameraView.h"
-#include "common/VEKTrelisConfig.h"
-#include "common/VEKTrelisUIConfig.h"
+#include "trelis/VEKTrelisConfig.h"
+#include "trelis/VEKTrelisUIConfig.h"
 #include "platform/ui/application.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/media/camera_permission.h"

@@ -1,4 +1,4 @@
-#include "common/VEKClassObject.h"
+#include "trelis/VEKClassObject.h"
 
 #include <gtest/gtest.h>
 

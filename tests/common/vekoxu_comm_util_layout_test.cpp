@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "common/VEKOXUCommUtil.h"
-#include "common/VEKTrelisConfig.h"
+#include "trelis/VEKTrelisConfig.h"
 #include "common/VEKTrelisInternalConfig.h"
-#include "common/VEKTrelisUIConfig.h"
+#include "trelis/VEKTrelisUIConfig.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/ui/application.h"
 #include "platform/ui/device.h"

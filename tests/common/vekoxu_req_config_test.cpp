@@ -1,6 +1,6 @@
-#include "common/VEKOXUCameraWrapperViewPhotoConfig.h"
-#include "common/VEKOXUCameraWrapperViewScanConfig.h"
-#include "common/VEKOXUReqConfig.h"
+#include "trelis/VEKOXUCameraWrapperViewPhotoConfig.h"
+#include "trelis/VEKOXUCameraWrapperViewScanConfig.h"
+#include "trelis/VEKOXUReqConfig.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "common/VEKTrelisConfig.h"
-#include "common/VEKTrelisDelegate.h"
+#include "trelis/VEKTrelisConfig.h"
+#include "trelis/VEKTrelisDelegate.h"
 
 #include <gtest/gtest.h>
 

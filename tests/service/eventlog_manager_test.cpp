@@ -6,7 +6,7 @@
 #include <set>
 #include <thread>
 
-#include "common/VEKTrelisResult.h"
+#include "trelis/VEKTrelisResult.h"
 #include "tests/service/eventlog_fixture.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "common/VEKTrelisConfig.h"
+#include "trelis/VEKTrelisConfig.h"
 #include "common/VEKTrelisInternalConfig.h"
-#include "common/VEKTrelisResult.h"
+#include "trelis/VEKTrelisResult.h"
 #include "platform/foundation/app_info.h"
 #include "platform/graphics/base64.h"
 #include "platform/graphics/jpeg_codec.h"

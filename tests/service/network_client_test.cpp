@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "common/VEKOXUReqConfig.h"
+#include "trelis/VEKOXUReqConfig.h"
 #include "common/VEKTrelisInternalConfig.h"
 #include "platform/foundation/app_info.h"
 #include "platform/foundation/dispatch_queue.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/VEKOXUCameraWrapperViewPhotoConfig.h"
+#include "trelis/VEKOXUCameraWrapperViewPhotoConfig.h"
 
 // Scan mode takes the same document settings as photo mode, plus the length of the countdown,
 // which the component reads at every countdown start.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/VEKClassObject.h"
-#include "common/VEKTrelisUIConfig.h"
+#include "trelis/VEKClassObject.h"
+#include "trelis/VEKTrelisUIConfig.h"
 
 #include <json11.hpp>
 
