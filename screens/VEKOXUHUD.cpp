@@ -25,6 +25,12 @@ gfx::Rect mainScreenBounds() {
   return screen ? screen->bounds() : gfx::Rect{};
 }
 
+void placeIfMoved(ui::View& view, const gfx::Rect& frame) {
+  if (view.frame() != frame) {
+    view.setFrame(frame);
+  }
+}
+
 }  // namespace
 
 VEKOXUHUD::VEKOXUHUD() {
@@ -127,7 +133,11 @@ void VEKOXUHUD::fadeOutLater(const std::shared_ptr<VEKOXUHUD>& panel, double del
 
 gfx::Size VEKOXUHUD::sizeThatFits(gfx::Size size) const {
   const double maxLineWidth = size.width - kHorizontalPadding - kLabelMarginToScreen;
-  msgLabel_->setPreferredMaxLayoutWidth(maxLineWidth);
+  // Only real changes are written: this runs inside the layout pass, and every write asks for
+  // another pass.
+  if (msgLabel_->preferredMaxLayoutWidth() != maxLineWidth) {
+    msgLabel_->setPreferredMaxLayoutWidth(maxLineWidth);
+  }
   const gfx::Size text = msgLabel_->sizeThatFits({std::max(maxLineWidth, 1.0), size.height});
   double width = text.width + kHorizontalPadding;
   if (width < maxLineWidth) {
@@ -139,13 +149,13 @@ gfx::Size VEKOXUHUD::sizeThatFits(gfx::Size size) const {
   const bool spinnerShown = !indicatorView_->isHidden();
   const bool labelShown = !msgLabel_->isHidden();
   if (spinnerShown) {
-    indicatorView_->setFrame({(width - kSpinnerSide) / 2, kTopMargin, kSpinnerSide, kSpinnerSide});
+    placeIfMoved(*indicatorView_, {(width - kSpinnerSide) / 2, kTopMargin, kSpinnerSide, kSpinnerSide});
     contentTop = kTopMargin + kSpinnerSide + (labelShown ? kSpinnerToText : 0);
   }
   double height = contentTop + kBottomMargin;
   if (labelShown) {
     const double labelTop = spinnerShown ? kTopMargin + kSpinnerSide + kSpinnerToText : kTopMargin;
-    msgLabel_->setFrame({(width - text.width) / 2, labelTop, text.width, text.height});
+    placeIfMoved(*msgLabel_, {(width - text.width) / 2, labelTop, text.width, text.height});
     height = contentTop + text.height + kBottomMargin;
   }
   return {width, std::min(size.height, height)};
