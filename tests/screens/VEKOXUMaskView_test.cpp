@@ -9,48 +9,15 @@ namespace {
 
 class VEKOXUMaskViewTest : public ScreensTest {
  protected:
-  // The camera view of the scan screen: in portrait 90 % of the width at 0.625 of that high,
-  // centred; in landscape the height less 106 at 1.55 of that wide, 20 below the centre. The mask
-  // view fills it.
+  // The mask view fills the camera view, as on the scan screen.
   struct Viewfinder {
     std::shared_ptr<ui::View> camera;
     std::shared_ptr<VEKOXUMaskView> mask;
   };
   static Viewfinder viewfinderIn(ui::Window& window, bool portrait) {
     Viewfinder v;
-    v.camera = std::make_shared<ui::View>();
-    v.camera->setTranslatesAutoresizingMaskIntoConstraints(false);
-    v.camera->setBackgroundColor(VEKOXUCommUtil::colorWithHexRGB(0x8C867C, 1));  // a desk
-    v.camera->setClipsToBounds(true);
-    window.addSubview(v.camera);
+    v.camera = cameraViewIn(window, portrait);
     auto& c = *v.camera;
-    // A card lying on it, as the camera would show one.
-    auto card = std::make_shared<ui::View>();
-    card->setTranslatesAutoresizingMaskIntoConstraints(false);
-    card->setBackgroundColor(VEKOXUCommUtil::colorWithHexRGB(0xE9EDF1, 1));
-    card->layer()->setCornerRadius(10);
-    c.addSubview(card);
-    ui::LayoutConstraint::activateConstraints({
-        card->widthAnchor().constraintEqualToAnchor(c.widthAnchor(), 0.8, 0),
-        card->heightAnchor().constraintEqualToAnchor(c.heightAnchor(), 0.8, 0),
-        card->centerXAnchor().constraintEqualToAnchor(c.centerXAnchor()),
-        card->centerYAnchor().constraintEqualToAnchor(c.centerYAnchor()),
-    });
-    if (portrait) {
-      ui::LayoutConstraint::activateConstraints({
-          c.widthAnchor().constraintEqualToAnchor(window.widthAnchor(), 0.9, 0),
-          c.heightAnchor().constraintEqualToAnchor(c.widthAnchor(), 0.625, 0),
-          c.centerXAnchor().constraintEqualToAnchor(window.centerXAnchor()),
-          c.centerYAnchor().constraintEqualToAnchor(window.centerYAnchor()),
-      });
-    } else {
-      ui::LayoutConstraint::activateConstraints({
-          c.heightAnchor().constraintEqualToAnchor(window.heightAnchor(), 1.0, -106),
-          c.widthAnchor().constraintEqualToAnchor(c.heightAnchor(), 1.55, 0),
-          c.centerYAnchor().constraintEqualToAnchor(window.centerYAnchor(), 20),
-          c.centerXAnchor().constraintEqualToAnchor(window.centerXAnchor()),
-      });
-    }
     v.mask = std::make_shared<VEKOXUMaskView>();
     v.mask->setBackgroundColor(gfx::Color::clear());
     v.mask->setMaskColor(VEKOXUCommUtil::colorWithHexRGB(0xF6F6F5, 1));

@@ -83,6 +83,45 @@ class ScreensTest : public ::testing::Test {
   std::shared_ptr<VEKTrelisConfig> config_;
 };
 
+// A stand-in for the scan screen's camera view, placed as that screen places it: in portrait 90 %
+// of the width and 0.625 of that high, centred; in landscape the height less 106 and 1.55 of that
+// wide, 20 below the centre. It shows a card lying on a desk.
+inline std::shared_ptr<ui::View> cameraViewIn(ui::View& main, bool portrait) {
+  auto camera = std::make_shared<ui::View>();
+  camera->setTranslatesAutoresizingMaskIntoConstraints(false);
+  camera->setBackgroundColor(VEKOXUCommUtil::colorWithHexRGB(0x8C867C, 1));
+  camera->setClipsToBounds(true);
+  main.addSubview(camera);
+  auto& c = *camera;
+  if (portrait) {
+    ui::LayoutConstraint::activateConstraints({
+        c.widthAnchor().constraintEqualToAnchor(main.widthAnchor(), 0.9, 0),
+        c.heightAnchor().constraintEqualToAnchor(c.widthAnchor(), 0.625, 0),
+        c.centerXAnchor().constraintEqualToAnchor(main.centerXAnchor()),
+        c.centerYAnchor().constraintEqualToAnchor(main.centerYAnchor()),
+    });
+  } else {
+    ui::LayoutConstraint::activateConstraints({
+        c.heightAnchor().constraintEqualToAnchor(main.heightAnchor(), 1.0, -106),
+        c.widthAnchor().constraintEqualToAnchor(c.heightAnchor(), 1.55, 0),
+        c.centerYAnchor().constraintEqualToAnchor(main.centerYAnchor(), 20),
+        c.centerXAnchor().constraintEqualToAnchor(main.centerXAnchor()),
+    });
+  }
+  auto card = std::make_shared<ui::View>();
+  card->setTranslatesAutoresizingMaskIntoConstraints(false);
+  card->setBackgroundColor(VEKOXUCommUtil::colorWithHexRGB(0xE9EDF1, 1));
+  card->layer()->setCornerRadius(10);
+  c.addSubview(card);
+  ui::LayoutConstraint::activateConstraints({
+      card->widthAnchor().constraintEqualToAnchor(c.widthAnchor(), 0.8, 0),
+      card->heightAnchor().constraintEqualToAnchor(c.heightAnchor(), 0.8, 0),
+      card->centerXAnchor().constraintEqualToAnchor(c.centerXAnchor()),
+      card->centerYAnchor().constraintEqualToAnchor(c.centerYAnchor()),
+  });
+  return camera;
+}
+
 inline void expectFrame(const ui::View& view, gfx::Rect expected, double tolerance = 1e-3) {
   gfx::Rect f = view.frame();
   EXPECT_NEAR(f.origin.x, expected.origin.x, tolerance) << f;
