@@ -13,6 +13,7 @@
 #include "trelis/VEKClassObject.h"
 #include "trelis/VEKTrelisConfig.h"
 
+#include <exception>
 #include <memory>
 #include <string>
 
