@@ -7,21 +7,24 @@ namespace ukv {
 
 void TrelisService::initialize(const std::vector<std::vector<char>>& model_bytes,
                                const TrelisServiceConfiguration& cfg) {
-  Encryption encryption;
   if (model_bytes.size() != 2) throw "wrong model_bytes size";
   config = cfg;
-  std::vector<char> detector_bytes = model_bytes[0];
-  std::vector<char> quality_bytes = model_bytes[1];
+  // Deciphered straight from the caller's bytes, and plain ones read where they are: no copy of
+  // the networks' megabytes before the work starts.
+  std::vector<char> detector_plain;
+  std::vector<char> quality_plain;
+  const std::vector<char>* detector_bytes = &model_bytes[0];
+  const std::vector<char>* quality_bytes = &model_bytes[1];
   if (config.models_encrypted) {
-    std::vector<char> plain;
-    encryption.decrypt(detector_bytes, plain);
-    detector_bytes.swap(plain);
-    encryption.decrypt(quality_bytes, plain);
-    quality_bytes.swap(plain);
+    Encryption encryption;
+    encryption.decrypt(model_bytes[0], detector_plain);
+    encryption.decrypt(model_bytes[1], quality_plain);
+    detector_bytes = &detector_plain;
+    quality_bytes = &quality_plain;
   }
   // Both loads run so that each reports its container, even when the first one fails.
-  const int quality_status = quality_model.load_from_memory(quality_bytes);
-  const int detector_status = detector.load_from_memory(detector_bytes);
+  const int quality_status = quality_model.load_from_memory(*quality_bytes);
+  const int detector_status = detector.load_from_memory(*detector_bytes);
   if (quality_status != 0 || detector_status != 0) throw "load model error";
 }
 
@@ -34,10 +37,14 @@ void TrelisService::predict(ncnn::Mat img, TrelisServiceResult& result) {
     return;
   }
 
-  std::vector<float> quality;
+  // The outputs go into kept vectors: after the first frame a frame makes no allocation of ours.
+  std::vector<float>& quality = quality_;
+  quality.clear();
   if (config.use_detection) {
-    std::vector<float> scores;
-    std::vector<float> box;
+    std::vector<float>& scores = scores_;
+    std::vector<float>& box = box_;
+    scores.clear();
+    box.clear();
     detector.predict(img, scores, box);
     if (scores.empty() || config.card_min_score > scores.front()) {
       result.card_exists = false;
