@@ -3,28 +3,27 @@
 #include "engine/card_box.h"
 #include "engine/encryption.h"
 
+#include <memory>
+
 namespace ukv {
 
 void TrelisService::initialize(const std::vector<std::vector<char>>& model_bytes,
                                const TrelisServiceConfiguration& cfg) {
   if (model_bytes.size() != 2) throw "wrong model_bytes size";
   config = cfg;
-  // Deciphered straight from the caller's bytes, and plain ones read where they are: no copy of
-  // the networks' megabytes before the work starts.
-  std::vector<char> detector_plain;
-  std::vector<char> quality_plain;
-  const std::vector<char>* detector_bytes = &model_bytes[0];
-  const std::vector<char>* quality_bytes = &model_bytes[1];
-  if (config.models_encrypted) {
-    Encryption encryption;
-    encryption.decrypt(model_bytes[0], detector_plain);
-    encryption.decrypt(model_bytes[1], quality_plain);
-    detector_bytes = &detector_plain;
-    quality_bytes = &quality_plain;
-  }
+  // Plain containers are read where they are. Enciphered ones are deciphered straight into memory
+  // the model then keeps its weights in: the networks' megabytes are written once, not copied,
+  // cleared or copied again.
+  Encryption encryption;
+  auto load = [&](Model& model, const std::vector<char>& bytes) {
+    if (!config.models_encrypted) return model.load_from_memory(bytes);
+    auto plain = std::make_unique_for_overwrite<unsigned char[]>(bytes.size() + 1);
+    encryption.decrypt(bytes.data(), bytes.size(), reinterpret_cast<char*>(plain.get()));
+    return model.load_from_memory(std::move(plain), bytes.size());
+  };
   // Both loads run so that each reports its container, even when the first one fails.
-  const int quality_status = quality_model.load_from_memory(*quality_bytes);
-  const int detector_status = detector.load_from_memory(*detector_bytes);
+  const int quality_status = load(quality_model, model_bytes[1]);
+  const int detector_status = load(detector, model_bytes[0]);
   if (quality_status != 0 || detector_status != 0) throw "load model error";
 }
 
