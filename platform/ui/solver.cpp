@@ -324,6 +324,9 @@ struct Solver::Impl {
     return {};
   }
 
+  // Replaces a symbol that just became basic everywhere else, the objectives included: a basic
+  // symbol must appear in no other row, or reading a row's constant would not give its value.
+  // Rows pushed negative by the substitution are noted for the dual simplex.
   void substitute(const Symbol& symbol, const Row& row) {
     for (auto& [basic, r] : rows) {
       r.substitute(symbol, row);
@@ -540,9 +543,14 @@ struct Solver::Impl {
     }
   }
 
+  // Moves an edit constraint's constant by the change in the suggestion without rebuilding: the
+  // change only shifts row constants, so the objective stays optimal and only feasibility can
+  // break, which the dual simplex then mends.
   void applySuggestion(EditInfo& info, double value) {
     double delta = value - info.constant;
     info.constant = value;
+    // If one of the edit's error symbols is basic, its row alone carries the constant: the plus
+    // error grows as the value falls, the minus error as it rises.
     auto it = rows.find(info.tag.marker);
     if (it != rows.end()) {
       if (it->second.add(-delta) < 0.0) infeasible.push_back(it->first);
@@ -555,6 +563,7 @@ struct Solver::Impl {
       dualOptimize();
       return;
     }
+    // Otherwise both are parametric at zero and every row that holds the marker moves with it.
     for (auto& [basic, row] : rows) {
       double c = row.coefficientFor(info.tag.marker);
       if (c != 0.0 && row.add(delta * c) < 0.0 && basic.type != SymbolType::External) infeasible.push_back(basic);
