@@ -21,7 +21,10 @@ struct PlaneWindow {
 
 bool windowOf(const gfx::BiPlanarFrame& frame, const gfx::Rect& rect, PlaneWindow& window) {
   if (rect.isNull() || rect.isEmpty()) return false;
-  if (rect.minX() < 0 || rect.minY() < 0 || rect.maxX() > frame.width || rect.maxY() > frame.height) return false;
+  // Written so that a NaN edge fails too.
+  if (!(rect.minX() >= 0 && rect.minY() >= 0 && rect.maxX() <= frame.width && rect.maxY() <= frame.height)) {
+    return false;
+  }
   const int left = static_cast<int>(rect.minX());
   const int top = static_cast<int>(rect.minY());
   const int right = static_cast<int>(rect.maxX());

@@ -173,6 +173,7 @@ TEST(FramePictures, RectanglesOutsideTheFrameOrEmptyGiveNothing) {
   EXPECT_EQ(pictures.scaledImage(buffer->frame(), {0, 0, 66, 48}, O::Up, {10, 10}), nullptr);
   EXPECT_EQ(VEKOXUFramePictures::viewfinderImage(buffer->frame(), {60, 0, 10, 10}, O::Up), nullptr);
   EXPECT_EQ(VEKOXUFramePictures::viewfinderImage(buffer->frame(), {1.5, 0, 10, 10}, O::Up), nullptr);
+  EXPECT_EQ(VEKOXUFramePictures::viewfinderImage(buffer->frame(), {std::nan(""), 0, 10, 10}, O::Up), nullptr);
 }
 
 }  // namespace
