@@ -25,7 +25,7 @@ constexpr double kDay = 24 * 3600;
 
 // Sessions per seed; the sanitizer builds run fewer to stay well inside the CI budget.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr int kSessionsPerSeed = 700;
+constexpr int kSessionsPerSeed = 1000;
 #else
 constexpr int kSessionsPerSeed = 2000;
 #endif
@@ -63,7 +63,7 @@ struct LedgerEntry {
   std::string removedBecause;  // "age", "cap" or "crash"
 };
 
-class EventLogStoreSoak : public EventLogStore {
+class EventLogStoreSoak : public EventLogStore, public ::testing::WithParamInterface<std::uint32_t> {
  protected:
   void SetUp() override {
     EventLogStore::SetUp();
@@ -346,14 +346,9 @@ class EventLogStoreSoak : public EventLogStore {
   std::shared_ptr<fnd::FaultInjectingFileManager> faults;
 };
 
-TEST_F(EventLogStoreSoak, EveryLogIsAcknowledgedOnceOrRemovedForAStatedReason) {
-  for (const std::uint32_t seed : {1u, 2u}) {
-    SCOPED_TRACE(seed);
-    runSoak(seed);
-    ledger.clear();
-    maxInFlight = 0;
-    injectedFaults = 0;
-  }
-}
+// Each seed is a fresh installation: the per-install id is made under the faults too.
+TEST_P(EventLogStoreSoak, EveryLogIsAcknowledgedOnceOrRemovedForAStatedReason) { runSoak(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, EventLogStoreSoak, ::testing::Values(1u, 2u, 3u));
 
 }  // namespace
