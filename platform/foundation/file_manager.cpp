@@ -56,6 +56,14 @@ void FileManager::setDefaultManager(std::shared_ptr<FileManager> manager) {
   installedManager() = manager ? std::move(manager) : std::make_shared<LocalFileManager>();
 }
 
+bool FileManager::createAtomically(const fs::path& path, std::string_view content, std::error_code* error) {
+  const fs::path staged = LocalFileManager::temporaryPathFor(path);
+  if (!writeAtomically(staged, content, error)) return false;
+  if (moveItem(staged, path, error)) return true;
+  removeItem(staged);
+  return false;
+}
+
 fs::path LocalFileManager::temporaryPathFor(const fs::path& destination) {
   // Hidden, and with an extension other than the destination's.
   const std::string suffix = destination.extension() == ".tmp" ? ".partial" : ".tmp";

@@ -41,9 +41,10 @@ class FileManager {
   virtual bool writeAtomically(const std::filesystem::path& path, std::string_view content,
                                std::error_code* error = nullptr) = 0;
   // The same, for a new file: fails (file_exists) rather than replace an existing destination,
-  // even one that appeared after the caller looked.
+  // even one that appeared after the caller looked. By default a writeAtomically() under a
+  // unique hidden name beside it, then a moveItem().
   virtual bool createAtomically(const std::filesystem::path& path, std::string_view content,
-                                std::error_code* error = nullptr) = 0;
+                                std::error_code* error = nullptr);
   // Moves a file or directory; fails (file_exists) rather than replace an existing destination.
   virtual bool moveItem(const std::filesystem::path& from, const std::filesystem::path& to,
                         std::error_code* error = nullptr) = 0;

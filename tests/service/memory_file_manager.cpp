@@ -114,25 +114,13 @@ std::optional<std::string> MemoryFileManager::contentsOfFile(const fs::path& pat
   return entry->content;
 }
 
-bool MemoryFileManager::writeLocked(const std::string& key, std::string_view content, bool replace,
-                                    std::error_code* error) {
-  if (!parentIsDirectoryLocked(key)) return fail(error, std::errc::no_such_file_or_directory);
-  if (const Entry* entry = findLocked(key)) {
-    if (entry->directory) return fail(error, std::errc::is_a_directory);
-    if (!replace) return fail(error, std::errc::file_exists);
-  }
-  entries_[key] = Entry{false, std::string(content)};
-  return succeed(error);
-}
-
 bool MemoryFileManager::writeAtomically(const fs::path& path, std::string_view content, std::error_code* error) {
   std::lock_guard lock(mutex_);
-  return writeLocked(keyOf(path), content, true, error);
-}
-
-bool MemoryFileManager::createAtomically(const fs::path& path, std::string_view content, std::error_code* error) {
-  std::lock_guard lock(mutex_);
-  return writeLocked(keyOf(path), content, false, error);
+  const std::string key = keyOf(path);
+  if (!parentIsDirectoryLocked(key)) return fail(error, std::errc::no_such_file_or_directory);
+  if (const Entry* entry = findLocked(key); entry && entry->directory) return fail(error, std::errc::is_a_directory);
+  entries_[key] = Entry{false, std::string(content)};
+  return succeed(error);
 }
 
 bool MemoryFileManager::moveItem(const fs::path& from, const fs::path& to, std::error_code* error) {

@@ -1,7 +1,8 @@
 #pragma once
 
 // A file system held in memory, for tests that run thousands of file operations: no disk, no
-// fsync, and the same answers on every run.
+// fsync, and the same answers on every run. New files are made by the base class's
+// createAtomically() (a write, then a move that never replaces).
 
 #include <map>
 #include <mutex>
@@ -22,8 +23,6 @@ class MemoryFileManager final : public fnd::FileManager {
                                             std::error_code* error = nullptr) const override;
   bool writeAtomically(const std::filesystem::path& path, std::string_view content,
                        std::error_code* error = nullptr) override;
-  bool createAtomically(const std::filesystem::path& path, std::string_view content,
-                        std::error_code* error = nullptr) override;
   bool moveItem(const std::filesystem::path& from, const std::filesystem::path& to,
                 std::error_code* error = nullptr) override;
 
@@ -37,7 +36,6 @@ class MemoryFileManager final : public fnd::FileManager {
   static std::string keyOf(const std::filesystem::path& path);
   const Entry* findLocked(const std::string& key) const;
   bool parentIsDirectoryLocked(const std::string& key) const;
-  bool writeLocked(const std::string& key, std::string_view content, bool replace, std::error_code* error);
   // The entry and everything below it.
   std::vector<Entries::iterator> subtreeLocked(const std::string& key);
 
