@@ -117,6 +117,9 @@ class VEKOXUCameraWrapperView : public ui::View {
   gfx::Rect viewfinderArea() const { return viewfinderArea_; }
   void setViewfinderArea(const gfx::Rect& area) { viewfinderArea_ = area; }
 
+  // The session state shared with the built-in screens (camera/VEKOXUMainViewModel.h); nullptr
+  // before the first start.
+  const std::shared_ptr<VEKOXUMainViewModel>& viewModel() const { return viewModel_; }
   // The photo shown over the camera picture in photo mode (nullptr before the first photo).
   const std::shared_ptr<ui::ImageView>& previewImgView() const { return previewImgView_; }
 
