@@ -60,6 +60,7 @@ void VEKOXUCameraWrapperView::takePhotoModeImgDidCaptured(const gfx::ImagePtr& i
         previewImgView_->rightAnchor().constraintEqualToAnchor(rightAnchor()),
         previewImgView_->bottomAnchor().constraintEqualToAnchor(bottomAnchor()),
     });
+    setNeedsLayout();
   }
   previewImgView_->setHidden(false);
   // The viewfinder frame includes the margins the camera view hides; the preview shows only

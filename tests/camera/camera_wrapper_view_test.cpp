@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/camera/wrapper_view_fixture.h"
+#include "trelis/VEKOXUReqConfig.h"
 
 namespace {
 
@@ -112,6 +113,181 @@ TEST_F(CameraWrapperView, ScanSessionsSendTheirMessagesInOrder) {
     EXPECT_EQ(recorder->results[0]->eventId(), logId);
     EXPECT_EQ(component->viewModel()->state(), c.state);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CameraWrapperView, PhotoSessionsSendTheirMessagesInOrder) {
+  struct Case {
+    const char* what;
+    Road road;
+    // "frames" lets the camera run a fifth of a second; the others call the method of that name.
+    std::vector<std::string> steps;
+    Messages expected;
+    std::optional<long> code;
+    long state;
+  };
+  const Case cases[] = {
+      {"capture, discard, capture, use, then nothing more",
+       Road::OnPremise,
+       {"frames", "capture", "discard", "frames", "capture", "use", "capture", "use"},
+       {"start", "photo", "photo", "upload", "uploaded", "complete -2"},
+       -2,
+       6},
+      {"service refuses the photo",
+       Road::ServiceRefuses,
+       {"frames", "capture", "use"},
+       {"start", "photo", "upload", "uploaded ID_NOT_CLEAR", "complete -1"},
+       -1,
+       6},
+      {"no network",
+       Road::NoNetwork,
+       {"frames", "capture", "use"},
+       {"start", "photo", "upload", "uploaded NETWORK_REQUEST_FAILED", "complete 5"},
+       5,
+       6},
+      {"discarded photo is not uploaded",
+       Road::OnPremise,
+       {"frames", "capture", "discard", "use"},
+       {"start", "photo"},
+       std::nullopt,
+       6},
+      {"capture before the first frame", Road::OnPremise, {"capture", "use"}, {"start"}, std::nullopt, 4},
+      {"permission denied", Road::PermissionDenied, {"frames", "capture", "use"}, {"complete 3"}, 3, 0},
+      {"no camera", Road::NoCamera, {"capture"}, {"complete 2"}, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    recorder = std::make_shared<wrapper_test::MessageRecorder>();
+    arrange(c.road);
+    makeComponent();
+    const std::string logId = component->startPhotoModeWithConfig(nullptr, recorder);
+    settle();
+    for (const std::string& step : c.steps) {
+      if (step == "frames") pump(0.2);
+      if (step == "capture") component->capturePhoto();
+      if (step == "discard") component->discardCapturedPhoto();
+      if (step == "use") component->useCapturedPhoto();
+      settle();
+    }
+    if (c.code) pumpUntil([&] { return !recorder->results.empty(); });
+    pump(0.2);
+    EXPECT_EQ(recorder->messages, c.expected);
+    ASSERT_EQ(recorder->results.size(), c.code ? 1u : 0u);
+    EXPECT_EQ(component->viewModel()->state(), c.state);
+    if (!c.code) continue;
+    const auto& result = *recorder->results[0];
+    EXPECT_EQ(result.errorCodeEnumValue(), *c.code);
+    EXPECT_EQ(result.eventId(), logId);
+    if (c.state == VEKOXUSDKStateCaptured) {
+      EXPECT_EQ(result.pictureType(), "takePhoto");
+    }
+    EXPECT_EQ(result.cardImg() != nullptr, *c.code == VEKTrelisErrorCodeSuccess);
+  }
+}
+
+// The photo on show is the crop of the second photo to what the viewfinder showed; the delegate
+// got the same crop with the whole frame, and the upload sent the kept (second) photo scaled so its
+// shorter side is the upload size.
+TEST_F(CameraWrapperView, ShownPhotoIsTheViewfinderCropOfTheKeptPhoto) {
+  useOnPremise();
+  makeComponent();
+  component->startPhotoModeWithConfig(nullptr, recorder);
+  pump(0.2);
+  component->capturePhoto();
+  pump(0.2);
+  component->capturePhoto();
+  ASSERT_EQ(recorder->photos.size(), 2u);
+  const auto& [frame, crop] = recorder->photos[1];
+  ASSERT_NE(component->previewImgView(), nullptr);
+  EXPECT_FALSE(component->previewImgView()->isHidden());
+  EXPECT_EQ(component->previewImgView()->image(), crop);
+  EXPECT_EQ(frame->size(), (gfx::Size{240, 320}));
+  EXPECT_EQ(crop->size(), (gfx::Size{192, 256}));  // the 10 % margins of each side cut off
+  // Above the camera view, covering the component.
+  const auto& subviews = component->subviews();
+  ASSERT_EQ(subviews.size(), 2u);
+  EXPECT_EQ(subviews[0], component->oxuView());
+  EXPECT_EQ(subviews[1], component->previewImgView());
+  component->layoutIfNeeded();
+  EXPECT_EQ(component->previewImgView()->frame(), component->bounds());
+
+  component->useCapturedPhoto();
+  ASSERT_TRUE(pumpUntil([&] { return !recorder->results.empty(); }));
+  EXPECT_EQ(recorder->results[0]->cardImg()->size(), (gfx::Size{256, 341}));
+
+  component->discardCapturedPhoto();
+  EXPECT_TRUE(component->previewImgView()->isHidden());
+  EXPECT_EQ(component->previewImgView()->image(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Two sessions on one component, a scan and then a photo, each read back from its saved file.
+TEST_F(CameraWrapperView, EachSessionSavesItsOwnLogWithStagesAndStatistics) {
+  useOnPremise();
+  makeComponent();
+  const double startMs = fnd::millisecondsSince1970Integer();
+  const std::string scanLogId = component->startScanModeWithConfig(scanConfig(5), recorder);
+  pump(3);
+  ASSERT_TRUE(pumpUntil([&] { return recorder->results.size() == 1; }));
+  auto photoConfig = std::make_shared<VEKOXUCameraWrapperViewPhotoConfig>();
+  photoConfig->setRegion("ph");
+  photoConfig->setCardType(VEKTrelisCardTypePassport);
+  const std::string photoLogId = component->startPhotoModeWithConfig(photoConfig, recorder);
+  EXPECT_NE(photoLogId, scanLogId);
+  pump(0.5);
+  component->capturePhoto();
+  component->useCapturedPhoto();
+  ASSERT_TRUE(pumpUntil([&] { return recorder->results.size() == 2; }));
+
+  const json11::Json scan = savedLog(scanLogId);
+  const json11::Json photo = savedLog(photoLogId);
+  ASSERT_TRUE(scan.is_object());
+  ASSERT_TRUE(photo.is_object());
+  const auto& scanDetail = scan["detail"];
+  const auto& photoDetail = photo["detail"];
+
+  EXPECT_EQ(workflowNames(scan),
+            (Messages{"startScanModeWithConfig", "cameraPositionDidChanged", "warn", "scanSuccess", "stopRunning",
+                      "oxuOnUploadDataStart", "oxuOnUploadDataFinish", "oxuOnScanComplete"}));
+  // Leaving scan mode starts continuous focus, counted as a focus the user asked for.
+  EXPECT_EQ(workflowNames(photo),
+            (Messages{"startPhotoModeWithConfig", "willFocus", "capturePhoto", "oxuOnCapturePhotoDone",
+                      "useCapturedPhoto", "oxuOnUploadDataStart", "oxuOnUploadDataFinish", "oxuOnPhotoComplete"}));
+  EXPECT_EQ(photoDetail["camera_click_focus_times"], json11::Json(1));
+
+  // The same component instance, two sessions.
+  EXPECT_FALSE(scanDetail["sdk_view_start_transaction_id"].string_value().empty());
+  EXPECT_EQ(scanDetail["sdk_view_start_transaction_id"], photoDetail["sdk_view_start_transaction_id"]);
+  for (const auto* detail : {&scanDetail, &photoDetail}) {
+    EXPECT_EQ((*detail)["screen_size"], json11::Json("1125*2436"));
+    EXPECT_EQ((*detail)["screen_orientation"], json11::Json(1));
+    EXPECT_TRUE((*detail)["auth_duration"].is_number());
+    EXPECT_TRUE((*detail)["get_card_data_duration"].is_number());
+    EXPECT_EQ((*detail)["final_success"], json11::Json(true));
+    EXPECT_TRUE((*detail)["force_closed"].is_null());
+  }
+  // Scan: the mode, its duration, the frame statistics and the camera view's timings.
+  EXPECT_EQ(scanDetail["mode_type"], json11::Json("scan"));
+  EXPECT_EQ(scanDetail["camera_preview_size"], json11::Json("320*240"));
+  EXPECT_GT(scanDetail["scan_mode_duration"].number_value(), 1000);
+  EXPECT_GT(scanDetail["detection_frame_count"].int_value(), 30);
+  EXPECT_EQ(scanDetail["good_count"], scanDetail["detection_frame_count"]);
+  for (const char* key : {"frame_avg_cost", "compress_avg_cost", "compress_max_cost", "compress_min_cost"}) {
+    EXPECT_TRUE(scanDetail[key].is_number()) << key;
+  }
+  EXPECT_EQ(scan["eventTimestamp"].number_value(), startMs);
+  EXPECT_GT(scan["eventCostInMilliSeconds"].number_value(), 1000);
+  // Photo: the configuration of its own start.
+  EXPECT_EQ(photoDetail["mode_type"], json11::Json("take_photo"));
+  EXPECT_TRUE(photoDetail["take_photo_mode_duration"].is_number());
+  EXPECT_EQ(photoDetail["input_region"], json11::Json("ph"));
+  EXPECT_EQ(photoDetail["input_card_type"], json11::Json("PASSPORT"));
 }
 
 }  // namespace
