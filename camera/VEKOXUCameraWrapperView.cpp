@@ -140,6 +140,9 @@ void VEKOXUCameraWrapperView::uploadExistingEventLog(bool scanConfigGiven) {
 
 void VEKOXUCameraWrapperView::startRunning(long operatingMode) {
   oxuView_->setScanMode(operatingMode != 3);
+  // A card kept by an earlier scan pauses the camera's analysis; the camera resets that only for
+  // scan mode, and a photo session would otherwise never hold a frame to take.
+  oxuView_->setAutoStopDetect(false);
   opMode_ = operatingMode;
   // From here on, answers of the previous session (permission, camera start, upload) are stale.
   ++sessionSerial_;

@@ -291,3 +291,195 @@ TEST_F(CameraWrapperView, EachSessionSavesItsOwnLogWithStagesAndStatistics) {
 }
 
 }  // namespace
+
+namespace {
+
+gfx::ImagePtr cardPicture() { return gfx::Image::filled({240, 320}, 1.0, 0xFF3366CCu); }
+
+// Answers that come too late change nothing: a kept card after the time-out, a second kept card
+// while the first is uploading.
+TEST_F(CameraWrapperView, LateAnswersChangeNothing) {
+  useOnPremise();
+  engine->push({Outcome::noCard()});
+  makeComponent();
+  component->startScanModeWithConfig(scanConfig(1), recorder);
+  pump(2);
+  ASSERT_EQ(recorder->messages.back(), "complete 6");
+  const std::size_t afterTimeout = recorder->messages.size();
+  component->oxuView()->onCaptureComplete(cardPicture(), cardPicture());
+  component->oxuView()->onDetectionWarn(VEKOXUWarnCodeGood, nullptr);
+  settle();
+  EXPECT_EQ(recorder->messages.size(), afterTimeout) << "nothing after the time-out";
+
+  // A second kept card while the first is on its way.
+  configureService();
+  answerDetection(ScriptedAnswer::held(R"({"code":"SUCCESS"})"));
+  engine->push({Outcome::good()});
+  auto scanRecorder = std::make_shared<wrapper_test::MessageRecorder>();
+  component->startScanModeWithConfig(scanConfig(5), scanRecorder);
+  pump(1.5);
+  ASSERT_TRUE(service.waitForInFlight(1));
+  component->oxuView()->onCaptureComplete(cardPicture(), cardPicture());
+  settle();
+  service.releaseHeldAnswers();
+  ASSERT_TRUE(pumpUntil([&] { return !scanRecorder->results.empty(); }));
+  EXPECT_EQ(scanRecorder->messages, (Messages{"start", "remaining 5/5", "warn 4", "remaining 4/5", "success", "upload",
+                                              "uploaded", "complete -2"}));
+}
+
+// A photo upload still running when the host starts scan mode: the photo session is closed, its
+// answer goes nowhere, and the new session runs as if alone.
+TEST_F(CameraWrapperView, UploadAnswerAfterANewStartGoesNowhere) {
+  configureService();
+  answerDetection(ScriptedAnswer::held(R"({"code":"SUCCESS"})"));
+  makeComponent();
+  auto photoRecorder = std::make_shared<wrapper_test::MessageRecorder>();
+  const std::string photoLogId = component->startPhotoModeWithConfig(nullptr, photoRecorder);
+  pump(0.2);
+  component->capturePhoto();
+  component->useCapturedPhoto();
+  ASSERT_TRUE(service.waitForInFlight(1)) << ::testing::PrintToString(photoRecorder->messages);
+  useOnPremise();
+  auto nextRecorder = std::make_shared<wrapper_test::MessageRecorder>();
+  component->startScanModeWithConfig(scanConfig(5), nextRecorder);
+  releaseHeldAnswersAndLetThemLand();
+  pump(2);
+  ASSERT_TRUE(pumpUntil([&] { return !nextRecorder->results.empty(); }));
+  EXPECT_EQ(photoRecorder->messages, (Messages{"start", "photo", "upload"}));
+  EXPECT_EQ(nextRecorder->results[0]->errorCodeEnumValue(), VEKTrelisErrorCodeSuccess);
+  EXPECT_EQ(nextRecorder->results[0]->pictureType(), "scan");
+  const json11::Json closed = savedLog(photoLogId);
+  EXPECT_EQ(closed["detail"]["force_closed"], json11::Json(1));
+  EXPECT_TRUE(closed["detail"]["final_success"].is_null()) << "its answer came after the save";
+  EXPECT_EQ(workflowNames(closed).back(), "startScanModeWithConfig");
+}
+
+// A new start stops the countdown of the previous session before its own camera starts, and
+// starts from the idle state whatever the last session ended in.
+TEST_F(CameraWrapperView, NewStartClosesTheRunningSession) {
+  useOnPremise();
+  engine->push({Outcome::noCard()});
+  makeComponent();
+  const std::string firstLogId = component->startScanModeWithConfig(scanConfig(2), recorder);
+  pump(1.5);
+  // The user takes five seconds to answer the permission prompt of the next session.
+  media::CameraPermission::setAuthorizationStatus(media::kAuthorizationStatusNotDetermined);
+  media::CameraPermission::setScriptedAnswer(true, 5.0);
+  auto second = std::make_shared<wrapper_test::MessageRecorder>();
+  component->startScanModeWithConfig(scanConfig(2), second);
+  EXPECT_EQ(component->viewModel()->state(), VEKOXUSDKStateIdle);
+  pump(3);
+  EXPECT_EQ(recorder->messages, (Messages{"start", "remaining 2/2", "warn 0", "remaining 1/2"}));
+  EXPECT_TRUE(second->messages.empty());
+  pump(2.5);
+  ASSERT_TRUE(pumpUntil([&] { return !second->messages.empty(); }));
+  EXPECT_EQ(second->messages, (Messages{"start", "remaining 2/2", "warn 0"}));
+  const json11::Json closed = savedLog(firstLogId);
+  EXPECT_EQ(closed["detail"]["force_closed"], json11::Json(1));
+
+  // Time-out, then a photo session refused the camera: it starts idle, not timed out.
+  pump(3);
+  ASSERT_EQ(second->messages.back(), "complete 6");
+  EXPECT_EQ(component->viewModel()->state(), VEKOXUSDKStateScanTimeout);
+  media::CameraPermission::setAuthorizationStatus(media::kAuthorizationStatusDenied);
+  component->startPhotoModeWithConfig(nullptr, recorder);
+  settle();
+  EXPECT_EQ(recorder->messages.back(), "complete 3");
+  EXPECT_EQ(component->viewModel()->state(), VEKOXUSDKStateIdle);
+}
+
+// Host calls during a scan: a rotation restarts the countdown from the configuration as it is now,
+// a face-up turn only logs, and stopping the camera leaves the countdown to end the session.
+TEST_F(CameraWrapperView, HostCallsDuringAScan) {
+  useOnPremise();
+  engine->push({Outcome::noCard()});
+  makeComponent();
+  auto config = scanConfig(3);
+  component->startScanModeWithConfig(config, recorder);
+  pump(1.5);
+  config->setDetectionTimeoutInterval(4);  // held by reference: the next restart counts from 4
+  component->willTransitionToOrientation(5);
+  EXPECT_TRUE(component->viewModel()->isPortrait());
+  component->willTransitionToOrientation(3);
+  EXPECT_FALSE(component->viewModel()->isPortrait());
+  EXPECT_EQ(component->oxuView()->videoPreviewLayer()->connection()->videoOrientation(), 3);
+  component->stopRunning();
+  settle();
+  EXPECT_FALSE(component->isRunning());
+  pump(5);
+  EXPECT_EQ(recorder->messages,
+            (Messages{"start", "remaining 3/3", "warn 0", "remaining 2/3", "remaining 4/4", "remaining 3/4",
+                      "remaining 2/4", "remaining 1/4", "remaining 0/4", "complete 6"}));
+  EXPECT_EQ(VEKTrelisInternalConfig::shareConfig()->detectionTimeoutInterval(), 3u) << "copied at the start only";
+}
+
+// A delegate that implements only the completion hears only that; the session runs as usual.
+TEST_F(CameraWrapperView, DelegateWithOneMessageHearsOnlyThatOne) {
+  struct CompletionOnly final : VEKOXUCameraWrapperViewScanModeDelegate {
+    void oxuOnScanModeComplete(const std::shared_ptr<VEKTrelisResult>& result) override { results.push_back(result); }
+    std::vector<std::shared_ptr<VEKTrelisResult>> results;
+  };
+  useOnPremise();
+  auto delegate = std::make_shared<CompletionOnly>();
+  makeComponent();
+  component->startScanModeWithConfig(scanConfig(5), delegate);
+  pump(2);
+  ASSERT_TRUE(pumpUntil([&] { return !delegate->results.empty(); }));
+  EXPECT_EQ(delegate->results.size(), 1u);
+  EXPECT_EQ(delegate->results[0]->errorCodeEnumValue(), VEKTrelisErrorCodeSuccess);
+}
+
+// Releasing the component stops everything it started and no delegate hears of it again; its
+// running session's log is saved as forced closed. Before any start it writes nothing.
+TEST_F(CameraWrapperView, ReleaseLeavesNothingRunning) {
+  struct Case {
+    const char* what;
+    bool start;
+    bool uploading;
+  };
+  useOnPremise();
+  for (const Case& c : {Case{"before any start", false, false}, Case{"during the countdown", true, false},
+                        Case{"during the upload", true, true}}) {
+    SCOPED_TRACE(c.what);
+    const std::size_t timersBefore = fnd::RunLoop::main().timerCount();
+    const std::size_t documentsBefore = files->documents().size();
+    recorder = std::make_shared<wrapper_test::MessageRecorder>();
+    makeComponent();
+    std::string logId;
+    if (c.start && !c.uploading) {
+      engine->push({Outcome::noCard()});
+      logId = component->startScanModeWithConfig(scanConfig(3), recorder);
+      pump(1);
+    }
+    if (c.uploading) {
+      configureService();
+      answerDetection(ScriptedAnswer::held(R"({"code":"SUCCESS"})"));
+      logId = component->startPhotoModeWithConfig(nullptr, recorder);
+      pump(0.2);
+      component->capturePhoto();
+      component->useCapturedPhoto();
+      ASSERT_TRUE(service.waitForInFlight(1)) << ::testing::PrintToString(recorder->messages);
+    }
+    const Messages heard = recorder->messages;
+    std::weak_ptr<VEKOXUCameraWrapperView> weak = component;
+    auto camera = component->oxuView();
+    component.reset();
+    EXPECT_TRUE(weak.expired());
+    camera->opQueue()->sync([] {});
+    pump(5);
+    if (c.uploading) releaseHeldAnswersAndLetThemLand();  // for good: only the last case holds
+    settle();
+    EXPECT_EQ(recorder->messages, heard);
+    EXPECT_FALSE(camera->isRunning());
+    EXPECT_EQ(fnd::RunLoop::main().timerCount(), timersBefore);
+    if (!c.start) {
+      EXPECT_EQ(files->documents().size(), documentsBefore);
+      continue;
+    }
+    const json11::Json saved = savedLog(logId);
+    EXPECT_EQ(saved["detail"]["force_closed"], json11::Json(1));
+    EXPECT_EQ(workflowNames(saved).back(), "dealloc");
+  }
+}
+
+}  // namespace

@@ -121,6 +121,15 @@ bool WrapperViewFixture::pumpUntil(const std::function<bool()>& condition) {
   return met;
 }
 
+void WrapperViewFixture::releaseHeldAnswersAndLetThemLand() {
+  service.releaseHeldAnswers();
+  ASSERT_TRUE(service.waitForInFlight(0));
+  // An answer that has left the service reaches the main thread the way a probe sent after it does.
+  auto probed = std::make_shared<bool>(false);
+  fnd::DispatchQueue::global()->async([probed] { fnd::DispatchQueue::main()->async([probed] { *probed = true; }); });
+  ASSERT_TRUE(pumpUntil([probed] { return *probed; }));
+}
+
 json11::Json WrapperViewFixture::savedLog(const std::string& logId) const {
   const auto documents = files->documents();
   for (auto it = documents.rbegin(); it != documents.rend(); ++it) {

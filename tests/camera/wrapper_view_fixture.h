@@ -122,8 +122,11 @@ class WrapperViewFixture : public eventlog_test::EventLogFixture {
   // Moves the clock frame by frame (or in frame-sized steps while the camera is off) and lets
   // every frame and timer tick run to its end.
   void pump(double seconds);
-  // Waits for the upload's answer to reach the main thread.
+  // Runs the main run loop until the condition holds (work from other threads arrives meanwhile).
   bool pumpUntil(const std::function<bool()>& condition);
+  // Lets the fake service answer the requests it holds (and every later one at once), and runs
+  // the main run loop until those answers have reached it.
+  void releaseHeldAnswersAndLetThemLand();
 
   // The saved log of a session, read back through the log-file decipher; null when none.
   json11::Json savedLog(const std::string& logId) const;
