@@ -34,6 +34,7 @@
 #include "trelis/VEKOXUCameraWrapperViewPhotoModeDelegate.h"
 #include "trelis/VEKOXUCameraWrapperViewScanConfig.h"
 #include "trelis/VEKOXUCameraWrapperViewScanModeDelegate.h"
+#include "trelis/VEKOXUReqConfig.h"  // the card type and side values of the configurations
 
 class VEKOXUCameraView;
 class VEKOXUMainViewModel;
