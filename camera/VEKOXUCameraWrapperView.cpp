@@ -94,6 +94,20 @@ bool VEKOXUCameraWrapperView::isFlashAvailable() const { return oxuView_->isFlas
 
 // ---- Session starts ----
 
+namespace {
+
+// What the capture reads from the runtime configuration is copied at each start; later changes to
+// the host's configuration object do not reach it.
+void copyDocumentSettings(const VEKOXUCameraWrapperViewPhotoConfig& config) {
+  auto shared = VEKTrelisInternalConfig::shareConfig();
+  shared->setCardSide(config.cardSide());
+  shared->setCardType(config.cardType());
+  shared->setRegion(config.region());
+  shared->setReturnEmptyOfOCR(config.returnEmptyOfOCR());
+}
+
+}  // namespace
+
 std::string VEKOXUCameraWrapperView::startScanModeWithConfig(ScanConfigPtr config, const ScanDelegatePtr& delegate) {
   if (!config) config = std::make_shared<VEKOXUCameraWrapperViewScanConfig>();
   // A countdown left from an earlier session would otherwise end this one while its camera starts.
@@ -102,12 +116,8 @@ std::string VEKOXUCameraWrapperView::startScanModeWithConfig(ScanConfigPtr confi
   uploadExistingEventLog(true);
   scanConfig_ = std::move(config);
   scanModeDelegate_ = delegate;
-  auto shared = VEKTrelisInternalConfig::shareConfig();
-  shared->setCardSide(scanConfig_->cardSide());
-  shared->setCardType(scanConfig_->cardType());
-  shared->setRegion(scanConfig_->region());
-  shared->setDetectionTimeoutInterval(scanConfig_->detectionTimeoutInterval());
-  shared->setReturnEmptyOfOCR(scanConfig_->returnEmptyOfOCR());
+  copyDocumentSettings(*scanConfig_);
+  VEKTrelisInternalConfig::shareConfig()->setDetectionTimeoutInterval(scanConfig_->detectionTimeoutInterval());
   startRunning(2);
   return eLogId_;
 }
@@ -119,11 +129,8 @@ std::string VEKOXUCameraWrapperView::startPhotoModeWithConfig(PhotoConfigPtr con
   uploadExistingEventLog(false);
   photoConfig_ = std::move(config);
   photoModeDelegate_ = delegate;
-  auto shared = VEKTrelisInternalConfig::shareConfig();
-  shared->setCardSide(photoConfig_->cardSide());
-  shared->setCardType(photoConfig_->cardType());
-  shared->setRegion(photoConfig_->region());
-  shared->setReturnEmptyOfOCR(photoConfig_->returnEmptyOfOCR());
+  // The detection time-out keeps the value of the last scan.
+  copyDocumentSettings(*photoConfig_);
   startRunning(3);
   return eLogId_;
 }
