@@ -83,11 +83,12 @@ class RecordingFileManager final : public fnd::FileManager {
     return local_.contentsOfFile(path, error);
   }
   bool writeAtomically(const std::filesystem::path& path, std::string_view content, std::error_code* error) override {
-    if (path.extension() == ".oxulog" && !content.empty()) {
-      std::lock_guard lock(mutex_);
-      written_.emplace_back(content);
-    }
+    record(path, content);
     return local_.writeAtomically(path, content, error);
+  }
+  bool createAtomically(const std::filesystem::path& path, std::string_view content, std::error_code* error) override {
+    record(path, content);
+    return local_.createAtomically(path, content, error);
   }
   bool moveItem(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code* error) override {
     return local_.moveItem(from, to, error);
@@ -97,6 +98,12 @@ class RecordingFileManager final : public fnd::FileManager {
   std::vector<json11::Json> documents() const;
 
  private:
+  void record(const std::filesystem::path& path, std::string_view content) {
+    if (path.extension() != ".oxulog" || content.empty()) return;
+    std::lock_guard lock(mutex_);
+    written_.emplace_back(content);
+  }
+
   fnd::LocalFileManager local_;
   mutable std::mutex mutex_;
   std::vector<std::string> written_;
