@@ -48,7 +48,7 @@ class VEKOXUScanMainView : public ui::View {
   void loadCameraView();
   void loadAdditionalUI();
   // The device orientation before a size transition; 1 to 4 re-lay the screen, others nothing.
-  void willTransitionToOrientation(long deviceOrientation);
+  virtual void willTransitionToOrientation(long deviceOrientation);
   // Built on the first read and the same afterwards.
   const std::vector<ui::LayoutConstraintPtr>& oxuViewPorCons();
   const std::vector<ui::LayoutConstraintPtr>& oxuViewLanCons();
