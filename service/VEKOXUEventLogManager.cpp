@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <mutex>
 #include <random>
 
 #include "trelis/VEKTrelisResult.h"
 #include "platform/foundation/clock.h"
 #include "platform/foundation/dispatch_queue.h"
+#include "platform/foundation/thread_annotations.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/foundation/uuid.h"
 #include "service/VEKNetworkReachabilityUtil.h"
@@ -17,11 +17,11 @@ using json11::Json;
 
 namespace {
 
-std::mutex sharedMutex;
-std::shared_ptr<VEKOXUEventLogManager> sharedManager;
+fnd::Mutex sharedMutex;
+std::shared_ptr<VEKOXUEventLogManager> sharedManager GUARDED_BY(sharedMutex);
 
 // Guards the read-then-create of the per-install id, so two first callers agree on one id.
-std::mutex deviceIdMutex;
+fnd::Mutex deviceIdMutex;
 
 std::string lowerCase(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -30,7 +30,7 @@ std::string lowerCase(std::string text) {
 }
 
 std::int64_t millisecondsOfSeconds(double seconds) {
-  const double milliseconds = std::trunc(seconds * 1000.0);
+  const double milliseconds = std::trunc(fnd::Milliseconds(fnd::Seconds(seconds)).count());
   return std::isfinite(milliseconds) ? static_cast<std::int64_t>(milliseconds) : 0;
 }
 
@@ -39,7 +39,7 @@ std::int64_t millisecondsOfSeconds(double seconds) {
 std::shared_ptr<VEKOXUEventLogManager> VEKOXUEventLogManager::shared() {
   std::shared_ptr<VEKOXUEventLogManager> manager;
   {
-    std::lock_guard lock(sharedMutex);
+    fnd::MutexLock lock(sharedMutex);
     if (sharedManager) {
       return sharedManager;
     }
@@ -53,7 +53,7 @@ std::shared_ptr<VEKOXUEventLogManager> VEKOXUEventLogManager::shared() {
 void VEKOXUEventLogManager::resetSharedForTesting() {
   std::shared_ptr<VEKOXUEventLogManager> manager;
   {
-    std::lock_guard lock(sharedMutex);
+    fnd::MutexLock lock(sharedMutex);
     manager = std::move(sharedManager);
   }
   if (manager) {
@@ -72,7 +72,7 @@ std::string VEKOXUEventLogManager::randomStr() {
 }
 
 std::string VEKOXUEventLogManager::simulatorUDID() {
-  std::lock_guard lock(deviceIdMutex);
+  fnd::MutexLock lock(deviceIdMutex);
   const auto defaults = fnd::UserDefaults::standard();
   if (auto stored = defaults->stringForKey(kDeviceIdDefaultsKey); stored && !stored->empty()) {
     return *stored;

@@ -119,16 +119,20 @@ class VEKOXUEventLogManager : public std::enable_shared_from_this<VEKOXUEventLog
   void uploadLogOnQueue(const std::string& fileName, const std::filesystem::path& dirPath, json11::Json document);
   std::optional<std::string> rewriteOnQueue(const std::string& fileName, const std::filesystem::path& originFilePath,
                                             const std::filesystem::path& dirPath, const json11::Json& dict);
-  bool writeStoredLog(const StoredLog& log);
+  [[nodiscard]] bool writeStoredLog(const StoredLog& log);
   void flushUnwrittenLogs();
   void trimFolder(const std::filesystem::path& dirPath, std::vector<std::string>& names);
   std::string freeFileName(const std::filesystem::path& dirPath, const std::string& stem, bool uploadedPrefix) const;
   void mark(const std::string& fileName);
   void unmark(const std::string& fileName);
 
-  std::string coldStartTid_;
+  // Constant after construction.
+  const std::string coldStartTid_;
+  const std::shared_ptr<fnd::DispatchQueue> queue_;
+
+  // Event queue only: confined to queue_ instead of locked, so no field below is touched
+  // anywhere else (the public entry points only queue work).
   std::map<std::string, std::shared_ptr<VEKOXUEventLog>> logContainer_;
-  std::shared_ptr<fnd::DispatchQueue> queue_;
   std::map<std::string, std::string> logsInProcess_;
   // Pass number at which each file was last tried: files not tried for longest go first, so a
   // file that keeps failing cannot hold the slots against the others.

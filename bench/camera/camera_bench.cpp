@@ -86,7 +86,12 @@ long long g_matrixAllocations = 0;
 
 }  // namespace
 
-// Linked with --wrap for this ncnn function: the frame processor's calls come here first.
+// Linked with --wrap for this ncnn function: the frame processor's calls come here first. The
+// wrapper must carry the C++ function's mangled name unchanged, hence C linkage on a function
+// that returns a C++ type, which clang would otherwise warn about.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wreturn-type-c-linkage"
+#endif
 extern "C" {
 ncnn::Mat __real__ZN4ncnn3Mat11from_pixelsEPKhiiiPNS_9AllocatorE(const unsigned char* pixels, int type, int w, int h,
                                                                  ncnn::Allocator* allocator);
