@@ -12,5 +12,7 @@ if(TRELIS_THREAD_SAFETY)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "TRELIS_THREAD_SAFETY needs clang (scripts/check-thread-safety sets it up)")
   endif()
-  target_compile_options(trelis_warnings INTERFACE -Wthread-safety)
+  # The benchmarks wrap ncnn functions by their mangled names (linker --wrap), which needs C
+  # linkage on functions that return C++ types: deliberate, so clang's warning about it is off.
+  target_compile_options(trelis_warnings INTERFACE -Wthread-safety -Wno-return-type-c-linkage)
 endif()
