@@ -22,62 +22,62 @@ HttpClient::HttpClient(const HttpClient& other) : settings_(other.settings()) {}
 HttpClient& HttpClient::operator=(const HttpClient& other) {
   if (this != &other) {
     HttpClientSettings copy = other.settings();
-    std::lock_guard lock(mutex_);
+    fnd::MutexLock lock(mutex_);
     settings_ = std::move(copy);
   }
   return *this;
 }
 
 HttpClientSettings HttpClient::settings() const {
-  std::lock_guard lock(mutex_);
+  fnd::MutexLock lock(mutex_);
   return settings_;
 }
 
 void HttpClient::setTag(const std::string& tag) {
-  std::lock_guard lock(mutex_);
+  fnd::MutexLock lock(mutex_);
   settings_.uploadLogTag = tag + "_upload_log";
   settings_.uploadImagesTag = tag + "_upload_images";
   settings_.detectionTag = tag + "_detection";
 }
 
 void HttpClient::setApplicationId(const std::string& applicationId) {
-  std::lock_guard lock(mutex_);
+  fnd::MutexLock lock(mutex_);
   settings_.applicationId = applicationId;
 }
 
 void HttpClient::setSdkVersion(const std::string& sdkVersion) {
-  std::lock_guard lock(mutex_);
+  fnd::MutexLock lock(mutex_);
   settings_.sdkVersion = sdkVersion;
 }
 
 void HttpClient::setModelVersion(const std::string& modelVersion) {
-  std::lock_guard lock(mutex_);
+  fnd::MutexLock lock(mutex_);
   settings_.modelVersion = modelVersion;
 }
 
 void HttpClient::setOnPremise(bool onPremise) {
-  std::lock_guard lock(mutex_);
+  fnd::MutexLock lock(mutex_);
   settings_.isOnPremise = onPremise;
 }
 
 void HttpClient::setExtra(ExtraSettings extra) {
   extra.max_load_factor(1.0f);
-  std::lock_guard lock(mutex_);
+  fnd::MutexLock lock(mutex_);
   settings_.extra = std::move(extra);
 }
 
 std::string HttpClient::getModelVersion() const {
-  std::lock_guard lock(mutex_);
+  fnd::MutexLock lock(mutex_);
   return settings_.modelVersion;
 }
 
 bool HttpClient::isConfigured() const {
-  std::lock_guard lock(mutex_);
+  fnd::MutexLock lock(mutex_);
   return settings_.bConfigured;
 }
 
 void HttpClient::setTimeoutForTesting(std::chrono::milliseconds timeout) {
-  std::lock_guard lock(mutex_);
+  fnd::MutexLock lock(mutex_);
   settings_.timeoutOverride = timeout;
 }
 
@@ -103,7 +103,7 @@ std::string HttpClient::addPrefix(std::string& url, const std::string& prefix) {
 
 void HttpClient::initByPlainConfig(const json11::Json& configDocument, const json11::Json& itemParam) {
   const json11::Json& C = configDocument;
-  std::lock_guard lock(mutex_);
+  fnd::MutexLock lock(mutex_);
   HttpClientSettings& s = settings_;
 
   s.bConfigured = true;
@@ -115,7 +115,8 @@ void HttpClient::initByPlainConfig(const json11::Json& configDocument, const jso
   s.eventTrackingUrl = C["eventTrackingUrl"].string_value();
   s.eventTrackingImageUrl = C["eventTrackingImageUrl"].string_value();
 
-  parseExtra(s.extra, "hostPrefix", [&](const std::string& stored) {
+  // Runs at once, inside parseExtra, with the lock still held.
+  parseExtra(s.extra, "hostPrefix", [&](const std::string& stored) REQUIRES(mutex_) {
     // The setting is stored as JSON text: a text value keeps its quotes, which go.
     std::string prefix = stored;
     std::erase(prefix, '"');

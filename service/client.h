@@ -4,9 +4,10 @@
 
 #include <chrono>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <unordered_map>
+
+#include "platform/foundation/thread_annotations.h"
 
 namespace vek::network {
 class Request;
@@ -118,6 +119,7 @@ class HttpClient {
   static const std::string kOnPremiseDetectionAnswer;
 
  private:
-  mutable std::mutex mutex_;
-  HttpClientSettings settings_;
+  // Guarded by mutex_: configuration on the main thread, requests on the request queues.
+  mutable fnd::Mutex mutex_;
+  HttpClientSettings settings_ GUARDED_BY(mutex_);
 };

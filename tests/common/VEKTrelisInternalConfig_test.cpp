@@ -137,7 +137,7 @@ TEST_F(VEKTrelisInternalConfigTest, ConcurrentFirstUseGivesOneInstanceAndReadsSe
           seen[i]->setTuningValues(values);
         } else {
           const auto size = seen[i]->scaledSizeOfRawSize({1280, 720}, VEKOXUScaleTypeModel);
-          EXPECT_TRUE(size == gfx::Size(0, 0) || size == gfx::Size(455, 256)) << size;
+          EXPECT_TRUE((size == gfx::Size{0, 0} || size == gfx::Size{455, 256})) << size;
           seen[i]->setRegion("PH");
         }
       }

@@ -16,6 +16,7 @@
 #include "platform/graphics/image.h"
 #include "platform/graphics/jpeg_codec.h"
 #include "service/VEKOXUNetworkClient.h"
+#include "service/model_config_sync.h"
 #include "tests/service/fake_service.h"
 
 namespace {
@@ -66,7 +67,7 @@ class NetworkClientFacade : public ::testing::Test {
       config[name] = value;
     }
     client->initWithConfigDocument(Json(config), Json::object{{"paramVersion", "v1"}, {"params", params}}, op);
-    VEKTrelisInternalConfig::shareConfig()->syncModelConfig();
+    syncModelConfig(*VEKTrelisInternalConfig::shareConfig());
   }
 
   static gfx::ImagePtr picture() { return gfx::Image::filled({40, 24}, 1.0, 0xFF3366CCu); }
@@ -127,7 +128,7 @@ TEST_F(NetworkClientFacade, JpegQualityComesFromAPercentage) {
 }
 
 TEST_F(NetworkClientFacade, SyncBeforeConfigurationCopiesZerosAndFullQuality) {
-  VEKTrelisInternalConfig::shareConfig()->syncModelConfig();
+  syncModelConfig(*VEKTrelisInternalConfig::shareConfig());
   const VEKTrelisInternalConfig::TuningValues t = VEKTrelisInternalConfig::shareConfig()->tuningValues();
   EXPECT_EQ(t.modelMinSize, 0.0);
   EXPECT_EQ(t.holdStillTimeMills, 0.0);

@@ -215,7 +215,7 @@ TEST_F(VEKOXUCommUtilTest, ImagesAtTheScreenScaleWithTheHostOverrideLast) {
   auto back = VEKOXUCommUtil::imgWithName("oxu_back");
   ASSERT_TRUE(back);
   EXPECT_EQ(back->scale(), 3.0);
-  EXPECT_EQ(back->size(), gfx::Size(24, 24));
+  EXPECT_EQ(back->size(), (gfx::Size{24, 24}));
   ui::Screen::setMainScreen(ui::Screen::create({375, 667}, 2));
   EXPECT_EQ(VEKOXUCommUtil::imgWithName("oxu_back")->scale(), 2.0);
 

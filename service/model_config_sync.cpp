@@ -1,8 +1,6 @@
-// The runtime configuration's tuning values come from the service client, so the copy is
-// built here, with the service client, rather than in the configuration's own library.
-#include "common/VEKTrelisInternalConfig.h"
-#include "service/VEKOXUNetworkClient.h"
 #include "service/model_config_sync.h"
+
+#include "service/VEKOXUNetworkClient.h"
 #include "service/json_reads.h"
 
 VEKTrelisInternalConfig::TuningValues tuningValuesFromServiceClient(const HttpClientSettings& client) {
@@ -24,8 +22,8 @@ VEKTrelisInternalConfig::TuningValues tuningValuesFromServiceClient(const HttpCl
   return values;
 }
 
-void VEKTrelisInternalConfig::syncModelConfig() {
+void syncModelConfig(VEKTrelisInternalConfig& config) {
   // A copy of the service client, dropped at the end: the values come from one moment.
   const HttpClient copy(VEKOXUNetworkClient::shared()->httpClient());
-  setTuningValues(tuningValuesFromServiceClient(copy.settings()));
+  config.setTuningValues(tuningValuesFromServiceClient(copy.settings()));
 }
