@@ -28,6 +28,15 @@ std::optional<double> numberFromText(const std::string& text) {
   return value;
 }
 
+// A hand-edited number beyond the double range parses as infinity, which JSON cannot hold: the
+// next write would store it as null. Such a value reads as absent from the start.
+json11::Json::object withoutOutOfRangeNumbers(json11::Json::object values) {
+  std::erase_if(values, [](const auto& entry) {
+    return entry.second.is_number() && !std::isfinite(entry.second.number_value());
+  });
+  return values;
+}
+
 double numberOf(const json11::Json& value) {
   if (value.is_number()) return value.number_value();
   if (value.is_bool()) return value.bool_value() ? 1.0 : 0.0;
@@ -69,7 +78,7 @@ UserDefaults::UserDefaults(fs::path file) : file_(std::move(file)) {
         error.empty() ? "wrong type" : error.c_str());
     return;
   }
-  values_ = parsed.object_items();
+  values_ = withoutOutOfRangeNumbers(parsed.object_items());
 }
 
 bool UserDefaults::hasKey(const std::string& key) const {

@@ -11,12 +11,15 @@
 #include "platform/graphics/image_file.h"
 #include "platform/graphics/jpeg_codec.h"
 #include "platform/graphics/png_codec.h"
+#include "tests/platform/graphics/largest_allocation.h"
 #include "tests/platform/graphics/pixel_pattern.h"
 
 namespace gfx {
 namespace {
 
 using testing::coordinatePattern;
+using testing::largestAllocation;
+using testing::resetLargestAllocation;
 
 // A smooth picture, so JPEG comes back close to it.
 ImagePtr gradient(int width, int height) {
@@ -165,6 +168,45 @@ TEST(JpegTest, CorruptInputGivesAnErrorNotACrash) {
     EXPECT_FALSE(decoded) << bytes.size() << " bytes";
     EXPECT_FALSE(decoded.error().empty());
   }
+}
+
+// Puts a picture size into the frame header of JPEG bytes.
+void claimSize(std::vector<std::uint8_t>& jpeg, int width, int height) {
+  for (std::size_t i = 2; i + 8 < jpeg.size(); ++i) {
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+      jpeg[i + 5] = static_cast<std::uint8_t>(height >> 8);
+      jpeg[i + 6] = static_cast<std::uint8_t>(height);
+      jpeg[i + 7] = static_cast<std::uint8_t>(width >> 8);
+      jpeg[i + 8] = static_cast<std::uint8_t>(width);
+      return;
+    }
+  }
+  FAIL() << "no frame header";
+}
+
+TEST(JpegTest, ASmallFileClaimingAHugePictureCostsLittle) {
+  std::vector<std::uint8_t> forged = encodeJPEG(*gradient(64, 64), 0.8).value();
+  claimSize(forged, 8192, 8192);
+  forged.resize(std::min<std::size_t>(forged.size(), 700));
+  // A picture's memory comes from the heap in one block; none may be taken for the claimed size.
+  const std::size_t before = largestAllocation();
+  resetLargestAllocation();
+  const auto decoded = decodeJPEG(forged);
+  const std::size_t largest = largestAllocation();
+  resetLargestAllocation(before);
+  ASSERT_FALSE(decoded);
+  EXPECT_NE(decoded.error().find("cannot hold"), std::string::npos) << decoded.error();
+  EXPECT_LT(largest, std::size_t{16} << 20);
+
+  // A uniform picture is the most compressible honest data; it still decodes at full size.
+  PixelBuffer flat(2048, 2048);
+  for (int y = 0; y < 2048; ++y) {
+    for (int x = 0; x < 2048; ++x) flat.setPixel(x, y, argb32(255, 200, 200, 200));
+  }
+  const auto flatBytes = encodeJPEG(*Image::create(std::move(flat)), 0.0).value();
+  const auto flatDecoded = decodeJPEG(flatBytes);
+  ASSERT_TRUE(flatDecoded) << flatBytes.size() << " bytes: " << flatDecoded.error();
+  EXPECT_EQ(flatDecoded.value()->size(), (Size{2048, 2048}));
 }
 
 TEST(ImageFileTest, TellsFormatsApartByContent) {
