@@ -28,12 +28,21 @@ std::optional<double> numberFromText(const std::string& text) {
   return value;
 }
 
+bool holdsOutOfRangeNumber(const json11::Json& value) {
+  if (value.is_number()) return !std::isfinite(value.number_value());
+  for (const auto& item : value.array_items()) {
+    if (holdsOutOfRangeNumber(item)) return true;
+  }
+  for (const auto& member : value.object_items()) {
+    if (holdsOutOfRangeNumber(member.second)) return true;
+  }
+  return false;
+}
+
 // A hand-edited number beyond the double range parses as infinity, which JSON cannot hold: the
-// next write would store it as null. Such a value reads as absent from the start.
+// next write would store it as null. A value holding one reads as absent from the start.
 json11::Json::object withoutOutOfRangeNumbers(json11::Json::object values) {
-  std::erase_if(values, [](const auto& entry) {
-    return entry.second.is_number() && !std::isfinite(entry.second.number_value());
-  });
+  std::erase_if(values, [](const auto& entry) { return holdsOutOfRangeNumber(entry.second); });
   return values;
 }
 

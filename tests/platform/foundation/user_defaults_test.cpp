@@ -50,10 +50,13 @@ TEST(UserDefaultsTest, CorruptFileIsLoggedAndReplaced) {
 
 TEST(UserDefaultsTest, NumbersBeyondTheDoubleRangeReadAsAbsent) {
   TempDir dir;
-  const auto file = dir.write("defaults.json", R"({"big": 1e400, "small": -1e999, "kept": 1e308, "tiny": 1e-400})");
+  const auto file =
+      dir.write("defaults.json",
+                R"({"big": 1e400, "small": -1e999, "kept": 1e308, "tiny": 1e-400, "nested": {"a": [1, 1e400]}})");
   fnd::UserDefaults defaults(file);
   EXPECT_FALSE(defaults.hasKey("big"));
   EXPECT_FALSE(defaults.hasKey("small"));
+  EXPECT_FALSE(defaults.hasKey("nested"));
   EXPECT_EQ(defaults.doubleForKey("big"), 0.0);
   EXPECT_EQ(defaults.stringForKey("big"), std::nullopt);
   EXPECT_DOUBLE_EQ(defaults.doubleForKey("kept"), 1e308);
