@@ -9,11 +9,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
-
-#include <unistd.h>
 
 #include "common/VEKTrelisInternalConfig.h"
 #include "fuzz/fuzz_support.h"
@@ -48,6 +47,10 @@ bool usableName(const std::string& name) {
 // The store writes through temporaries of its own; leftovers of those may be cleared by a pass.
 bool temporaryName(const std::string& name) { return endsWith(name, ".tmp") || endsWith(name, ".partial"); }
 
+void writeFile(const fs::path& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+}
+
 std::map<std::string, std::string> contentsOf(const fs::path& folder) {
   std::map<std::string, std::string> files;
   std::error_code error;
@@ -60,9 +63,7 @@ std::map<std::string, std::string> contentsOf(const fs::path& folder) {
 
 struct Environment {
   Environment() {
-    root = fs::temp_directory_path() / ("event_log_fuzz." + std::to_string(::getpid()));
-    fs::remove_all(root);
-    fs::create_directories(root);
+    root = fuzz::processFolder("event_log_fuzz");
     fnd::setSandboxRoot(root);
     // A fixed wall clock keeps the age limit's verdict the same on every run of an input.
     fnd::setCurrentClock(std::make_shared<fnd::ManualClock>(1.8e9 - fnd::kAbsoluteTimeIntervalSince1970));
@@ -107,8 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const fs::path folder = documents / VEKOXUEventLogManager::kLogFolderName;
   fs::remove_all(documents);
   fs::create_directories(folder);
-  fnd::LocalFileManager files;
-  files.writeAtomically(documents / "beside.txt", "beside the log folder");
+  writeFile(documents / "beside.txt", "beside the log folder");
 
   fuzz::InputReader input(data, size);
   for (std::size_t i = 0; i < kMaxFiles && !input.empty(); ++i) {
@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string content = input.piece();
     checkCipher(content, env.id);
     if ((flags & 1) != 0) content = VEKEncryptUtil::encryptData(content, env.id).value_or(content);
-    if (usableName(name)) files.writeAtomically(folder / name, content);
+    if (usableName(name)) writeFile(folder / name, content);
   }
   const auto before = contentsOf(folder);
   const auto beforeDocuments = contentsOf(documents);

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+
+#include <unistd.h>
 
 namespace fuzz {
 
@@ -11,6 +14,25 @@ void check(bool property, std::string_view what) {
     std::fprintf(stderr, "fuzz property failed: %.*s\n", static_cast<int>(what.size()), what.data());
     std::abort();
   }
+}
+
+std::filesystem::path scratchDirectory() {
+  std::error_code error;
+  if (std::filesystem::is_directory("/dev/shm", error)) return "/dev/shm";
+  return std::filesystem::temp_directory_path();
+}
+
+std::filesystem::path processFolder(const std::string& name) {
+  static std::filesystem::path* folder = nullptr;
+  check(folder == nullptr, "one process folder per target");
+  folder = new std::filesystem::path(scratchDirectory() / (name + "." + std::to_string(::getpid())));
+  std::filesystem::remove_all(*folder);
+  std::filesystem::create_directories(*folder);
+  std::atexit([] {
+    std::error_code error;
+    std::filesystem::remove_all(*folder, error);
+  });
+  return *folder;
 }
 
 std::uint8_t InputReader::byte() { return at_ < size_ ? data_[at_++] : 0; }

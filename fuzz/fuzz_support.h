@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,12 @@ namespace fuzz {
 
 // Aborts with the message when the property does not hold.
 void check(bool property, std::string_view what);
+
+// Where targets keep their files: memory-backed when the machine has such a folder, because the
+// file layer syncs every write to disk and a disk sync costs more than the rest of a run.
+std::filesystem::path scratchDirectory();
+// A fresh folder of this process in the scratch directory, removed when the process ends.
+std::filesystem::path processFolder(const std::string& name);
 
 // Takes fuzz input apart from the front: small numbers and length-prefixed pieces, so that
 // one input can carry several documents. Reads past the end give zeros and empty pieces.

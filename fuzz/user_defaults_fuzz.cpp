@@ -9,8 +9,6 @@
 #include <fstream>
 #include <string>
 
-#include <unistd.h>
-
 #include "fuzz/fuzz_support.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/user_defaults.h"
@@ -19,9 +17,7 @@ namespace {
 
 std::filesystem::path file() {
   static const std::filesystem::path path = [] {
-    auto folder = std::filesystem::temp_directory_path() / ("user_defaults_fuzz." + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    return folder / "defaults.json";
+    return fuzz::processFolder("user_defaults_fuzz") / "defaults.json";
   }();
   return path;
 }
