@@ -14,7 +14,6 @@
 #include <set>
 #include <string>
 
-#include "common/VEKTrelisInternalConfig.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/foundation/clock.h"
 #include "platform/foundation/dispatch_queue.h"
@@ -68,6 +67,10 @@ struct Environment {
     // A fixed wall clock keeps the age limit's verdict the same on every run of an input.
     fnd::setCurrentClock(std::make_shared<fnd::ManualClock>(1.8e9 - fnd::kAbsoluteTimeIntervalSince1970));
     id = VEKOXUEventLogManager::simulatorUDID();
+    // On-premise, the service client answers at once without a network. One manager and one
+    // client serve every run, as in one process of the component.
+    VEKOXUNetworkClient::shared()->initWithConfigDocument(json11::Json::object{{"accessKey", "k"}},
+                                                          json11::Json::object{{"params", "{}"}}, true);
   }
   fs::path root;
   std::string id;
@@ -122,13 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto before = contentsOf(folder);
   const auto beforeDocuments = contentsOf(documents);
 
-  VEKOXUNetworkClient::resetSharedForTesting();
-  VEKTrelisInternalConfig::resetShareConfigForTesting();
-  VEKOXUNetworkClient::shared()->initWithConfigDocument(json11::Json::object{{"accessKey", "k"}},
-                                                        json11::Json::object{{"params", "{}"}}, true);
   VEKOXUEventLogManager::uploadLogIfNeeded();
   settle();
-  VEKOXUEventLogManager::resetSharedForTesting();
 
   const auto after = contentsOf(folder);
   const auto afterDocuments = contentsOf(documents);
