@@ -170,6 +170,44 @@ TEST(JpegTest, CorruptInputGivesAnErrorNotACrash) {
   }
 }
 
+// The checksum PNG chunks end with.
+std::uint32_t crc32(const std::uint8_t* data, std::size_t size) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (std::size_t i = 0; i < size; ++i) {
+    crc ^= data[i];
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+TEST(PngTest, ASmallFileClaimingAHugePictureCostsLittle) {
+  std::vector<std::uint8_t> forged = encodePNG(*gradient(64, 64)).value();
+  // The header chunk's data starts at byte 16: width and height, big-endian; its checksum follows.
+  for (int side : {16, 20}) {
+    forged[side] = 0;
+    forged[side + 1] = 0;
+    forged[side + 2] = 0x20;  // 8192
+    forged[side + 3] = 0;
+  }
+  const std::uint32_t crc = crc32(forged.data() + 12, 17);
+  for (int i = 0; i < 4; ++i) forged[29 + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+  // The drawing library takes the picture's memory with malloc, out of the probe's sight: the
+  // refusal must come from the size check, before decoding starts.
+  const auto decoded = decodePNG(forged);
+  ASSERT_FALSE(decoded);
+  EXPECT_NE(decoded.error().find("cannot hold"), std::string::npos) << decoded.error();
+
+  // A uniform picture is the most compressible honest data; it still decodes at full size.
+  PixelBuffer flat(2048, 2048);
+  for (int y = 0; y < 2048; ++y) {
+    for (int x = 0; x < 2048; ++x) flat.setPixel(x, y, argb32(255, 200, 200, 200));
+  }
+  const auto flatBytes = encodePNG(*Image::create(std::move(flat))).value();
+  const auto flatDecoded = decodePNG(flatBytes);
+  ASSERT_TRUE(flatDecoded) << flatBytes.size() << " bytes: " << flatDecoded.error();
+  EXPECT_EQ(flatDecoded.value()->size(), (Size{2048, 2048}));
+}
+
 // Puts a picture size into the frame header of JPEG bytes.
 void claimSize(std::vector<std::uint8_t>& jpeg, int width, int height) {
   for (std::size_t i = 2; i + 8 < jpeg.size(); ++i) {
