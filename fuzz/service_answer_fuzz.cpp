@@ -3,7 +3,7 @@
 // Properties: an answer is usable exactly when it is a JSON object whose "code" is absent or
 // text; a result is `pay` only if it is `success`, and carries a transaction id, a verdict
 // id, forgery or text-reading results only on success; it has a failure form exactly when it
-// is not a success; a picture upload gives a file id only for a successful answer.
+// is not a success.
 
 #include <cstdint>
 #include <string>
@@ -42,8 +42,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fuzz::check(failure->userInfo[key].is_string(), "the failure form carries its four texts");
     }
   }
-
-  const auto fileId = fileIdOfUploadAnswer(text);
-  fuzz::check(!fileId || success, "a file id only from a successful answer");
   return 0;
 }

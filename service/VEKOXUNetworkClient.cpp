@@ -160,7 +160,12 @@ void VEKOXUNetworkClient::asyncUploadImgs(const json11::Json& imgs, std::shared_
   enqueueUpload([self = shared_from_this(), list = imgs.dump(), callbackQueue = orMainQueue(std::move(callbackQueue)),
                  completion = std::move(completionBlk)] {
     const std::string answer = self->httpClient_.uploadImages(VEKOXUCommUtil::currLocale(), list);
-    std::optional<std::string> fileId = fileIdOfUploadAnswer(answer);
+    std::optional<std::string> fileId;
+    if (const auto parsed = parseServiceAnswer(answer); parsed && (*parsed)["code"] == json11::Json("SUCCESS")) {
+      if (const std::string* id = vekStringMember((*parsed)["data"], "fileId")) {
+        fileId = *id;
+      }
+    }
     if (completion) {
       callbackQueue->async([completion, fileId = std::move(fileId)] { completion(fileId); });
     }

@@ -1,7 +1,5 @@
 #include "service/service_answer.h"
 
-#include "common/VEKDictReads.h"
-
 std::optional<json11::Json> parseServiceAnswer(const std::string& text) {
   if (text.empty()) {
     return std::nullopt;
@@ -16,13 +14,4 @@ std::optional<json11::Json> parseServiceAnswer(const std::string& text) {
     return std::nullopt;
   }
   return answer;
-}
-
-std::optional<std::string> fileIdOfUploadAnswer(const std::string& text) {
-  const auto parsed = parseServiceAnswer(text);
-  if (!parsed || (*parsed)["code"] != json11::Json("SUCCESS")) {
-    return std::nullopt;
-  }
-  const std::string* id = vekStringMember((*parsed)["data"], "fileId");
-  return id ? std::optional<std::string>(*id) : std::nullopt;
 }

@@ -8,7 +8,3 @@
 // The service's answer as a dictionary, or nothing when there is no usable answer: empty
 // text, text that is not JSON, JSON that is not an object, or a "code" that is not text.
 std::optional<json11::Json> parseServiceAnswer(const std::string& text);
-
-// The id the service filed uploaded pictures under: "data"."fileId" of a usable answer whose
-// "code" is "SUCCESS", when that id is text.
-std::optional<std::string> fileIdOfUploadAnswer(const std::string& text);
