@@ -170,6 +170,15 @@ TEST(JpegTest, CorruptInputGivesAnErrorNotACrash) {
   }
 }
 
+// One grey all over: the most compressible honest picture.
+ImagePtr flatPicture(int side) {
+  PixelBuffer flat(side, side);
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) flat.setPixel(x, y, argb32(255, 200, 200, 200));
+  }
+  return Image::create(std::move(flat));
+}
+
 // The checksum PNG chunks end with.
 std::uint32_t crc32(const std::uint8_t* data, std::size_t size) {
   std::uint32_t crc = 0xFFFFFFFFu;
@@ -198,11 +207,7 @@ TEST(PngTest, ASmallFileClaimingAHugePictureCostsLittle) {
   EXPECT_NE(decoded.error().find("cannot hold"), std::string::npos) << decoded.error();
 
   // A uniform picture is the most compressible honest data; it still decodes at full size.
-  PixelBuffer flat(2048, 2048);
-  for (int y = 0; y < 2048; ++y) {
-    for (int x = 0; x < 2048; ++x) flat.setPixel(x, y, argb32(255, 200, 200, 200));
-  }
-  const auto flatBytes = encodePNG(*Image::create(std::move(flat))).value();
+  const auto flatBytes = encodePNG(*flatPicture(2048)).value();
   const auto flatDecoded = decodePNG(flatBytes);
   ASSERT_TRUE(flatDecoded) << flatBytes.size() << " bytes: " << flatDecoded.error();
   EXPECT_EQ(flatDecoded.value()->size(), (Size{2048, 2048}));
@@ -237,11 +242,7 @@ TEST(JpegTest, ASmallFileClaimingAHugePictureCostsLittle) {
   EXPECT_LT(largest, std::size_t{16} << 20);
 
   // A uniform picture is the most compressible honest data; it still decodes at full size.
-  PixelBuffer flat(2048, 2048);
-  for (int y = 0; y < 2048; ++y) {
-    for (int x = 0; x < 2048; ++x) flat.setPixel(x, y, argb32(255, 200, 200, 200));
-  }
-  const auto flatBytes = encodeJPEG(*Image::create(std::move(flat)), 0.0).value();
+  const auto flatBytes = encodeJPEG(*flatPicture(2048), 0.0).value();
   const auto flatDecoded = decodeJPEG(flatBytes);
   ASSERT_TRUE(flatDecoded) << flatBytes.size() << " bytes: " << flatDecoded.error();
   EXPECT_EQ(flatDecoded.value()->size(), (Size{2048, 2048}));
