@@ -3,7 +3,7 @@
 // Properties: an answer is usable exactly when it is a JSON object whose "code" is absent or
 // text; a result is `pay` only if it is `success`, and carries a transaction id, a verdict
 // id, forgery or text-reading results only on success; it has a failure form exactly when it
-// is not a success.
+// is not a success; a picture upload gives a file id only for a successful answer.
 
 #include <cstdint>
 #include <string>
@@ -11,6 +11,7 @@
 #include <json11.hpp>
 
 #include "fuzz/fuzz_support.h"
+#include "service/VEKOXUNetworkClient.h"
 #include "service/service_answer.h"
 #include "trelis/VEKTrelisResult.h"
 
@@ -42,5 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fuzz::check(failure->userInfo[key].is_string(), "the failure form carries its four texts");
     }
   }
+
+  const auto fileId = VEKOXUNetworkClient::uploadedFileId(answer);
+  fuzz::check(!fileId || success, "a picture upload gives a file id only for a successful answer");
   return 0;
 }
