@@ -1,6 +1,8 @@
 #include "service/client.h"
 
 #include <algorithm>
+#include <cctype>
+#include <string_view>
 
 #include "service/json_reads.h"
 #include "service/service_domains.h"
@@ -9,6 +11,16 @@ namespace {
 
 // A URL shorter than this cannot hold "https://", where the prefix goes.
 constexpr size_t kPrefixPosition = 8;
+constexpr std::string_view kPlainScheme = "http://";
+
+// The prefix belongs to the host name, right after the scheme's "://". Counting 8 bytes is right
+// for "https://" only: on an "http://" URL it would split the host's first letter off.
+size_t prefixPosition(const std::string& url) {
+  const bool plain = url.size() >= kPlainScheme.size() &&
+                     std::equal(kPlainScheme.begin(), kPlainScheme.end(), url.begin(),
+                                [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+  return plain ? kPlainScheme.size() : kPrefixPosition;
+}
 
 }  // namespace
 
@@ -97,7 +109,7 @@ std::string HttpClient::addPrefix(std::string& url, const std::string& prefix) {
   if (domain != std::string::npos) {
     url.replace(domain, kPrimaryServiceDomain.size(), kAlternateServiceDomain);
   }
-  url.insert(kPrefixPosition, prefix);
+  url.insert(prefixPosition(url), prefix);
   return url;
 }
 

@@ -92,8 +92,9 @@ class HttpClient {
 
   static void parseExtra(const ExtraSettings& extra, const std::string& key,
                          const std::function<void(const std::string&)>& handler);
-  // Moves the URL to the alternate service domain and inserts the prefix after
-  // "https://". A URL too short to hold that scheme prefix is left as it is.
+  // Moves the URL to the alternate service domain and inserts the prefix at the start of the
+  // host name, after "https://" or "http://" (byte 8 for any other text). A URL too short to
+  // hold "https://" is left as it is.
   static std::string addPrefix(std::string& url, const std::string& prefix);
 
   std::string detection(const std::string& image, bool& returnEmpty, const std::string& region,

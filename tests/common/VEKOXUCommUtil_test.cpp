@@ -233,6 +233,32 @@ TEST_F(VEKOXUCommUtilTest, ImagesAtTheScreenScaleWithTheHostOverrideLast) {
   EXPECT_TRUE(VEKOXUCommUtil::imgWithName("oxu_take_photo"));
 }
 
+TEST_F(VEKOXUCommUtilTest, ImageLookupTakesTheNearestScaleThatExists) {
+  const auto shipped = VEKAssets().bundle();
+  ASSERT_TRUE(shipped);
+  struct Case {
+    double screenScale;
+    std::vector<std::string> files;  // suffixes present in the bundle
+    double expectedScale;
+  };
+  const std::vector<Case> cases = {
+      {1, {"@2x", "@3x"}, 2},                       // a 1x screen shrinks the 2x picture, not the 3x one
+      {1, {"", "@3x"}, 1},    {2, {"", "@3x"}, 3},  // equally near: the larger picture
+      {2, {""}, 1},           {3, {"", "@2x"}, 2}, {3, {"@3x", "@2x", ""}, 3},
+  };
+  for (const Case& c : cases) {
+    ScratchResources scratch;
+    for (const std::string& suffix : c.files) {
+      fs::copy_file(shipped->bundlePath() / ("oxu_back" + suffix + ".png"),
+                    scratch.assets() / ("oxu_back" + suffix + ".png"));
+    }
+    ui::Screen::setMainScreen(ui::Screen::create({375, 667}, c.screenScale));
+    auto image = VEKAssets::imageNamed("oxu_back", scratch.bundle());
+    ASSERT_TRUE(image) << c.screenScale << " " << ::testing::PrintToString(c.files);
+    EXPECT_EQ(image->scale(), c.expectedScale) << c.screenScale << " " << ::testing::PrintToString(c.files);
+  }
+}
+
 TEST_F(VEKOXUCommUtilTest, CurrentLocaleText) {
   fnd::Locale::setCurrentIdentifier("en_US");
   EXPECT_EQ(VEKOXUCommUtil::currLocale(), "en_US");

@@ -86,6 +86,17 @@ TEST(EventLogCipher, MissingDataAndShortKeysGiveNothing) {
   EXPECT_EQ(VEKEncryptUtil::decryptData(std::string(32, 'x'), "0123456789ABCDE"), std::nullopt);
   // Long enough only with its hyphens.
   EXPECT_EQ(VEKEncryptUtil::encryptData(std::string("x"), "0123-4567-89AB-CD"), std::nullopt);
+
+  // The length is counted in characters: eight two-byte letters are 16 bytes but 8 characters.
+  std::string eightWide;
+  for (int i = 0; i < 8; ++i) {
+    eightWide += "\u00e9";
+  }
+  EXPECT_EQ(VEKEncryptUtil::encryptData(std::string("x"), eightWide), std::nullopt);
+  EXPECT_EQ(VEKEncryptUtil::decryptData(std::string(32, 'x'), eightWide), std::nullopt);
+  const std::string sixteenWide = eightWide + eightWide;
+  const std::string data = "{\"a\":1}";
+  EXPECT_EQ(VEKEncryptUtil::decryptData(VEKEncryptUtil::encryptData(data, sixteenWide), sixteenWide), data);
 }
 
 TEST(EventLogCipher, UndecipherableInputIsReportedNotReadPastItsEnd) {

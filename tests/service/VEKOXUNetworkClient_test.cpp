@@ -359,7 +359,7 @@ TEST_F(NetworkClientFacade, ExtraSettingsAreReplacedWholeAndSecretsStayOutOfTheL
 
   // The prefix applies when the configuration step runs after it.
   configure();
-  EXPECT_EQ(client->httpClient().settings().detectionUrl.rfind("http://1sg-27.0.0.1", 0), 0U);
+  EXPECT_EQ(client->httpClient().settings().detectionUrl.rfind("http://sg-127.0.0.1", 0), 0U);
 
   client->configExtra(Json::array{1});
   EXPECT_TRUE(client->httpClient().settings().extra.empty());

@@ -232,6 +232,10 @@ TEST(HttpClientConfig, AddPrefixEdgeCases) {
       {"https://x.example/a", "p.", "https://p.x.example/a"},
       {"https://", "p.", "https://p."},
       {"https:/", "p.", "https:/"},
+      // A plain-http endpoint gets the prefix on its host, not one byte into it.
+      {"http://" + primary + "/a", "sg-", "http://sg-" + alternate + "/a"},
+      {"http://x.example/a", "p.", "http://p.x.example/a"},
+      {"HTTP://x.example/a", "p.", "HTTP://p.x.example/a"},
       {"", "p.", ""},
   };
   for (Case c : cases) {
