@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "platform/graphics/png_codec.h"
 #include "platform/ui/activity_indicator_view.h"
@@ -189,7 +192,8 @@ TEST_F(RenderTest, SampleTreeMatchesTheReferencePicture) {
   EXPECT_EQ(image->pixelHeight(), 1120);
 
   const fs::path reference = fs::path(__FILE__).parent_path() / "reference" / "sample_tree.png";
-  const fs::path actual = fs::temp_directory_path() / "ui_sample_tree.png";
+  // One file per process: the three builds' test runs may render at the same time.
+  const fs::path actual = fs::temp_directory_path() / ("ui_sample_tree_" + std::to_string(::getpid()) + ".png");
   ASSERT_TRUE(gfx::savePNG(*image, actual).ok());
   if (std::getenv("TRELIS_UPDATE_REFERENCE")) {
     fs::create_directories(reference.parent_path());
@@ -201,6 +205,10 @@ TEST_F(RenderTest, SampleTreeMatchesTheReferencePicture) {
   ASSERT_EQ(want.width(), image->pixelWidth());
   ASSERT_EQ(want.height(), image->pixelHeight());
   EXPECT_LT(differingShare(image->pixels(), want, 24), 0.005) << "rendered picture: " << actual;
+  if (!HasFailure()) {
+    std::error_code ignored;
+    fs::remove(actual, ignored);  // kept only when it is needed to see what went wrong
+  }
 }
 
 TEST_F(RenderTest, LooksAreDrawnWhereTheyBelong) {
