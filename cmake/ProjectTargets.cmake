@@ -1,5 +1,9 @@
 include(GoogleTest)
 
+# Everything ctest runs. The sanitizer builds build only this (scripts/test): the benchmarks and
+# the host app are built, warnings as errors, by the plain build.
+add_custom_target(trelis_tests)
+
 # One library per source folder, made of the folder's sources:
 #   trelis_add_folder_library(<name> DEPENDS ... PRIVATE_DEPENDS ...)
 # Headers are included by their path from the project root ("engine/model.h").
@@ -54,6 +58,7 @@ function(trelis_add_folder_test name)
   add_executable(${name} ${sources} "${PROJECT_SOURCE_DIR}/tests/support/sanitizer_suppressions.cpp")
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main trelis_warnings)
+  add_dependencies(trelis_tests ${name})
   # Prefixing with the program's name lets a run pick one folder's tests: ctest -R '^engine_tests\.'
   # ENVIRONMENT is a list; its separators must survive being passed on as one property value.
   set(environment "TRELIS_RESOURCE_DIR=${PROJECT_SOURCE_DIR}/resources" ${ARG_ENVIRONMENT})

@@ -16,7 +16,9 @@
 namespace {
 
 fnd::Mutex sharedMutex;
-std::shared_ptr<VEKOXUNetworkClient> sharedClient GUARDED_BY(sharedMutex);
+// Never destroyed: work on other threads (a detection on the global queue, an upload) holds the
+// client and may still be finishing while the process exits.
+std::shared_ptr<VEKOXUNetworkClient>& sharedClient GUARDED_BY(sharedMutex) = *new std::shared_ptr<VEKOXUNetworkClient>;
 
 // Extra settings whose values are known to carry nothing secret and are logged as they are;
 // every other value is masked, since hosts may hand credentials in through this road.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 struct Shape {
   virtual ~Shape() = default;
@@ -13,12 +15,16 @@ struct Circle : Shape {
 }  // namespace
 
 TEST(VEKClassObject, NamesAreInternedBeforeAndAfterRegistration) {
-  auto early = VEKClassObject::named("TestLateShape");
+  // The registry lives as long as the process: a name of its own for each run of this test
+  // (--gtest_repeat) keeps the first mention a first mention.
+  static int run = 0;
+  const std::string name = "TestLateShape" + std::to_string(++run);
+  auto early = VEKClassObject::named(name);
   ASSERT_TRUE(early);
   EXPECT_FALSE(early->isRegistered());
   EXPECT_EQ(early->create<Shape>(), nullptr);
 
-  auto registered = VEKClassObject::registerClass<Shape>("TestLateShape", "", [] { return std::make_shared<Shape>(); });
+  auto registered = VEKClassObject::registerClass<Shape>(name, "", [] { return std::make_shared<Shape>(); });
   EXPECT_EQ(registered, early);
   EXPECT_TRUE(early->isRegistered());
   ASSERT_TRUE(early->create<Shape>());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -227,9 +228,20 @@ TEST_F(NetworkClientFacade, AsyncDetectionCompletesOnTheMainQueue) {
   ASSERT_TRUE(answer.has_value());
   EXPECT_EQ((*answer)["transactionId"].string_value(), "t-2");
 
-  // Without a completion the request still goes out.
-  client->asyncDetectImg(picture(), true, reqConfig(), nullptr);
-  EXPECT_TRUE(service.waitForRequestCount(2));
+  // Without a completion the request still goes out. Nothing reports its end, so the test watches
+  // the request parameters, which the sending work owns: they are released only once the answer
+  // has been read, and the test must not end (and the process exit) while that work still runs.
+  std::atomic<bool> released{false};
+  std::shared_ptr<VEKOXUReqConfig> watched(new VEKOXUReqConfig, [&released](VEKOXUReqConfig* config) {
+    delete config;
+    released = true;
+    fnd::RunLoop::main().wake();
+  });
+  watched->setRegion("ID");
+  client->asyncDetectImg(picture(), true, watched, nullptr);
+  watched.reset();
+  ASSERT_TRUE(pumpMainUntil([&] { return released.load(); }));
+  EXPECT_EQ(service.requestCount(), 2U);
 }
 
 TEST_F(NetworkClientFacade, LogUploadCountsAnyObjectAnswerAndCompletesOnTheGivenQueue) {
