@@ -339,7 +339,9 @@ class Solve {
       if (!plan_.included[i] || !isLaidOut(i)) continue;
       for (const solver::Variable* size : {&vars_[i].w, &vars_[i].h}) {
         ++count_;
-        s.addConstraint(solver::Constraint(solver::Expression(*size), solver::Relation::GreaterOrEqual));
+        // A refused floor leaves the solver as it was; the size is clamped when written.
+        static_cast<void>(
+            s.addConstraint(solver::Constraint(solver::Expression(*size), solver::Relation::GreaterOrEqual)));
       }
     }
     // Nothing else is added: a view whose place the constraints leave open (an ambiguous
