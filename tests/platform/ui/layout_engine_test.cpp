@@ -256,6 +256,50 @@ TEST_F(LayoutTest, ContentSizesWithHuggingAndCompression) {
   expectFrame(*b, {120, 0, 80, 20});
 }
 
+TEST_F(LayoutTest, SqueezedViewStopsAtZeroSizeAndRequiredEdgesStillMeet) {
+  fnd::LogCapture log;
+  auto window = makeWindow();
+  // A wide centred title and a small item, both resisting compression at the default priority,
+  // with the title required to end where the item starts. Each point of item width costs two of
+  // title width, so the cheapest layout squeezes the item; with nothing to stop it at zero it went
+  // to -50 points, and the frame written (width clamped to 0, at x = 150) had the item's right
+  // edge 50 points from where its required constraint put it.
+  auto title = std::make_shared<SizedView>(gfx::Size{200, 20});
+  auto item = std::make_shared<SizedView>(gfx::Size{20, 20});
+  for (auto& v : {title, item}) {
+    v->setTranslatesAutoresizingMaskIntoConstraints(false);
+    window->addSubview(v);
+  }
+  LayoutConstraint::activateConstraints({
+      title->centerXAnchor().constraintEqualToAnchor(window->leftAnchor(), 50),
+      item->rightAnchor().constraintEqualToAnchor(window->leftAnchor(), 100),
+      title->rightAnchor().constraintLessThanOrEqualToAnchor(item->leftAnchor()),
+      title->topAnchor().constraintEqualToAnchor(window->topAnchor()),
+      item->topAnchor().constraintEqualToAnchor(window->topAnchor()),
+  });
+  window->layoutIfNeeded();
+  expectFrame(*item, {100, 0, 0, 20});
+  expectFrame(*title, {0, 0, 100, 20});
+  EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(LayoutTest, RequiredConstraintsThatForceANegativeSizeStillHold) {
+  fnd::LogCapture log;
+  auto window = makeWindow();
+  auto v = constrainedChild(*window);
+  // Left edge at 100, right edge at 50: the caller's constraints win over the zero-size floor,
+  // and none of them is reported as dropped.
+  auto left = v->leftAnchor().constraintEqualToAnchor(window->leftAnchor(), 100);
+  auto right = v->rightAnchor().constraintEqualToAnchor(window->leftAnchor(), 50);
+  LayoutConstraint::activateConstraints({left, right, v->topAnchor().constraintEqualToAnchor(window->topAnchor()),
+                                         v->heightAnchor().constraintEqualToConstant(10)});
+  window->layoutIfNeeded();
+  expectFrame(*v, {100, 0, 0, 10});
+  EXPECT_FALSE(left->wasDroppedAsUnsatisfiable());
+  EXPECT_FALSE(right->wasDroppedAsUnsatisfiable());
+  EXPECT_TRUE(log.lines().empty());
+}
+
 TEST_F(LayoutTest, StretchesTheViewThatHugsLess) {
   auto window = makeWindow();
   auto a = std::make_shared<SizedView>(gfx::Size{50, 20});
