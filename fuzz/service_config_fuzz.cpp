@@ -14,6 +14,7 @@
 #include "common/VEKTrelisInternalConfig.h"
 #include "fuzz/fuzz_support.h"
 #include "service/VEKOXUNetworkClient.h"
+#include "service/model_config_sync.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto client = VEKOXUNetworkClient::shared();
   if (prefixed) client->configExtra(json11::Json::object{{"hostPrefix", prefix}});
   client->initWithConfigDocument(config, items, false);
-  VEKTrelisInternalConfig::shareConfig()->syncModelConfig();
+  syncModelConfig(*VEKTrelisInternalConfig::shareConfig());
 
   const HttpClientSettings s = client->httpClient().settings();
   fuzz::check(s.bConfigured, "the reader always configures");
