@@ -4,6 +4,7 @@
 #include "screens/VEKOXUScanController.h"
 
 #include "platform/ui/device.h"
+#include "screens/VEKOXUHUD.h"
 #include "screens/VEKOXUTakePhotoMainView.h"
 #include "tests/screens/capture_flow_fixture.h"
 
@@ -181,6 +182,154 @@ TEST_F(CaptureFlowTest, AFlowTheHostRemovesItselfDeliversNothingAndSavesItsLogAs
   ASSERT_TRUE(log.is_object());
   EXPECT_TRUE(log["detail"]["force_closed"].bool_value());
   EXPECT_EQ(log["detail"]["failed_reason"].string_value(), "USER_GIVE_UP");
+}
+
+TEST_F(CaptureFlowTest, RepeatedGiveUpsAndLateResultsAfterTheFirstChangeNothing) {
+  filmNoCard();
+  start();
+  pump(0.5);
+  auto page = capturePage();
+  page->closePage(true);
+  page->closePage(true);
+  page->callbackWithResult(std::make_shared<VEKTrelisResult>());
+  page.reset();
+  ASSERT_TRUE(runUntilResult(5));
+  ASSERT_EQ(host->results.size(), 1u);
+  EXPECT_EQ(host->results.front()->errorCodeEnumValue(), VEKTrelisErrorCodeUserGiveUp);
+  EXPECT_EQ(*events, (Events{"presented", "result 1", "dismissal starts", "dismissal ends"}));
+  EXPECT_EQ(sessionLog()["detail"]["failed_reason"].string_value(), "USER_GIVE_UP");
+}
+
+TEST_F(CaptureFlowTest, DuringTheUploadTapsAndRotationsCannotEndTheSessionASecondTime) {
+  answerDetection(service_test::ScriptedAnswer::held(R"({"code":"SUCCESS","transactionId":"T-9"})"));
+  start();
+  ASSERT_TRUE(runUntil([this] { return topPage() && VEKOXUHUD::hudForView(topPage()->view()); }, 10));
+  ASSERT_TRUE(service.waitForInFlight(1));
+  auto page = capturePage();
+  ASSERT_NE(page, nullptr);
+  EXPECT_FALSE(page->view()->isUserInteractionEnabled());
+  EXPECT_FALSE(tap(page->navBarView()->backBtn()));
+  ui::Device::current().rotate(ui::kOrientationLandscapeHomeRight);
+  settle();
+  ui::Device::current().rotate(ui::kOrientationPortrait);
+  settle();
+  EXPECT_TRUE(host->results.empty());
+  page.reset();
+  releaseHeldAnswersAndLetThemLand();
+  ASSERT_TRUE(runUntilResult(5));
+  ASSERT_EQ(host->results.size(), 1u);
+  EXPECT_EQ(host->results.front()->errorCodeEnumValue(), VEKTrelisErrorCodeSuccess);
+  EXPECT_EQ(host->results.front()->transactionId(), "T-9");
+  EXPECT_EQ(requestsTo("/detect"), 1u);
+}
+
+TEST_F(CaptureFlowTest, ADelegateLetGoAfterTheStartHearsNothingAndTheFlowStillLeaves) {
+  filmNoCard();
+  start();
+  host.reset();
+  pump(0.5);
+  capturePage()->closePage(true);
+  ASSERT_TRUE(runUntil([this] { return capturePageGone(); }, 5));
+  EXPECT_EQ(*events, (Events{"presented", "dismissal starts", "dismissal ends"}));
+  EXPECT_EQ(sessionLog()["detail"]["failed_reason"].string_value(), "USER_GIVE_UP");
+}
+
+TEST_F(CaptureFlowTest, RetakeReturnsToTakingThePictureAndCountsTheTap) {
+  config->setOperatingMode(VEKTrelisOperatingModeTakePhoto);
+  start();
+  ASSERT_NO_FATAL_FAILURE(takePhoto());
+  ASSERT_TRUE(tap(previewButton(0)));
+  EXPECT_EQ(previewPage(), nullptr);
+  EXPECT_EQ(pageState(), VEKOXUSDKStateTakePhoto);
+  ASSERT_NO_FATAL_FAILURE(takePhoto());
+  ASSERT_TRUE(tap(previewButton(1)));
+  ASSERT_TRUE(runUntilResult());
+  EXPECT_EQ(host->results.front()->errorCodeEnumValue(), VEKTrelisErrorCodeSuccess);
+  EXPECT_EQ(sessionLog()["detail"]["retake_click"].number_value(), 1);
+}
+
+TEST_F(CaptureFlowTest, RotationsAreLoggedAsHistoryAndCurrentOrientation) {
+  filmNoCard();
+  start();
+  ui::Device::current().rotate(5);  // face up: neither portrait nor landscape
+  settle();
+  ui::Device::current().rotate(ui::kOrientationLandscapeHomeRight);
+  settle();
+  EXPECT_EQ(capturePage()->orientationHistory(), "0");
+  ui::Device::current().rotate(ui::kOrientationPortrait);
+  settle();
+  ui::Device::current().rotate(ui::kOrientationLandscapeHomeLeft);
+  settle();
+  EXPECT_EQ(capturePage()->orientationHistory(), "010");
+  capturePage()->closePage(true);
+  ASSERT_TRUE(runUntilResult());
+  const auto detail = sessionLog()["detail"];
+  EXPECT_EQ(detail["screen_orientation_history"].string_value(), "010");
+  EXPECT_TRUE(detail["screen_rotated"].bool_value());
+  EXPECT_EQ(detail["screen_orientation"].number_value(), 0);
+}
+
+// A host page that builds no camera view at all.
+class CameralessPage : public VEKOXUScanController {
+ public:
+  void loadSDKUI() override { ++built; }
+  static inline int built = 0;
+};
+
+TEST_F(CaptureFlowTest, AHostPageWithoutCameraViewStillSavesTheSessionLog) {
+  VEKClassObject::registerClass<VEKOXUBaseViewController>("CameralessPage", VEKTrelisConfig::kScanControllerClassName,
+                                                          [] { return std::make_shared<CameralessPage>(); });
+  config->registerClass(VEKClassObject::named("CameralessPage"), VEKTrelisModuleTypeScanPage);
+  media::CameraPermission::setAuthorizationStatus(media::kAuthorizationStatusDenied);
+  CameralessPage::built = 0;
+  start();
+  ASSERT_TRUE(runUntilResult());
+  EXPECT_EQ(CameralessPage::built, 1);
+  EXPECT_EQ(host->results.front()->errorCodeEnumValue(), VEKTrelisErrorCodeCameraPermissionDenied);
+  const json11::Json log = sessionLog();
+  ASSERT_TRUE(log.is_object());
+  EXPECT_EQ(log["detail"]["failed_reason"].string_value(), "CAMERA_PERMISSION_DENIED");
+}
+
+struct UnusablePageClass {
+  const char* name;
+  std::function<void()> registerIt;
+  const char* reason;
+};
+
+TEST_F(CaptureFlowTest, AHostPageClassThatCannotBeMadeRefusesTheStartWithAResult) {
+  const UnusablePageClass cases[] = {
+      {"PageOfNothing",
+       [] {
+         VEKClassObject::registerClass<VEKOXUBaseViewController>(
+             "PageOfNothing", VEKTrelisConfig::kScanControllerClassName,
+             []() -> std::shared_ptr<VEKOXUBaseViewController> { return nullptr; });
+       },
+       "made nothing"},
+      {"PageThatThrows",
+       [] {
+         VEKClassObject::registerClass<VEKOXUBaseViewController>(
+             "PageThatThrows", VEKTrelisConfig::kScanControllerClassName,
+             []() -> std::shared_ptr<VEKOXUBaseViewController> { throw std::runtime_error("no memory for pages"); });
+       },
+       "no memory for pages"},
+  };
+  for (const auto& unusable : cases) {
+    SCOPED_TRACE(unusable.name);
+    unusable.registerIt();
+    auto classObject = VEKClassObject::named(unusable.name);
+    config->registerClass(classObject, VEKTrelisModuleTypeScanPage);
+    ASSERT_EQ(config->classOfModuleType(VEKTrelisModuleTypeScanPage), classObject);
+    host->results.clear();
+    events->clear();
+    start();
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+    ASSERT_EQ(host->results.size(), 1u);
+    EXPECT_EQ(host->results.front()->errorCodeEnumValue(), VEKTrelisErrorCodeDeviceNotSupport);
+    const std::string message = host->results.front()->errorMsg().value_or("");
+    EXPECT_NE(message.find(unusable.name), std::string::npos) << message;
+    EXPECT_NE(message.find(unusable.reason), std::string::npos) << message;
+  }
 }
 
 }  // namespace
