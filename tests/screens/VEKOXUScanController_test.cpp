@@ -31,6 +31,8 @@ struct FlowCase {
   const char* failedReason;
 };
 
+void PrintTo(const FlowCase& flow, std::ostream* os) { *os << flow.name; }
+
 const FlowCase kFlowCases[] = {
     {"ScanWithFallbackSucceeds", 1, Ending::success, -2, nullptr},
     {"ScanOnlySucceeds", 2, Ending::success, -2, nullptr},
