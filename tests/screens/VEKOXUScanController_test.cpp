@@ -334,5 +334,22 @@ TEST_F(CaptureFlowTest, AHostPageClassThatCannotBeMadeRefusesTheStartWithAResult
   }
 }
 
+TEST_F(CaptureFlowTest, APhotoJudgedPoorIsStillCheckedAndItsReasonLogged) {
+  config->setOperatingMode(VEKTrelisOperatingModeTakePhoto);
+  {
+    std::lock_guard lock(engine->mutex);
+    engine->current = camera_test::Outcome::blurred();
+  }
+  start();
+  ASSERT_NO_FATAL_FAILURE(takePhoto());
+  ASSERT_TRUE(tap(previewButton(1)));
+  ASSERT_TRUE(runUntilResult());
+  EXPECT_EQ(host->results.front()->errorCodeEnumValue(), VEKTrelisErrorCodeSuccess);
+  EXPECT_EQ(requestsTo("/detect"), 1u);
+  const auto detail = sessionLog()["detail"];
+  EXPECT_TRUE(detail["final_success"].bool_value());
+  EXPECT_EQ(detail["failed_reason"].string_value(), "CARD_POOR_QUALITY");
+}
+
 }  // namespace
 }  // namespace capture_flow_testing
