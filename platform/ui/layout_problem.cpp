@@ -1,5 +1,6 @@
 #include "platform/ui/layout_problem.h"
 
+#include <optional>
 #include <utility>
 
 namespace ui {
@@ -17,7 +18,14 @@ void LayoutProblem::addTerm(std::uint32_t variable, double coefficient) {
 void LayoutProblem::addConstant(double constant) { constraints_.back().constant += constant; }
 
 LayoutProblem::Solution LayoutProblem::solve() const {
-  std::vector<solver::Variable> variables(variableCount_);
+  // Variables are made when first used: most views have all four, but the solver does not need
+  // to hear of those no constraint mentions.
+  std::vector<std::optional<solver::Variable>> variables(variableCount_);
+  auto variable = [&](std::uint32_t index) -> const solver::Variable& {
+    auto& v = variables[index];
+    if (!v) v.emplace();
+    return *v;
+  };
   solver::Solver s;
   Solution solution;
   for (std::size_t i = 0; i < constraints_.size(); ++i) {
@@ -25,14 +33,14 @@ LayoutProblem::Solution LayoutProblem::solve() const {
     solver::Expression e;
     e.terms.reserve(c.termCount);
     for (std::uint32_t t = c.firstTerm; t < c.firstTerm + c.termCount; ++t)
-      e.add(variables[terms_[t].variable], terms_[t].coefficient);
+      e.add(variable(terms_[t].variable), terms_[t].coefficient);
     e.constant = c.constant;
     if (s.addConstraint(solver::Constraint(std::move(e), c.relation, c.strength)) == solver::AddResult::Unsatisfiable)
       solution.refused.push_back(i);
   }
   s.updateVariables();
   solution.values.reserve(variables.size());
-  for (const solver::Variable& v : variables) solution.values.push_back(v.value());
+  for (const auto& v : variables) solution.values.push_back(v ? v->value() : 0.0);
   return solution;
 }
 

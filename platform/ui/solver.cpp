@@ -95,7 +95,9 @@ class Row {
         ++b;
       }
     }
-    cells_.swap(merged);
+    // Copied back rather than swapped, so that each row keeps the storage it has grown to and
+    // the scratch list keeps its own: merging then allocates only when a row outgrows both.
+    cells_.assign(merged.begin(), merged.end());
     recomputeMask();
   }
 
@@ -135,7 +137,9 @@ class Row {
   }
 
   void substitute(const Symbol& symbol, const Row& row) {
-    if (!mayContain(symbol)) return;
+    // Cells are sorted by id, and a symbol made for the constraint being added has the largest id
+    // so far: the last cell tells at once that such a symbol is not here.
+    if (cells_.empty() || cells_.back().symbol < symbol || !mayContain(symbol)) return;
     auto it = find(symbol);
     if (it == cells_.end() || !(it->symbol == symbol)) return;
     double coefficient = it->coefficient;
