@@ -61,6 +61,7 @@ class Row {
   const std::vector<Cell>& cells() const { return cells_; }
 
   double add(double value) { return constant_ += value; }
+  void reserve(std::size_t cells) { cells_.reserve(cells); }
 
   void insert(const Symbol& symbol, double coefficient) {
     auto it = find(symbol);
@@ -253,6 +254,9 @@ struct Solver::Impl {
   Row createRow(const Constraint& constraint, Tag& tag) {
     const Expression& expr = constraint.expression();
     Row row(expr.constant);
+    // Room for the terms, substituted rows of a few cells and the slack and error symbols, so
+    // that a typical row is built without growing its storage cell by cell.
+    row.reserve(4 * expr.terms.size() + 3);
     for (const Term& term : expr.terms) {
       if (nearZero(term.coefficient)) continue;
       Symbol symbol = symbolFor(term.variable);
