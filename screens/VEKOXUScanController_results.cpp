@@ -110,15 +110,19 @@ void VEKOXUScanController::uploadPicture(const gfx::ImagePtr& image, const json1
   reqConfig->setRegion(shared->region());
   reqConfig->setReturnEmptyOfOCR(shared->returnEmptyOfOCR());
   const auto weak = weakSelf();
-  mainViewModel_->detectImgAndCallback(scaled ? scaled : image, reqConfig, info,
-                                       [weak, top, topView](const std::shared_ptr<VEKTrelisResult>& result) {
-                                         topView->setUserInteractionEnabled(true);
-                                         auto page = weak.lock();
-                                         if (!page) return;
-                                         page->endRequest(top);
-                                         page->uploading_ = false;
-                                         page->callbackWithResult(result);
-                                       });
+  // The answer's block is let go on the network's thread; holding the pages weakly keeps their
+  // destruction (and the session log it saves) on the main thread.
+  mainViewModel_->detectImgAndCallback(
+      scaled ? scaled : image, reqConfig, info,
+      [weak, weakTop = std::weak_ptr<ui::ViewController>(top),
+       weakTopView = std::weak_ptr<ui::View>(topView)](const std::shared_ptr<VEKTrelisResult>& result) {
+        if (auto view = weakTopView.lock()) view->setUserInteractionEnabled(true);
+        auto page = weak.lock();
+        if (!page) return;
+        page->endRequest(weakTop.lock());
+        page->uploading_ = false;
+        page->callbackWithResult(result);
+      });
 }
 
 void VEKOXUScanController::showPreviewVC(const gfx::ImagePtr& croppedImage) {
