@@ -15,13 +15,16 @@ using media::SceneStep;
 constexpr int kSensorWidth = 640;
 constexpr int kSensorHeight = 480;
 
-const gfx::Rect kCardAcrossEdge{0.3, -0.35, 0.45, 0.8};
-const gfx::Rect kCardInViewfinder{0.25, 0.1, 0.5, 0.8};
+// Upright, the camera view shows the middle third of the sensor's width across the screen's
+// width: a card in the viewfinder spans about that third and most of the sensor's height.
+const gfx::Rect kCardAcrossEdge{0.36, -0.55, 0.28, 0.7};
+const gfx::Rect kCardInViewfinder{0.36, 0.2, 0.28, 0.6};
 
 std::vector<SceneStep> scriptOf(const std::string& name) {
   if (name == "card-held-still") {
     // Slides into view over the edge, then is held still in the viewfinder.
-    return {SceneStep::absent(1.0), SceneStep::cardAt(1.5, kCardAcrossEdge), SceneStep::cardAt(60, kCardInViewfinder)};
+    return {SceneStep::absent(1.0), SceneStep::turnedCardAt(1.5, kCardAcrossEdge),
+            SceneStep::turnedCardAt(60, kCardInViewfinder)};
   }
   if (name == "no-card") return {SceneStep::absent(60)};
   return {};
