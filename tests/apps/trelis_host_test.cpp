@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -140,39 +141,52 @@ TEST_F(TrelisHostTest, DefaultRunCapturesTheHeldCardAndShowsEverything) {
   EXPECT_FALSE(fs::is_empty(out / "event-logs"));
 }
 
-TEST_F(TrelisHostTest, EachScenarioEndsWithItsResult) {
-  const struct {
-    std::vector<std::string> arguments;
-    std::vector<std::string> lines;
-  } cases[] = {
-      // Nothing to see: the countdown runs out, the user takes the picture by hand and sends it.
-      {{"--scenario", "no-card"},
-       {"warn: 1 ", "countdown: 0 s left of 20", "state: 4 take-photo", "user: taps the shutter",
-        "page: preview page on screen", "user: taps \"continue\"", "upload: started",
-        "result: delivered to the host, code -2"}},
-      // Scan only: the countdown ends the capture.
-      {{"--scenario", "no-card", "--mode", "scan"},
-       {"countdown: 0 s left of 20", "state: 3 scan-timed-out",
-        "result: delivered to the host, code 6 (SCAN_TIMEOUT)"}},
-      {{"--deny-camera"}, {"result: delivered to the host, code 3"}},
-      {{"--no-camera"}, {"result: delivered to the host, code 2"}},
-      // By hand, turned on its side, with a retake, then given up on the preview page.
-      {{"--mode", "take-photo", "--language", "fr", "--user", "rotate-landscape@1,shutter@2,retake,shutter,back"},
-       {"state: 4 take-photo", "user: turns the phone on its side", "screen: landscape", "user: taps the shutter",
-        "page: preview page on screen", "user: taps \"retake\"", "page: capture page on screen",
-        "user: taps the shutter", "user: taps back (gives up)",
-        "result: delivered to the host, code 1 (USER_GIVE_UP)"}},
-      // A user who never acts gives up at the time limit.
-      {{"--mode", "take-photo", "--user", "", "--time-limit", "3"},
-       {"user: taps back (gives up: time limit)", "result: delivered to the host, code 1"}},
-  };
-  for (const auto& c : cases) {
-    const HostRun result = run(c.arguments);
-    SCOPED_TRACE(c.arguments.front() + " " + c.arguments.back());
-    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
-    expectInOrder(result, c.lines);
-  }
+// One run per way a session ends, each its own test so that they run side by side.
+struct ScenarioCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::vector<std::string> lines;
+};
+
+void PrintTo(const ScenarioCase& scenario, std::ostream* out) { *out << scenario.name; }
+
+class TrelisHostScenarioTest : public TrelisHostTest, public testing::WithParamInterface<ScenarioCase> {};
+
+TEST_P(TrelisHostScenarioTest, EndsWithItsResult) {
+  const HostRun result = run(GetParam().arguments);
+  EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+  expectInOrder(result, GetParam().lines);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenarios, TrelisHostScenarioTest,
+    testing::Values(
+        // Nothing to see: the countdown runs out, the user takes the picture by hand and sends it.
+        ScenarioCase{"NoCardThenByHand",
+                     {"--scenario", "no-card"},
+                     {"warn: 1 ", "countdown: 0 s left of 20", "state: 4 take-photo", "user: taps the shutter",
+                      "page: preview page on screen", "user: taps \"continue\"", "state: 7 finished", "upload: started",
+                      "upload: finished", "result: delivered to the host, code -2"}},
+        // Scan only: the countdown ends the capture.
+        ScenarioCase{"ScanOnlyTimesOut",
+                     {"--scenario", "no-card", "--mode", "scan"},
+                     {"countdown: 0 s left of 20", "state: 3 scan-timed-out",
+                      "result: delivered to the host, code 6 (SCAN_TIMEOUT)"}},
+        ScenarioCase{"PermissionRefused", {"--deny-camera"}, {"result: delivered to the host, code 3"}},
+        ScenarioCase{"NoCamera", {"--no-camera"}, {"result: delivered to the host, code 2"}},
+        // By hand, turned on its side, with a retake, then given up on the preview page.
+        ScenarioCase{
+            "RetakeThenGiveUpOnThePreview",
+            {"--mode", "take-photo", "--language", "fr", "--user", "rotate-landscape@1,shutter@2,retake,shutter,back"},
+            {"state: 4 take-photo", "user: turns the phone on its side", "screen: landscape", "user: taps the shutter",
+             "page: preview page on screen", "user: taps \"retake\"", "page: capture page on screen",
+             "user: taps the shutter", "user: taps back (gives up)",
+             "result: delivered to the host, code 1 (USER_GIVE_UP)"}},
+        // A user who never acts gives up at the time limit.
+        ScenarioCase{"IdleUserGivesUpAtTheLimit",
+                     {"--mode", "take-photo", "--user", "", "--time-limit", "3"},
+                     {"user: taps back (gives up: time limit)", "result: delivered to the host, code 1"}}),
+    [](const testing::TestParamInfo<ScenarioCase>& param) { return std::string(param.param.name); });
 
 TEST_F(TrelisHostTest, PicturesOfAFolderFeedTheCamera) {
   fs::create_directories(folder / "pictures");
