@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/service/fake_service.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -195,6 +197,33 @@ TEST_F(TrelisHostTest, PicturesOfAFolderFeedTheCamera) {
   EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
   expectInOrder(result, {"camera: the pictures of ", "user: taps the shutter", "user: taps \"continue\"",
                          "result: delivered to the host, code -2"});
+}
+
+// With the documents of a service, the host talks to it over the network: its verdict, or the
+// lack of one, is the result.
+TEST_F(TrelisHostTest, ConfigurationDocumentPointsTheHostAtAService) {
+  service_test::FakeService service;
+  service.setDefaultAnswer(service_test::ScriptedAnswer::json(R"({"code":"SUCCESS"})"));
+  service.setAnswer("/detect", service_test::ScriptedAnswer::json(
+                                   R"({"code":"DOC_EXPIRED","message":"expired","transactionId":"T-9"})"));
+  service_test::ClosedPort closed;
+  const auto configFor = [&](const std::string& name, const std::string& detectionUrl) {
+    return write(name, R"({"accessKey": "key-1", "sdkType": "host-test", "detectionUrl": ")" + detectionUrl +
+                           R"(", "eventTrackingUrl": ")" + service.url("/log") + R"(", "eventTrackingImageUrl": ")" +
+                           service.url("/images") + R"("})");
+  };
+
+  const HostRun answered = run({"--config", configFor("service.json", service.url("/detect")).string()});
+  EXPECT_EQ(answered.exitCode, 0) << answered.out << answered.err;
+  expectInOrder(answered, {"Service: over the network", "upload: started", "upload: finished",
+                           "result: delivered to the host, code -1 (DOC_EXPIRED)", "\"transactionId\": \"T-9\""});
+  bool detected = false;
+  for (const auto& request : service.requests()) detected = detected || request.path == "/detect";
+  EXPECT_TRUE(detected);
+
+  const HostRun unreachable = run({"--config", configFor("closed.json", closed.url("/detect")).string()});
+  EXPECT_EQ(unreachable.exitCode, 0) << unreachable.out << unreachable.err;
+  expectInOrder(unreachable, {"upload: started", "upload: finished", "result: delivered to the host, code 5"});
 }
 
 }  // namespace
