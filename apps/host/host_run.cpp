@@ -21,6 +21,7 @@
 #include "platform/media/capture_device.h"
 #include "platform/media/capture_session.h"
 #include "platform/ui/device.h"
+#include "platform/ui/label.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/window.h"
 #include "screens/VEKOXUScanMainView.h"
@@ -103,6 +104,18 @@ class FrameStepper {
   std::shared_ptr<fnd::ManualClock> clock_;
   const ScreenProbe& probe_;
 };
+
+// What the host's own page shows under the flow: its name, so that screenshots tell it apart.
+void addHostPageContent(ui::View& page) {
+  page.setBackgroundColor(gfx::Color::fromHexRGB(0xE8EEF4));
+  auto label = std::make_shared<ui::Label>(gfx::Rect{20, kScreenPoints.height / 2 - 40, kScreenPoints.width - 40, 80});
+  label->setText("The host's page\n(the capture flow is presented over it)");
+  label->setNumberOfLines(0);
+  label->setTextAlignment(ui::TextAlignment::Center);
+  label->setFont(gfx::Font::systemFont(16));
+  label->setTextColor(gfx::Color::fromHexRGB(0x33475B));
+  page.addSubview(label);
+}
 
 std::string describeCamera(const HostOptions& options) {
   if (options.noCamera) return "none";
@@ -197,6 +210,7 @@ int runHost(const HostOptions& options) {
   // The host's own page, in the key window.
   auto window = ui::Window::create();
   auto hostPage = ui::ViewController::create();
+  addHostPageContent(*hostPage->view());
   window->setRootViewController(hostPage);
   window->makeKeyAndVisible();
   if (options.startLandscape) ui::Device::current().setOrientation(3);
