@@ -172,6 +172,11 @@ std::optional<double> CaptureSession::nextFrameTime() const {
   return timer_->fireDate();
 }
 
+std::shared_ptr<BiPlanarPixelBuffer> CaptureSession::latestFrame() const {
+  std::lock_guard lock(mutex_);
+  return latestFrame_;
+}
+
 void CaptureSession::startRunning() {
   {
     std::lock_guard lock(mutex_);
@@ -227,6 +232,10 @@ bool CaptureSession::deliverNextFrame() {
   const double time = fnd::mediaTime() - started;
   auto pixels = device->frameSource()->frameAtTime(time);
   if (!pixels) return false;
+  {
+    std::lock_guard lock(mutex_);
+    latestFrame_ = pixels;
+  }
   output->deliver(std::make_shared<const SampleBuffer>(std::move(pixels), time));
   return true;
 }

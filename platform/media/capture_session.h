@@ -149,6 +149,8 @@ class CaptureSession : public std::enable_shared_from_this<CaptureSession> {
   // Media time of the next tick while running (a test moves a manual clock exactly there to
   // get one frame), nothing while stopped.
   std::optional<double> nextFrameTime() const;
+  // The frame delivered last (what the preview shows); nullptr before the first.
+  std::shared_ptr<BiPlanarPixelBuffer> latestFrame() const;
 
  private:
   CaptureSession() = default;
@@ -162,6 +164,7 @@ class CaptureSession : public std::enable_shared_from_this<CaptureSession> {
   std::atomic<bool> running_{false};
   double startMediaTime_ = 0.0;
   std::shared_ptr<fnd::Timer> timer_;
+  std::shared_ptr<BiPlanarPixelBuffer> latestFrame_;
 };
 
 using CaptureSessionPtr = std::shared_ptr<CaptureSession>;

@@ -65,7 +65,16 @@ gfx::PixelBuffer SyntheticScene::renderStep(std::size_t index) const {
     for (int i = 0; i < copies; ++i) {
       const double offset = copies == 1 ? 0.0 : step.motionBlurPixels * (i / double(copies - 1) - 0.5);
       context->setAlpha(1.0 / (i + 1));  // running average of the shifted copies
-      drawCard(*context, card.offsetBy(offset, 0));
+      if (step.turned) {
+        // Drawn upright in a frame turned back by the quarter turn the phone adds.
+        context->saveState();
+        context->translate(card.midX() + offset, card.midY());
+        context->rotate(-M_PI / 2);
+        drawCard(*context, {-card.height() / 2, -card.width() / 2, card.height(), card.width()});
+        context->restoreState();
+      } else {
+        drawCard(*context, card.offsetBy(offset, 0));
+      }
     }
     context->setAlpha(1.0);
   }

@@ -19,9 +19,13 @@ struct SceneStep {
   bool cardPresent = false;
   gfx::Rect card;               // fractions of the frame's width and height
   double motionBlurPixels = 0;  // length of the horizontal smear
+  // The card lies a quarter turn round in the frame, its top towards the frame's left edge: the
+  // way a landscape sensor sees a card that reads upright on a phone held upright.
+  bool turned = false;
 
   static SceneStep absent(double duration) { return {duration, false, {}, 0}; }
   static SceneStep cardAt(double duration, gfx::Rect where, double blur = 0) { return {duration, true, where, blur}; }
+  static SceneStep turnedCardAt(double duration, gfx::Rect where) { return {duration, true, where, 0, true}; }
 };
 
 class SyntheticScene final : public FrameSource {

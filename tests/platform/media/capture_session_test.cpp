@@ -266,3 +266,67 @@ TEST_F(CameraCaptureTest, ImageFolderSourceCyclesAndSkipsBrokenFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// Red (high byte of red) of a pixel, and blue.
+int redOf(std::uint32_t argb) { return static_cast<int>((argb >> 16) & 0xFF); }
+int blueOf(std::uint32_t argb) { return static_cast<int>(argb & 0xFF); }
+
+// A frame whose left half is red and right half blue.
+class HalvesSource final : public FrameSource {
+ public:
+  std::shared_ptr<BiPlanarPixelBuffer> frameAtTime(double) override {
+    gfx::PixelBuffer pixels(64, 48);
+    for (int y = 0; y < 48; ++y) {
+      for (int x = 0; x < 64; ++x)
+        pixels.setPixel(x, y, x < 32 ? gfx::argb32(255, 230, 20, 20) : gfx::argb32(255, 20, 20, 230));
+    }
+    return BiPlanarPixelBuffer::fromPixels(pixels);
+  }
+};
+
+}  // namespace
+
+TEST_F(CameraCaptureTest, PreviewShowsTheLatestFrameTurnedAsThePhoneIsHeld) {
+  auto device = CaptureDevice::create(CaptureDevice::fullFeaturedDescription(kCaptureDevicePositionBack),
+                                      std::make_shared<HalvesSource>());
+  auto session = CaptureSession::create();
+  ASSERT_TRUE(session->addInput(CaptureDeviceInput::create(device)));
+  ASSERT_TRUE(session->addOutput(CaptureVideoDataOutput::create()));
+  auto layer = CaptureVideoPreviewLayer::create(session);
+  layer->setFrame({0, 0, 48, 64});
+  layer->setVideoGravity(kLayerVideoGravityResize);
+
+  auto before = gfx::BitmapContext::create({48, 64}, 1.0, true);
+  layer->draw(*before);  // no frame yet: nothing drawn
+  EXPECT_EQ(before->pixels().pixel(24, 4), before->pixels().pixel(24, 60));
+
+  session->startRunning();
+  ASSERT_TRUE(session->deliverNextFrame());
+  session->stopRunning();
+  // Upright, the sensor's left half is at the top; upside down, at the bottom.
+  for (const auto& [orientation, topIsRed] : {std::pair{1L, true}, std::pair{2L, false}}) {
+    layer->connection()->setVideoOrientation(orientation);
+    auto context = gfx::BitmapContext::create({48, 64}, 1.0, true);
+    layer->draw(*context);
+    const gfx::PixelBuffer shown = context->pixels();
+    const std::uint32_t top = shown.pixel(24, 4);
+    const std::uint32_t bottom = shown.pixel(24, 60);
+    EXPECT_EQ(redOf(top) > blueOf(top), topIsRed) << orientation;
+    EXPECT_EQ(redOf(bottom) > blueOf(bottom), !topIsRed) << orientation;
+  }
+}
+
+TEST_F(CameraCaptureTest, TurnedCardHasItsTopTowardsTheFramesLeft) {
+  const gfx::Rect where{0.25, 0.1, 0.5, 0.8};
+  auto scene = SyntheticScene::create(64, 48, {SceneStep::turnedCardAt(1, where), SceneStep::cardAt(1, where)});
+  // The card's top is its red band: on the left of the turned card, along the top of the other.
+  const gfx::PixelBuffer turned = scene->renderStep(0);
+  const gfx::PixelBuffer plain = scene->renderStep(1);
+  const int left = 16 + 1, top = 4 + 1, middleX = 32, middleY = 24;
+  EXPECT_GT(redOf(turned.pixel(left, middleY)), 150);
+  EXPECT_LT(redOf(turned.pixel(middleX, top)) - blueOf(turned.pixel(middleX, top)), 100);
+  EXPECT_GT(redOf(plain.pixel(middleX, top)), 150);
+  EXPECT_LT(redOf(plain.pixel(left, middleY)) - blueOf(plain.pixel(left, middleY)), 100);
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+// Keeps a copy of every event-log file the component writes on the simulated phone. Once the
+// service has taken a log the component deletes its file, so the copy is what the main job can
+// show afterwards: where it was saved, and, deciphered, what it says.
+
+#include <json11.hpp>
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/file_manager.h"
+
+namespace host {
+
+class EventLogKeeper final : public fnd::FileManager {
+ public:
+  // Copies go into the folder (created on the first copy).
+  explicit EventLogKeeper(std::filesystem::path copyFolder);
+
+  // The copies made so far, in writing order (a name written twice is listed once).
+  std::vector<std::filesystem::path> copies() const;
+
+  // The deciphered document of a copy; a JSON null when it does not decipher.
+  static json11::Json decipher(const std::filesystem::path& copy);
+  // The document for printing: texts longer than a line (the pictures) shown by their length.
+  static json11::Json abridged(const json11::Json& document);
+
+  bool fileExists(const std::filesystem::path& path, bool* isDirectory) const override;
+  bool createDirectory(const std::filesystem::path& path, bool parents, std::error_code* error) override;
+  std::optional<std::vector<std::string>> contentsOfDirectory(const std::filesystem::path& path,
+                                                              std::error_code* error) const override;
+  bool removeItem(const std::filesystem::path& path, std::error_code* error) override;
+  std::optional<std::string> contentsOfFile(const std::filesystem::path& path, std::error_code* error) const override;
+  bool writeAtomically(const std::filesystem::path& path, std::string_view content, std::error_code* error) override;
+  bool createAtomically(const std::filesystem::path& path, std::string_view content, std::error_code* error) override;
+  bool moveItem(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code* error) override;
+
+ private:
+  void keep(const std::filesystem::path& path, std::string_view content);
+
+  const std::filesystem::path copyFolder_;
+  fnd::LocalFileManager local_;
+  mutable std::mutex mutex_;
+  std::vector<std::filesystem::path> copies_;
+};
+
+}  // namespace host

@@ -1,0 +1,325 @@
+#include "apps/host/host_run.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "apps/host/event_log_keeper.h"
+#include "apps/host/host_scenarios.h"
+#include "apps/host/progress_printer.h"
+#include "apps/host/screen_probe.h"
+#include "apps/host/service_documents.h"
+#include "apps/host/simulated_user.h"
+#include "camera/VEKOXUCameraView.h"
+#include "platform/foundation/clock.h"
+#include "platform/foundation/file_manager.h"
+#include "platform/foundation/run_loop.h"
+#include "platform/foundation/sandbox.h"
+#include "platform/media/camera_permission.h"
+#include "platform/media/camera_types.h"
+#include "platform/media/capture_device.h"
+#include "platform/media/capture_session.h"
+#include "platform/ui/device.h"
+#include "platform/ui/label.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/window.h"
+#include "screens/VEKOXUScanMainView.h"
+#include "service/VEKOXUEventLogManager.h"
+#include "trelis/VEKTrelisSDK.h"
+
+namespace host {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kFramePeriodSeconds = 1.0 / 30;
+// How long the main job waits, in real time, for an answer of the service.
+constexpr double kServiceWaitSeconds = 60;
+// How long it waits for a real service to take the event log before it shows the saved file.
+constexpr double kLogUploadWaitSeconds = 10;
+// Simulated seconds the flow gets to end after the user gave up.
+constexpr double kGiveUpGraceSeconds = 10;
+// The phone: a 360 x 640 point screen.
+constexpr gfx::Size kScreenPoints{360, 640};
+constexpr double kScreenScale = 2;
+
+int setUpFailed(const std::string& reason) {
+  std::fprintf(stderr, "trelis_host: %s\n", reason.c_str());
+  return kExitSetUpFailed;
+}
+
+// Empties (or makes) one of the run's own folders inside the output folder.
+bool freshFolder(const fs::path& folder, std::string* error) {
+  std::error_code code;
+  fs::remove_all(folder, code);
+  if (!code) fs::create_directories(folder, code);
+  if (code) *error = "cannot make the folder " + folder.string() + ": " + code.message();
+  return !code;
+}
+
+// Moves simulated time one camera frame at a time and lets everything it causes run to its end.
+class FrameStepper {
+ public:
+  FrameStepper(std::shared_ptr<fnd::ManualClock> clock, const ScreenProbe& probe)
+      : clock_(std::move(clock)), probe_(probe) {}
+
+  void step() {
+    std::optional<double> next;
+    if (const auto camera = camera_()) {
+      if (const auto session = camera->captureSession(); session && session->isRunning()) {
+        next = session->nextFrameTime();
+      }
+    }
+    const double now = fnd::mediaTime();
+    clock_->advanceMediaTimeTo(next && *next > now ? *next : now + kFramePeriodSeconds);
+    settle();
+  }
+
+  void settle() {
+    for (int round = 0; round < 2; ++round) {
+      if (const auto camera = camera_()) {
+        camera->opQueue()->sync([] {});
+        camera->scanQueue()->sync([] {});
+      }
+      fnd::RunLoop::main().runUntilIdle();
+      VEKOXUEventLogManager::shared()->queue()->sync([] {});
+    }
+  }
+
+  // While the service is asked the clock stands still: its answer comes from another thread.
+  bool waitForUpload() {
+    const bool answered =
+        fnd::RunLoop::main().runUntil([this] { return !probe_.read().uploading; }, kServiceWaitSeconds);
+    settle();
+    return answered;
+  }
+
+ private:
+  std::shared_ptr<VEKOXUCameraView> camera_() const {
+    const auto screen = probe_.scanScreen();
+    return screen ? screen->oxuView() : nullptr;
+  }
+
+  std::shared_ptr<fnd::ManualClock> clock_;
+  const ScreenProbe& probe_;
+};
+
+// What the host's own page shows under the flow: its name, so that screenshots tell it apart.
+void addHostPageContent(ui::View& page) {
+  page.setBackgroundColor(gfx::Color::fromHexRGB(0xE8EEF4));
+  auto label = std::make_shared<ui::Label>(gfx::Rect{20, kScreenPoints.height / 2 - 40, kScreenPoints.width - 40, 80});
+  label->setText("The host's page\n(the capture flow is presented over it)");
+  label->setNumberOfLines(0);
+  label->setTextAlignment(ui::TextAlignment::Center);
+  label->setFont(gfx::Font::systemFont(16));
+  label->setTextColor(gfx::Color::fromHexRGB(0x33475B));
+  page.addSubview(label);
+}
+
+std::string describeCamera(const HostOptions& options) {
+  if (options.noCamera) return "none";
+  if (options.picturesFolder) return "the pictures of " + options.picturesFolder->string();
+  return "synthetic scene \"" + options.scenario + "\"";
+}
+
+std::string describeSteps(const std::vector<UserStep>& steps) {
+  std::string text;
+  for (const auto& step : steps) {
+    text += (text.empty() ? "" : ",") + std::string(nameOfAction(step.action));
+    if (step.atSeconds) {
+      char at[32];
+      std::snprintf(at, sizeof at, "@%g", *step.atSeconds);
+      text += at;
+    }
+  }
+  return text.empty() ? "none" : text;
+}
+
+const char* nameOfMode(long mode) { return mode == 2 ? "scan" : mode == 3 ? "take-photo" : "default"; }
+
+void printEventLog(const EventLogKeeper& keeper, bool decipher) {
+  const auto copies = keeper.copies();
+  if (copies.empty()) {
+    std::printf("Event log: none was saved\n");
+    return;
+  }
+  std::printf("Event log saved (enciphered): %s\n", copies.front().c_str());
+  for (std::size_t index = 1; index < copies.size(); ++index) {
+    std::printf("  rewritten once its pictures were sent: %s\n", copies[index].c_str());
+  }
+  if (!decipher) return;
+  const json11::Json document = EventLogKeeper::decipher(copies.front());
+  std::printf("Event log, deciphered (long texts such as pictures shown by their length):\n%s\n",
+              document.is_null() ? "(it does not decipher)" : EventLogKeeper::abridged(document).dump().c_str());
+}
+
+}  // namespace
+
+int runHost(const HostOptions& options) {
+  std::string error;
+
+  // What the host hands the component, and what the camera films.
+  ServiceDocuments documents{builtInConfigDocument(), builtInItemParam()};
+  if (options.configDocument) {
+    const auto text = readJsonObjectFile(*options.configDocument, &error);
+    if (!text) return setUpFailed(error);
+    documents.configDocument = *text;
+  }
+  if (options.itemParamDocument) {
+    const auto text = readJsonObjectFile(*options.itemParamDocument, &error);
+    if (!text) return setUpFailed(error);
+    documents.itemParam = *text;
+  }
+  std::shared_ptr<media::FrameSource> source;
+  if (!options.noCamera) {
+    source = options.picturesFolder ? pictureFolderSource(*options.picturesFolder, &error)
+                                    : scenarioSource(options.scenario);
+    if (!source) return setUpFailed(error.empty() ? "unknown scenario " + options.scenario : error);
+  }
+
+  const fs::path out = options.outputFolder;
+  const fs::path screenshots = out / "screenshots";
+  const fs::path eventLogs = out / "event-logs";
+  const fs::path sandbox = out / "sandbox";
+  for (const auto& folder : {screenshots, eventLogs, sandbox}) {
+    if (!freshFolder(folder, &error)) return setUpFailed(error);
+  }
+
+  // The simulated phone: its clock, sandbox, file system, screen, camera and permission.
+  auto clock = std::make_shared<fnd::ManualClock>();
+  fnd::setCurrentClock(clock);
+  fnd::setSandboxRoot(sandbox);
+  auto keeper = std::make_shared<EventLogKeeper>(eventLogs);
+  fnd::FileManager::setDefaultManager(keeper);
+  ui::Screen::setMainScreen(ui::Screen::create(kScreenPoints, kScreenScale));
+  std::vector<media::CaptureDevicePtr> cameras;
+  if (source) {
+    cameras.push_back(media::CaptureDevice::create(
+        media::CaptureDevice::fullFeaturedDescription(media::kCaptureDevicePositionBack), source));
+  }
+  media::CaptureDevice::setSystemDevices(cameras);
+  if (options.denyCamera) {
+    // The system asks; the user answers "don't allow" a moment later.
+    media::CameraPermission::setAuthorizationStatus(media::kAuthorizationStatusNotDetermined);
+    media::CameraPermission::setScriptedAnswer(false, 1.0);
+  } else {
+    media::CameraPermission::setAuthorizationStatus(media::kAuthorizationStatusAuthorized);
+  }
+
+  // The host's own page, in the key window.
+  auto window = ui::Window::create();
+  auto hostPage = ui::ViewController::create();
+  addHostPageContent(*hostPage->view());
+  window->setRootViewController(hostPage);
+  window->makeKeyAndVisible();
+  if (options.startLandscape) ui::Device::current().setOrientation(3);
+
+  // The host's calls, in the order the component asks for.
+  const auto configured =
+      VEKTrelisSDK::configService(documents.configDocument, documents.itemParam, options.onPremise());
+  if (!configured) return setUpFailed("the service configuration was refused: " + configured.error);
+  auto config = VEKTrelisConfig::defaultConfig();
+  config->setOperatingMode(options.operatingMode);
+  if (options.language) config->setLanguageLprojName(*options.language);
+  ScreenProbe probe(window, hostPage);
+  auto printer = std::make_shared<ProgressPrinter>(probe, screenshots);
+  config->setDelegate(printer);
+  VEKTrelisSDK::initWithConfig(config);
+  VEKTrelisSDK::bindUser("trelis-host-user");
+
+  SimulatedUser user(options.userSteps, probe, *printer);
+  FrameStepper stepper(clock, probe);
+
+  std::printf("Phone: %g x %g points, %s; camera: %s; camera permission: %s\n", kScreenPoints.width,
+              kScreenPoints.height, options.startLandscape ? "landscape" : "portrait", describeCamera(options).c_str(),
+              options.denyCamera ? "refused when asked" : "allowed");
+  std::printf("Service: %s (%s)\n", options.onPremise() ? "answered on the phone (on premise)" : "over the network",
+              options.configDocument ? options.configDocument->c_str() : "built-in documents");
+  std::printf("Capture: component %s, mode %s, language %s, user steps: %s, gives up after %g s\n",
+              VEKTrelisSDK::sdkVersion().c_str(), nameOfMode(options.operatingMode),
+              options.language ? options.language->c_str() : "of the phone", describeSteps(options.userSteps).c_str(),
+              options.timeLimitSeconds);
+  std::printf("\n");
+
+  printer->startClock();
+  printer->poll();
+  printer->print("host: starts the capture flow");
+  VEKTrelisSDK::startWithRootVC(hostPage);
+  // The scan screen exists now; its first countdown tick comes once the camera runs.
+  printer->poll();
+  stepper.settle();
+
+  bool gaveUp = false;
+  std::string failure;
+  while (true) {
+    printer->poll();
+    const double now = printer->secondsSinceStart();
+    const bool delivered = !printer->results().empty();
+    if (delivered && !probe.flow()) break;
+    if (now > options.timeLimitSeconds + kGiveUpGraceSeconds) {
+      failure = delivered ? "the flow did not leave the screen after its result"
+                          : "no result was delivered, even after the user gave up";
+      break;
+    }
+    if (!delivered && user.act(now)) {
+      // What the touch did at once (a request sent on "continue" waits on the main queue).
+      printer->poll();
+      stepper.settle();
+      continue;
+    }
+    if (!delivered && !gaveUp && now >= options.timeLimitSeconds && user.giveUp()) {
+      gaveUp = true;
+      stepper.settle();
+      continue;
+    }
+    if (probe.read().uploading) {
+      if (!stepper.waitForUpload()) {
+        failure = "the service did not answer within " + std::to_string(static_cast<int>(kServiceWaitSeconds)) + " s";
+        break;
+      }
+      continue;
+    }
+    stepper.step();
+  }
+
+  // The capture page saves the session's log when it goes; the upload that follows is answered
+  // from another thread, and rewrites the file once the pictures are sent.
+  // Settled once the service has taken the log, and the component has removed its file.
+  const fs::path logFolder = fnd::documentsDirectory() / VEKOXUEventLogManager::kLogFolderName;
+  const auto logSettled = [&] {
+    std::error_code code;
+    return !keeper->copies().empty() && (!fs::exists(logFolder, code) || fs::is_empty(logFolder, code));
+  };
+  const double logWait = options.onPremise() ? kServiceWaitSeconds : kLogUploadWaitSeconds;
+  for (double waited = 0; waited < logWait && !logSettled(); waited += kFramePeriodSeconds) {
+    stepper.settle();
+    fnd::RunLoop::main().runUntil(logSettled, kFramePeriodSeconds);
+  }
+  printer->poll();
+
+  std::printf("\n");
+  if (!printer->results().empty()) {
+    std::printf("Result delivered to the host (JSON):\n%s\n",
+                ProgressPrinter::describe(*printer->results().front()).dump().c_str());
+  }
+  printEventLog(*keeper, options.showLog);
+  std::printf("Screenshots (%zu, one per screen state, in order): %s\n", printer->screenshots().size(),
+              screenshots.c_str());
+  std::fflush(stdout);
+
+  int exitCode = kExitResultDelivered;
+  if (printer->results().size() > 1) {
+    failure = "the flow delivered " + std::to_string(printer->results().size()) + " results instead of one";
+  }
+  if (!failure.empty()) exitCode = setUpFailed(failure);
+
+  // The phone is put away before the process ends: no page, camera or queue outlives main().
+  window.reset();
+  hostPage.reset();
+  stepper.settle();
+  fnd::FileManager::setDefaultManager(nullptr);
+  return exitCode;
+}
+
+}  // namespace host

@@ -1,0 +1,46 @@
+#include "apps/host/host_scenarios.h"
+
+#include <vector>
+
+#include "platform/media/image_folder_source.h"
+#include "platform/media/synthetic_scene.h"
+
+namespace host {
+namespace {
+
+using media::SceneStep;
+
+// The sensor is landscape, as phone cameras are; held upright, the phone shows the frame turned
+// a quarter, so a card that lies across the upright screen is tall in the sensor's frame.
+constexpr int kSensorWidth = 640;
+constexpr int kSensorHeight = 480;
+
+// Upright, the camera view shows the middle third of the sensor's width across the screen's
+// width: a card in the viewfinder spans about that third and most of the sensor's height.
+const gfx::Rect kCardAcrossEdge{0.36, -0.55, 0.28, 0.7};
+const gfx::Rect kCardInViewfinder{0.36, 0.2, 0.28, 0.6};
+
+std::vector<SceneStep> scriptOf(const std::string& name) {
+  if (name == "card-held-still") {
+    // Slides into view over the edge, then is held still in the viewfinder.
+    return {SceneStep::absent(1.0), SceneStep::turnedCardAt(1.5, kCardAcrossEdge),
+            SceneStep::turnedCardAt(60, kCardInViewfinder)};
+  }
+  if (name == "no-card") return {SceneStep::absent(60)};
+  return {};
+}
+
+}  // namespace
+
+std::shared_ptr<media::FrameSource> scenarioSource(const std::string& name) {
+  auto script = scriptOf(name);
+  if (script.empty()) return nullptr;
+  return media::SyntheticScene::create(kSensorWidth, kSensorHeight, std::move(script));
+}
+
+std::shared_ptr<media::FrameSource> pictureFolderSource(const std::filesystem::path& folder, std::string* error) {
+  constexpr double kSecondsPerPicture = 2.0;
+  return media::ImageFolderSource::create(folder, kSecondsPerPicture, error);
+}
+
+}  // namespace host

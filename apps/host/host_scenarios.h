@@ -1,0 +1,21 @@
+#pragma once
+
+// What the simulated camera films: a named scene of the synthetic card (see scenarioNames()) or
+// the pictures of a folder.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/media/frame_source.h"
+
+namespace host {
+
+// The scene of a known scenario name; nullptr for an unknown one.
+std::shared_ptr<media::FrameSource> scenarioSource(const std::string& name);
+
+// The pictures of a folder, each shown for two seconds; nullptr with the reason when the folder
+// cannot be read or holds no picture.
+std::shared_ptr<media::FrameSource> pictureFolderSource(const std::filesystem::path& folder, std::string* error);
+
+}  // namespace host

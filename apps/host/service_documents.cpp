@@ -1,0 +1,52 @@
+#include "apps/host/service_documents.h"
+
+#include <json11.hpp>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace host {
+
+std::string builtInConfigDocument() {
+  // The addresses lie under a reserved name that resolves nowhere: on premise nothing is sent.
+  return json11::Json(json11::Json::object{{"accessKey", "on-premise"},
+                                           {"sdkType", "trelis-host"},
+                                           {"detectionUrl", "https://service.invalid/detect"},
+                                           {"eventTrackingUrl", "https://service.invalid/log"},
+                                           {"eventTrackingImageUrl", "https://service.invalid/images"}})
+      .dump();
+}
+
+std::string builtInItemParam() {
+  // The quality threshold sits just under what the bundled stand-in networks score a card held in
+  // the viewfinder, so that the built-in flow runs to its end; a real service hands out its own.
+  const json11::Json params = json11::Json::object{
+      {"holdStillTimeMills", 1000}, {"autoFocusInterval", 2000},         {"continuousWarnCodeCount", 3},
+      {"compressQuality", 80},      {"outputPictureMinSize", 512},       {"compressSize", 128},
+      {"card_blur_threshold", 0.3}, {"cardMinAreaThreshold", 0.2},       {"edgeLRPaddingRatio", 0.1},
+      {"edgeTBPaddingRatio", 0.1},  {"edgeMinGapRatioThresholdV3", 0.05}};
+  return json11::Json(json11::Json::object{{"paramVersion", "trelis-host-1"}, {"params", params.dump()}}).dump();
+}
+
+std::optional<std::string> readJsonObjectFile(const std::filesystem::path& path, std::string* error) {
+  const auto fail = [&](std::string reason) -> std::optional<std::string> {
+    if (error) *error = std::move(reason);
+    return std::nullopt;
+  };
+  std::error_code code;
+  if (std::filesystem::is_directory(path, code)) return fail("cannot read " + path.string() + ": it is a folder");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return fail("cannot read " + path.string() + ": " + std::strerror(errno));
+  std::ostringstream content;
+  content << in.rdbuf();
+  if (in.bad()) return fail("cannot read " + path.string());
+  std::string parseError;
+  const auto document = json11::Json::parse(content.str(), parseError);
+  if (!parseError.empty()) return fail(path.string() + " is not JSON: " + parseError);
+  if (!document.is_object()) return fail(path.string() + " is not a JSON object");
+  return content.str();
+}
+
+}  // namespace host

@@ -1,0 +1,43 @@
+# The installed package: what a host build needs to find_package(trelis) and link trelis::trelis.
+#
+#   <prefix>/include/trelis/          the public headers ("trelis/<Name>.h"), and beneath them the
+#                                     headers they and the folder libraries are written against
+#                                     ("platform/ui/view.h", "camera/..."), under the same prefix
+#   <prefix>/lib/trelis/              the folder libraries (static)
+#   <prefix>/lib/cmake/trelis/        the package configuration and version files
+#   <prefix>/share/trelis/resources/  the resource bundle, where the component looks beside a
+#                                     program installed in <prefix>/bin (and trelis_RESOURCE_DIR)
+include(CMakePackageConfigHelpers)
+
+# In link order: each library before the ones it uses.
+set(TRELIS_INSTALLED_LIBRARIES screens camera service common engine
+  platform_media platform_ui platform_net platform_graphics platform_foundation)
+set(TRELIS_INSTALL_LIBDIR "lib/trelis")
+set(TRELIS_INSTALL_INCLUDEDIR "include")
+set(TRELIS_INSTALL_CONFIGDIR "lib/cmake/trelis")
+set(TRELIS_INSTALL_RESOURCEDIR "share/trelis/resources")
+
+install(TARGETS ${TRELIS_INSTALLED_LIBRARIES} ARCHIVE DESTINATION "${TRELIS_INSTALL_LIBDIR}")
+install(DIRECTORY "${PROJECT_SOURCE_DIR}/include/trelis" DESTINATION "${TRELIS_INSTALL_INCLUDEDIR}"
+  FILES_MATCHING PATTERN "*.h")
+foreach(folder platform/foundation platform/graphics platform/net platform/ui platform/media
+               engine common service camera screens)
+  install(DIRECTORY "${PROJECT_SOURCE_DIR}/${folder}/" DESTINATION "${TRELIS_INSTALL_INCLUDEDIR}/trelis/${folder}"
+    FILES_MATCHING PATTERN "*.h")
+endforeach()
+install(DIRECTORY "${PROJECT_SOURCE_DIR}/resources/" DESTINATION "${TRELIS_INSTALL_RESOURCEDIR}")
+
+# The libraries' file names, in link order, for the configuration file.
+set(TRELIS_PACKAGE_LIBRARY_FILES "")
+foreach(library IN LISTS TRELIS_INSTALLED_LIBRARIES)
+  list(APPEND TRELIS_PACKAGE_LIBRARY_FILES
+    "${CMAKE_STATIC_LIBRARY_PREFIX}${library}${CMAKE_STATIC_LIBRARY_SUFFIX}")
+endforeach()
+configure_package_config_file("${PROJECT_SOURCE_DIR}/cmake/trelisConfig.cmake.in"
+  "${CMAKE_BINARY_DIR}/package/trelisConfig.cmake"
+  INSTALL_DESTINATION "${TRELIS_INSTALL_CONFIGDIR}"
+  PATH_VARS TRELIS_INSTALL_LIBDIR TRELIS_INSTALL_INCLUDEDIR TRELIS_INSTALL_RESOURCEDIR)
+write_basic_package_version_file("${CMAKE_BINARY_DIR}/package/trelisConfigVersion.cmake"
+  VERSION "${PROJECT_VERSION}" COMPATIBILITY SameMinorVersion)
+install(FILES "${CMAKE_BINARY_DIR}/package/trelisConfig.cmake" "${CMAKE_BINARY_DIR}/package/trelisConfigVersion.cmake"
+  DESTINATION "${TRELIS_INSTALL_CONFIGDIR}")

@@ -1,0 +1,229 @@
+// Runs the main job as a person would, one process per case, and reads what it prints.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/service/fake_service.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct HostRun {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+
+  bool printed(const std::string& text) const { return out.find(text) != std::string::npos; }
+};
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+std::string quoted(const std::string& text) {
+  std::string result = "'";
+  for (const char c : text) result += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return result + "'";
+}
+
+class TrelisHostTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "-" + info->name();
+    for (char& c : name) c = c == '/' ? '-' : c;
+    folder = fs::path(testing::TempDir()) / ("trelis_host_test-" + name);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+  }
+
+  // The program with the arguments, writing into this test's folder unless told otherwise.
+  HostRun run(std::vector<std::string> arguments, bool ownOutput = true) const {
+    if (ownOutput) {
+      arguments.push_back("--out");
+      arguments.push_back((folder / "out").string());
+    }
+    std::string command = quoted(TRELIS_HOST_BINARY);
+    for (const auto& argument : arguments) command += " " + quoted(argument);
+    command += " >" + quoted((folder / "stdout").string()) + " 2>" + quoted((folder / "stderr").string());
+    const int status = std::system(command.c_str());
+    HostRun result;
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = readFile(folder / "stdout");
+    result.err = readFile(folder / "stderr");
+    return result;
+  }
+
+  fs::path write(const std::string& name, const std::string& content) const {
+    const fs::path path = folder / name;
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+  }
+
+  fs::path folder;
+};
+
+TEST_F(TrelisHostTest, HelpListsEveryOptionAndSucceeds) {
+  const HostRun help = run({"--help"}, false);
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_TRUE(help.printed("Usage: trelis_host [OPTION]..."));
+  EXPECT_TRUE(help.printed("--scenario NAME")) << help.out;
+  EXPECT_TRUE(help.err.empty());
+}
+
+TEST_F(TrelisHostTest, WrongUsageAndFailedSetUpAreToldInOneLine) {
+  const fs::path notJson = write("broken.json", "{\"accessKey\": ");
+  const fs::path notObject = write("list.json", "[1, 2]");
+  fs::create_directories(folder / "no-pictures");
+  write("no-pictures/readme.txt", "not a picture");
+  const struct {
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::string line;
+  } cases[] = {
+      {{"--frobnicate"}, 2, "trelis_host: unknown option \"--frobnicate\" (see --help)\n"},
+      {{"--scenario", "moon"}, 2, "trelis_host: unknown scenario \"moon\" (scenarios: card-held-still, no-card)\n"},
+      {{"--language", "xx"}, 2, "trelis_host: unknown language \"xx\" (languages: en, es, fr)\n"},
+      {{"--mode"}, 2, "trelis_host: --mode needs a value (see --help)\n"},
+      {{"--config", (folder / "missing.json").string()},
+       1,
+       "trelis_host: cannot read " + (folder / "missing.json").string() + ": No such file or directory\n"},
+      {{"--item-params", folder.string()}, 1, "trelis_host: cannot read " + folder.string() + ": it is a folder\n"},
+      {{"--config", notJson.string()},
+       1,
+       "trelis_host: " + notJson.string() + " is not JSON: unexpected end of input\n"},
+      {{"--item-params", notObject.string()}, 1, "trelis_host: " + notObject.string() + " is not a JSON object\n"},
+      {{"--pictures", (folder / "no-pictures").string()},
+       1,
+       "trelis_host: no usable picture in " + (folder / "no-pictures").string() + "\n"},
+  };
+  for (const auto& c : cases) {
+    const HostRun result = run(c.arguments);
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.arguments.front() << "\n" << result.err;
+    EXPECT_EQ(result.err, c.line);
+    EXPECT_TRUE(result.out.empty()) << result.out;
+  }
+}
+
+// The lines a run must print, in this order (other lines may come between them).
+void expectInOrder(const HostRun& run, const std::vector<std::string>& lines) {
+  std::size_t from = 0;
+  for (const auto& line : lines) {
+    const std::size_t at = run.out.find(line, from);
+    ASSERT_NE(at, std::string::npos) << "missing, in order: \"" << line << "\"\n" << run.out << run.err;
+    from = at + line.size();
+  }
+}
+
+TEST_F(TrelisHostTest, DefaultRunCapturesTheHeldCardAndShowsEverything) {
+  const HostRun result = run({"--show-log"});
+  ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+  expectInOrder(result, {"page: the host's page shows", "host: starts the capture flow", "page: capture page on screen",
+                         "state: 1 scanning", "countdown: 20 s left of 20", "warn: 1 ", "warn: 4 ",
+                         "scan: a good card was held still", "upload: started", "upload: finished",
+                         "result: delivered to the host, code -2", "the flow has left the screen",
+                         "Result delivered to the host (JSON):", "\"errorCodeEnumValue\": -2",
+                         "Event log saved (enciphered): ", "Event log, deciphered", "Screenshots ("});
+  const fs::path out = folder / "out";
+  std::vector<fs::path> shots;
+  for (const auto& entry : fs::directory_iterator(out / "screenshots")) shots.push_back(entry.path());
+  EXPECT_GE(shots.size(), 4u);
+  EXPECT_TRUE(fs::exists(out / "screenshots" / "01-host.png"));
+  EXPECT_FALSE(fs::is_empty(out / "event-logs"));
+}
+
+// One run per way a session ends, each its own test so that they run side by side.
+struct ScenarioCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::vector<std::string> lines;
+};
+
+void PrintTo(const ScenarioCase& scenario, std::ostream* out) { *out << scenario.name; }
+
+class TrelisHostScenarioTest : public TrelisHostTest, public testing::WithParamInterface<ScenarioCase> {};
+
+TEST_P(TrelisHostScenarioTest, EndsWithItsResult) {
+  const HostRun result = run(GetParam().arguments);
+  EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+  expectInOrder(result, GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenarios, TrelisHostScenarioTest,
+    testing::Values(
+        // Nothing to see: the countdown runs out, the user takes the picture by hand and sends it.
+        ScenarioCase{"NoCardThenByHand",
+                     {"--scenario", "no-card"},
+                     {"warn: 1 ", "countdown: 0 s left of 20", "state: 4 take-photo", "user: taps the shutter",
+                      "page: preview page on screen", "user: taps \"continue\"", "state: 7 finished", "upload: started",
+                      "upload: finished", "result: delivered to the host, code -2"}},
+        // Scan only: the countdown ends the capture.
+        ScenarioCase{"ScanOnlyTimesOut",
+                     {"--scenario", "no-card", "--mode", "scan"},
+                     {"countdown: 0 s left of 20", "state: 3 scan-timed-out",
+                      "result: delivered to the host, code 6 (SCAN_TIMEOUT)"}},
+        ScenarioCase{"PermissionRefused", {"--deny-camera"}, {"result: delivered to the host, code 3"}},
+        ScenarioCase{"NoCamera", {"--no-camera"}, {"result: delivered to the host, code 2"}},
+        // By hand, turned on its side, with a retake, then given up on the preview page.
+        ScenarioCase{
+            "RetakeThenGiveUpOnThePreview",
+            {"--mode", "take-photo", "--language", "fr", "--user", "rotate-landscape@1,shutter@2,retake,shutter,back"},
+            {"state: 4 take-photo", "user: turns the phone on its side", "screen: landscape", "user: taps the shutter",
+             "page: preview page on screen", "user: taps \"retake\"", "page: capture page on screen",
+             "user: taps the shutter", "user: taps back (gives up)",
+             "result: delivered to the host, code 1 (USER_GIVE_UP)"}},
+        // A user who never acts gives up at the time limit.
+        ScenarioCase{"IdleUserGivesUpAtTheLimit",
+                     {"--mode", "take-photo", "--user", "", "--time-limit", "3"},
+                     {"user: taps back (gives up: time limit)", "result: delivered to the host, code 1"}}),
+    [](const testing::TestParamInfo<ScenarioCase>& param) { return std::string(param.param.name); });
+
+TEST_F(TrelisHostTest, PicturesOfAFolderFeedTheCamera) {
+  fs::create_directories(folder / "pictures");
+  fs::copy_file(fs::path(TRELIS_RESOURCE_DIR_FOR_TESTS) / "samples" / "card.png", folder / "pictures" / "card.png");
+  const HostRun result = run({"--pictures", (folder / "pictures").string(), "--mode", "take-photo"});
+  EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+  expectInOrder(result, {"camera: the pictures of ", "user: taps the shutter", "user: taps \"continue\"",
+                         "result: delivered to the host, code -2"});
+}
+
+// With the documents of a service, the host talks to it over the network: its verdict, or the
+// lack of one, is the result.
+TEST_F(TrelisHostTest, ConfigurationDocumentPointsTheHostAtAService) {
+  service_test::FakeService service;
+  service.setDefaultAnswer(service_test::ScriptedAnswer::json(R"({"code":"SUCCESS"})"));
+  service.setAnswer("/detect", service_test::ScriptedAnswer::json(
+                                   R"({"code":"DOC_EXPIRED","message":"expired","transactionId":"T-9"})"));
+  service_test::ClosedPort closed;
+  const auto configFor = [&](const std::string& name, const std::string& detectionUrl) {
+    return write(name, R"({"accessKey": "key-1", "sdkType": "host-test", "detectionUrl": ")" + detectionUrl +
+                           R"(", "eventTrackingUrl": ")" + service.url("/log") + R"(", "eventTrackingImageUrl": ")" +
+                           service.url("/images") + R"("})");
+  };
+
+  const HostRun answered = run({"--config", configFor("service.json", service.url("/detect")).string()});
+  EXPECT_EQ(answered.exitCode, 0) << answered.out << answered.err;
+  expectInOrder(answered, {"Service: over the network", "upload: started", "upload: finished",
+                           "result: delivered to the host, code -1 (DOC_EXPIRED)", "\"transactionId\": \"T-9\""});
+  bool detected = false;
+  for (const auto& request : service.requests()) detected = detected || request.path == "/detect";
+  EXPECT_TRUE(detected);
+
+  const HostRun unreachable = run({"--config", configFor("closed.json", closed.url("/detect")).string()});
+  EXPECT_EQ(unreachable.exitCode, 0) << unreachable.out << unreachable.err;
+  expectInOrder(unreachable, {"upload: started", "upload: finished", "result: delivered to the host, code 5"});
+}
+
+}  // namespace
