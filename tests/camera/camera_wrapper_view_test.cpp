@@ -333,6 +333,8 @@ TEST_F(CameraWrapperView, LateAnswersChangeNothing) {
 // before the camera's begin callback does. The frame processor reports a verdict only when it
 // changes, so a verdict dropped there would never be told: it is told right after the start.
 TEST_F(CameraWrapperView, VerdictBeforeTheCameraBeginsIsToldAfterTheStart) {
+  // Granted already, so the permission's answer comes straight through the main run loop.
+  media::CameraPermission::setAuthorizationStatus(media::kAuthorizationStatusAuthorized);
   useOnPremise();
   engine->push({Outcome::noCard()});
   makeComponent();
