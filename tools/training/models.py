@@ -1,0 +1,135 @@
+"""The two networks in PyTorch, shaped for the engine's decode.
+
+CardDetector: 128 x 128 RGB in [0, 1] -> three heads (strides 8, 16, 32), each of shape
+(1, 3 anchors, cells, 6) with rows tx, ty, tw, th, objectness, class logit, raw (the engine applies
+the sigmoids). QualityRegressor: 384 x 256 RGB normalised with the ImageNet mean and deviation ->
+one raw value, about 1 for a sharp card picture and about 0 for a blurred one.
+"""
+import torch
+from torch import nn
+
+ANCHORS = {8: [(10, 13), (16, 30), (33, 23)], 16: [(30, 61), (62, 45), (59, 119)],
+           32: [(116, 90), (156, 198), (373, 326)]}
+STRIDES = (8, 16, 32)
+
+
+class ConvBnAct(nn.Sequential):
+    def __init__(self, cin, cout, k=3, s=1, groups=1, act=True):
+        layers = [nn.Conv2d(cin, cout, k, s, k // 2, groups=groups, bias=False), nn.BatchNorm2d(cout)]
+        if act:
+            layers.append(nn.ReLU(inplace=True))
+        super().__init__(*layers)
+
+
+class Separable(nn.Sequential):
+    """Depthwise 3 x 3 then pointwise 1 x 1 (MobileNet block)."""
+
+    def __init__(self, cin, cout, s=1):
+        super().__init__(ConvBnAct(cin, cin, 3, s, groups=cin), ConvBnAct(cin, cout, 1))
+
+
+class Residual(nn.Module):
+    def __init__(self, c):
+        super().__init__()
+        self.body = Separable(c, c)
+
+    def forward(self, x):
+        return x + self.body(x)
+
+
+class CardDetector(nn.Module):
+    def __init__(self):
+        super().__init__()
+        self.stem = nn.Sequential(ConvBnAct(3, 16, 3, 2), ConvBnAct(16, 32, 3, 2), Residual(32))  # 32 x 32
+        self.c3 = nn.Sequential(ConvBnAct(32, 48, 3, 2), Residual(48), Residual(48))  # 16 x 16, stride 8
+        self.c4 = nn.Sequential(Separable(48, 96, 2), Residual(96), Residual(96))  # 8 x 8, stride 16
+        self.c5 = nn.Sequential(Separable(96, 128, 2), Residual(128))  # 4 x 4, stride 32
+        self.pool = nn.MaxPool2d(5, 1, 2)
+        self.sppf = ConvBnAct(256, 128, 1)
+        self.lat5 = ConvBnAct(128, 96, 1)
+        self.p4 = nn.Sequential(Separable(96, 96), Residual(96))
+        self.lat4 = ConvBnAct(96, 48, 1)
+        self.p3 = nn.Sequential(Separable(48, 48), Residual(48))
+        self.up = nn.Upsample(scale_factor=2, mode="nearest")
+        self.head8 = nn.Conv2d(48, 18, 1)
+        self.head16 = nn.Conv2d(96, 18, 1)
+        self.head32 = nn.Conv2d(128, 18, 1)
+        for head, stride in ((self.head8, 8), (self.head16, 16), (self.head32, 32)):
+            with torch.no_grad():  # YOLOv5's prior: few objects per picture
+                b = head.bias.view(3, 6)
+                b[:, 4] = -4.5 - (32 // stride)
+                b[:, 5] = 2.0
+
+    def forward(self, x):
+        c3 = self.c3(self.stem(x))
+        c4 = self.c4(c3)
+        c5 = self.c5(c4)
+        c5 = self.sppf(torch.cat([c5, self.pool(c5)], 1))
+        p4 = self.p4(c4 + self.up(self.lat5(c5)))
+        p3 = self.p3(c3 + self.up(self.lat4(p4)))
+        outs = []
+        for head, feat in ((self.head8, p3), (self.head16, p4), (self.head32, c5)):
+            y = head(feat)
+            n, _, gh, gw = y.shape
+            outs.append(y.view(n, 3, 6, gh * gw).permute(0, 1, 3, 2).contiguous())
+        return tuple(outs)
+
+
+class QualityRegressor(nn.Module):
+    def __init__(self):
+        super().__init__()
+        self.features = nn.Sequential(
+            ConvBnAct(3, 16, 3, 2),  # 192 x 128
+            Residual(16),
+            Separable(16, 24, 2),  # 96 x 64
+            Residual(24),
+            Separable(24, 40, 2),  # 48 x 32
+            Residual(40),
+            Separable(40, 64, 2),  # 24 x 16
+            Residual(64),
+            Separable(64, 96, 2),  # 12 x 8
+            Residual(96),
+            Separable(96, 128, 1),
+        )
+        self.pool = nn.AdaptiveAvgPool2d(1)
+        self.fc = nn.Sequential(nn.Flatten(), nn.Linear(128, 32), nn.ReLU(inplace=True), nn.Linear(32, 1))
+
+    def forward(self, x):
+        return self.fc(self.pool(self.features(x)))
+
+
+def count_macs(model, shape):
+    """Multiply-adds of convolutions and linear layers for one input of `shape` (C, H, W)."""
+    macs = 0
+
+    def conv_hook(m, i, o):
+        nonlocal macs
+        macs += o.numel() * (m.in_channels // m.groups) * m.kernel_size[0] * m.kernel_size[1]
+
+    def linear_hook(m, i, o):
+        nonlocal macs
+        macs += m.in_features * m.out_features
+
+    hooks = []
+    for m in model.modules():
+        if isinstance(m, nn.Conv2d):
+            hooks.append(m.register_forward_hook(conv_hook))
+        elif isinstance(m, nn.Linear):
+            hooks.append(m.register_forward_hook(linear_hook))
+    was = model.training
+    model.eval()
+    with torch.no_grad():
+        model(torch.zeros(1, *shape))
+    model.train(was)
+    for h in hooks:
+        h.remove()
+    return macs
+
+
+if __name__ == "__main__":
+    for name, model, shape in (("detector", CardDetector(), (3, 128, 128)),
+                               ("regressor", QualityRegressor(), (3, 256, 384))):
+        params = sum(p.numel() for p in model.parameters())
+        macs = count_macs(model, shape)
+        print("%s: %d parameters (%.0f kB float32), %.1f M multiply-adds = %.3f GFLOP"
+              % (name, params, params * 4 / 1024, macs / 1e6, 2 * macs / 1e9))

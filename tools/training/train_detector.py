@@ -1,0 +1,174 @@
+#!/usr/bin/env python3
+"""Trains the card detector on the shards written by `make_data.py detector`.
+
+  train_detector.py DATA_DIR WORK_DIR [--epochs N] [--threads T]
+
+YOLOv5's recipe cut down to one class and one object per picture: every anchor whose shape is
+within 4x of the card's is responsible in the card's cell and the two nearest neighbouring cells;
+boxes are decoded exactly as the engine decodes them and trained with a GIoU loss; objectness is
+trained against 0.5 + 0.5 x IoU at responsible rows and 0 elsewhere, so the engine's top-scoring
+row is also the best-placed box and a picture without a card stays far below the 0.77 cut.
+Writes WORK_DIR/detector.pt (the weights of the last epoch).
+"""
+import argparse
+import math
+import os
+import time
+
+import numpy as np
+import torch
+import torch.nn.functional as F
+
+from models import ANCHORS, STRIDES, CardDetector
+
+BALANCE = {8: 4.0, 16: 1.0, 32: 0.4}
+
+
+def decode(rows, stride, anchors, gx, gy):
+    """rows (..., 6) raw -> boxes (..., 4) as x0, y0, x1, y1 in letterbox pixels."""
+    s = rows.sigmoid()
+    cx = (2 * s[..., 0] - 0.5 + gx) * stride
+    cy = (2 * s[..., 1] - 0.5 + gy) * stride
+    pw = (2 * s[..., 2]) ** 2 * anchors[..., 0]
+    ph = (2 * s[..., 3]) ** 2 * anchors[..., 1]
+    return torch.stack([cx - pw / 2, cy - ph / 2, cx + pw / 2, cy + ph / 2], -1)
+
+
+def giou(a, b):
+    ix0, iy0 = torch.max(a[..., 0], b[..., 0]), torch.max(a[..., 1], b[..., 1])
+    ix1, iy1 = torch.min(a[..., 2], b[..., 2]), torch.min(a[..., 3], b[..., 3])
+    inter = (ix1 - ix0).clamp(0) * (iy1 - iy0).clamp(0)
+    area_a = (a[..., 2] - a[..., 0]) * (a[..., 3] - a[..., 1])
+    area_b = (b[..., 2] - b[..., 0]) * (b[..., 3] - b[..., 1])
+    union = area_a + area_b - inter + 1e-7
+    iou = inter / union
+    cw = torch.max(a[..., 2], b[..., 2]) - torch.min(a[..., 0], b[..., 0])
+    ch = torch.max(a[..., 3], b[..., 3]) - torch.min(a[..., 1], b[..., 1])
+    hull = cw * ch + 1e-7
+    return iou - (hull - union) / hull, iou
+
+
+def responsible(box, stride):
+    """(anchor q, row i, column j) triples responsible for one box (x0, y0, x1, y1)."""
+    grid = 128 // stride
+    cx, cy = (box[0] + box[2]) / 2 / stride, (box[1] + box[3]) / 2 / stride
+    w, h = box[2] - box[0], box[3] - box[1]
+    j, i = min(int(cx), grid - 1), min(int(cy), grid - 1)
+    cells = [(i, j)]
+    fx, fy = cx - int(cx), cy - int(cy)
+    if fx < 0.5 and j > 0:
+        cells.append((i, j - 1))
+    elif fx >= 0.5 and j < grid - 1:
+        cells.append((i, j + 1))
+    if fy < 0.5 and i > 0:
+        cells.append((i - 1, j))
+    elif fy >= 0.5 and i < grid - 1:
+        cells.append((i + 1, j))
+    out = []
+    for q, (aw, ah) in enumerate(ANCHORS[stride]):
+        r = max(w / aw, aw / w, h / ah, ah / h)
+        if r < 4.0:
+            out += [(q, ci, cj) for ci, cj in cells]
+    return out
+
+
+def loss_fn(outputs, boxes):
+    n = boxes.shape[0]
+    total_box, total_obj, total_cls = 0.0, 0.0, 0.0
+    have = ~torch.isnan(boxes[:, 0])
+    for out, stride in zip(outputs, STRIDES):
+        grid = 128 // stride
+        obj_target = torch.zeros(out.shape[:3])
+        idx_b, idx_q, idx_cell, tboxes = [], [], [], []
+        for b in torch.nonzero(have).flatten().tolist():
+            box = boxes[b].tolist()
+            for q, i, j in responsible(box, stride):
+                idx_b.append(b)
+                idx_q.append(q)
+                idx_cell.append(i * grid + j)
+                tboxes.append(box)
+        if idx_b:
+            ib, iq, ic = torch.tensor(idx_b), torch.tensor(idx_q), torch.tensor(idx_cell)
+            rows = out[ib, iq, ic]
+            anchors = torch.tensor(ANCHORS[stride], dtype=torch.float32)[iq]
+            pred = decode(rows, stride, anchors, (ic % grid).float(), (ic // grid).float())
+            g, iou = giou(pred, torch.tensor(tboxes))
+            total_box = total_box + (1 - g).mean()
+            obj_target[ib, iq, ic] = 0.5 + 0.5 * iou.detach().clamp(0)
+            total_cls = total_cls + F.binary_cross_entropy_with_logits(rows[:, 5], torch.ones_like(rows[:, 5]))
+        total_obj = total_obj + BALANCE[stride] * F.binary_cross_entropy_with_logits(out[..., 4], obj_target)
+    return 0.05 * total_box + 1.0 * total_obj + 0.5 * total_cls, n
+
+
+def augment(images, boxes, rng):
+    """Horizontal flips and small colour changes on a batch (uint8 NHWC, boxes in pixels)."""
+    x = images.float() / 255.0
+    flip = torch.from_numpy(rng.random(x.shape[0]) < 0.5)
+    x[flip] = x[flip].flip(2)
+    b = boxes.clone()
+    b[flip, 0], b[flip, 2] = 128 - boxes[flip, 2], 128 - boxes[flip, 0]
+    gain = torch.from_numpy(rng.uniform(0.8, 1.2, (x.shape[0], 1, 1, 3)).astype(np.float32))
+    x = (x * gain).clamp(0, 1)
+    # Keep the engine's grey letterbox border exact: it is where the picture ends.
+    border = (images == 128).all(-1, keepdim=True)
+    x = torch.where(border, torch.full_like(x, 128 / 255.0), x)
+    return x.permute(0, 3, 1, 2).contiguous(), b
+
+
+def load_shards(data):
+    """Every finished shard (DATA_DIR/shard*/ with images.npy and boxes.npy), in name order."""
+    images, boxes = [], []
+    for name in sorted(os.listdir(data)):
+        shard = os.path.join(data, name)
+        if name.startswith("shard") and not name.endswith(".tmp") and os.path.exists(os.path.join(shard, "boxes.npy")):
+            images.append(np.load(os.path.join(shard, "images.npy")))
+            boxes.append(np.load(os.path.join(shard, "boxes.npy")))
+    return torch.from_numpy(np.concatenate(images)), torch.from_numpy(np.concatenate(boxes))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("data")
+    parser.add_argument("work")
+    parser.add_argument("--epochs", type=int, default=30)
+    parser.add_argument("--threads", type=int, default=4)
+    parser.add_argument("--batch", type=int, default=64)
+    parser.add_argument("--lr", type=float, default=3e-3)
+    parser.add_argument("--resume", action="store_true")
+    args = parser.parse_args()
+    torch.set_num_threads(args.threads)
+    torch.manual_seed(0)
+    rng = np.random.default_rng(0)
+    os.makedirs(args.work, exist_ok=True)
+    images, boxes = load_shards(args.data)
+    count = images.shape[0]
+    print("%d pictures, %d with a card" % (count, int((~torch.isnan(boxes[:, 0])).sum())), flush=True)
+    model = CardDetector()
+    path = os.path.join(args.work, "detector.pt")
+    if args.resume and os.path.exists(path):
+        model.load_state_dict(torch.load(path))
+    opt = torch.optim.AdamW(model.parameters(), lr=args.lr, weight_decay=5e-4)
+    steps = args.epochs * (count // args.batch)
+    sched = torch.optim.lr_scheduler.OneCycleLR(opt, args.lr, total_steps=steps, pct_start=0.05)
+    start = time.time()
+    for epoch in range(args.epochs):
+        model.train()
+        order = torch.from_numpy(rng.permutation(count))
+        running, seen = 0.0, 0
+        for k in range(count // args.batch):
+            sel = order[k * args.batch:(k + 1) * args.batch]
+            x, b = augment(images[sel], boxes[sel], rng)
+            loss, n = loss_fn(model(x), b)
+            opt.zero_grad()
+            loss.backward()
+            opt.step()
+            sched.step()
+            running += loss.item() * n
+            seen += n
+        torch.save(model.state_dict(), path)
+        print("epoch %d loss %.4f lr %.5f elapsed %.0f s" % (epoch, running / seen, sched.get_last_lr()[0],
+                                                               time.time() - start), flush=True)
+
+
+if __name__ == "__main__":
+    main()
