@@ -144,11 +144,11 @@ def _text_block(rng, img, x0, y0, x1, y1):
         y += height * rng.uniform(1.4, 2.2)
 
 
-def _portrait(rng, img, x0, y0, x1, y1):
+def _portrait(rng, img, x0, y0, x1, y1, real_faces=True):
     bg = _color(rng, 150, 240)
     cv2.rectangle(img, (x0, y0), (x1, y1), bg, -1)
     f = faces()
-    if len(f) and rng.random() < 0.6:
+    if real_faces and len(f) and rng.random() < 0.6:
         face = f[int(rng.integers(len(f)))]
         face = (255 * (face - face.min()) / max(1e-6, face.max() - face.min())).astype(np.uint8)
         face = cv2.resize(face, (x1 - x0, y1 - y0), interpolation=cv2.INTER_CUBIC)
@@ -204,8 +204,9 @@ def _sheen(rng, img):
     img[:] = (img * (1 - alpha) + 255 * rainbow * alpha).astype(np.uint8)
 
 
-def document(rng, width=None):
-    """One document picture, BGR uint8 (rounded corners are transparent: returns img, mask)."""
+def document(rng, width=None, real_faces=True):
+    """One document picture, BGR uint8 (rounded corners are transparent: returns img, mask).
+    real_faces False draws every portrait as a silhouette (for pictures that are committed)."""
     passport = rng.random() < 0.25
     aspect = PASSPORT_ASPECT if passport else ID1_ASPECT
     w = int(width or rng.integers(360, 640))
@@ -225,7 +226,7 @@ def document(rng, width=None):
     ph = int(pw * 1.3)
     px = int(w * 0.04) if photo_left else int(w * 0.96) - pw
     ph = min(ph, int(h * 0.7))
-    _portrait(rng, img, px, top, px + pw, top + ph)
+    _portrait(rng, img, px, top, px + pw, top + ph, real_faces)
     tx0 = px + pw + int(w * 0.04) if photo_left else int(w * 0.04)
     tx1 = w - int(w * 0.03) if photo_left else px - int(w * 0.03)
     mrz_lines = int(rng.choice([0, 0, 2, 3])) if not passport else 2
