@@ -143,18 +143,32 @@ TEST(TrelisServiceInitialize, MalformedOrWronglyKeyedContainersThrowLoadModelErr
   testing::internal::GetCapturedStderr();
 }
 
-TEST(TrelisServiceInitialize, CommittedAssetsDecipherLoadAndJudgeAFrame) {
+// The shipped networks find a generated document on a desk, judge it sharp, and find nothing on
+// the bare desk.
+TEST(TrelisServiceInitialize, CommittedAssetsFindADocumentAndJudgeItSharp) {
   TrelisService service;
   EXPECT_EQ(initialize_error(
                 service, {engine_test::asset("trelis-card_detection-v0.2"), engine_test::asset("trelis-quality-v1.2")},
                 TrelisServiceConfiguration{}),
             "");
+  const gfx::Rect where{120, 80, 400, 252};
+  const auto card = engine_test::desk_frame(640, 400, "id_card_2.png", where);
+  ASSERT_FALSE(card.empty());
   auto result = preset();
-  service.predict(pattern_frame(1280, 720), result);
-  EXPECT_EQ(result.status, static_cast<int>(TrelisServiceStatus::Success));
+  service.predict(card, result);
+  ASSERT_EQ(result.status, static_cast<int>(TrelisServiceStatus::Success));
   EXPECT_TRUE(result.card_exists);
-  EXPECT_TRUE(std::isfinite(result.blur_score));
   EXPECT_GE(result.card_score, 0.773131f);
+  const float overlap_w = std::min(result.right, 520.f) - std::max(result.left, 120.f);
+  const float overlap_h = std::min(result.bottom, 332.f) - std::max(result.top, 80.f);
+  const float inter = std::max(0.f, overlap_w) * std::max(0.f, overlap_h);
+  const float iou = inter / ((result.right - result.left) * (result.bottom - result.top) + 400.f * 252.f - inter);
+  EXPECT_GE(iou, 0.7f) << result.left << " " << result.top << " " << result.right << " " << result.bottom;
+  EXPECT_GE(result.blur_score, 0.35f);
+
+  auto desk = preset();
+  service.predict(engine_test::desk_frame(640, 400, "", where), desk);
+  EXPECT_EQ(desk.status, static_cast<int>(TrelisServiceStatus::CardNotDetected));
 }
 
 class TrelisServicePredict : public testing::Test {
