@@ -23,6 +23,7 @@ int reflect(int v, int size) {
   return v < size ? v : period - v;
 }
 
+// A sparse kernel, for short lines.
 RgbPicture convolve(const RgbPicture& picture, std::vector<Tap> taps) {
   float total = 0;
   for (const auto& tap : taps) total += tap.weight;
@@ -49,16 +50,50 @@ RgbPicture convolve(const RgbPicture& picture, std::vector<Tap> taps) {
 
 RgbPicture defocus(const RgbPicture& picture, double radius) {
   if (!(radius >= 0.5) || picture.rgb.empty()) return picture;
+  // The disc is one run of pixels per row offset, so each output pixel is a sum of 2R + 1 row
+  // runs read from prefix sums of the (edge-reflected) rows: O(R) per pixel instead of O(R^2).
   const int reach = static_cast<int>(std::ceil(radius));
-  std::vector<Tap> taps;
+  std::vector<int> halfRun(static_cast<std::size_t>(2 * reach + 1));
+  double total = 0;
   for (int dy = -reach; dy <= reach; ++dy) {
-    for (int dx = -reach; dx <= reach; ++dx) {
-      // Coverage of the pixel by the disc, smoothed over one pixel at the rim.
-      const double weight = std::clamp(radius + 0.5 - std::hypot(dx, dy), 0.0, 1.0);
-      if (weight > 0) taps.push_back({dx, dy, static_cast<float>(weight)});
+    const double span = (radius + 0.5) * (radius + 0.5) - static_cast<double>(dy) * dy;
+    const int half = span > 0 ? static_cast<int>(std::floor(std::sqrt(span))) : -1;
+    halfRun[static_cast<std::size_t>(dy + reach)] = std::min(half, reach);
+    total += half >= 0 ? 2 * std::min(half, reach) + 1 : 0;
+  }
+  const int width = picture.width;
+  const int padded = width + 2 * reach;
+  // prefix[row][(i + 1) * 3 + c] = sum of the first i + 1 samples of the reflected row.
+  std::vector<std::vector<double>> prefix(static_cast<std::size_t>(picture.height));
+  for (int y = 0; y < picture.height; ++y) {
+    auto& row = prefix[static_cast<std::size_t>(y)];
+    row.assign(static_cast<std::size_t>(padded + 1) * 3, 0.0);
+    for (int i = 0; i < padded; ++i) {
+      const std::size_t at = (static_cast<std::size_t>(y) * width + reflect(i - reach, width)) * 3;
+      for (int c = 0; c < 3; ++c) {
+        row[static_cast<std::size_t>(i + 1) * 3 + c] = row[static_cast<std::size_t>(i) * 3 + c] + picture.rgb[at + c];
+      }
     }
   }
-  return convolve(picture, std::move(taps));
+  RgbPicture out{picture.width, picture.height, std::vector<std::uint8_t>(picture.rgb.size())};
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      double sum[3] = {0, 0, 0};
+      for (int dy = -reach; dy <= reach; ++dy) {
+        const int half = halfRun[static_cast<std::size_t>(dy + reach)];
+        if (half < 0) continue;
+        const auto& row = prefix[static_cast<std::size_t>(reflect(y + dy, picture.height))];
+        const std::size_t from = static_cast<std::size_t>(x + reach - half) * 3;
+        const std::size_t to = static_cast<std::size_t>(x + reach + half + 1) * 3;
+        for (int c = 0; c < 3; ++c) sum[c] += row[to + c] - row[from + c];
+      }
+      const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 3;
+      for (int c = 0; c < 3; ++c) {
+        out.rgb[at + c] = static_cast<std::uint8_t>(std::clamp(sum[c] / total + 0.5, 0.0, 255.0));
+      }
+    }
+  }
+  return out;
 }
 
 RgbPicture motion(const RgbPicture& picture, double length, double angleDegrees) {

@@ -17,7 +17,8 @@ struct RgbPicture {
   std::vector<std::uint8_t> rgb;
 };
 
-// Convolution with a disc of the given radius (pixels); a radius below 0.5 copies the picture.
+// Mean over a disc of the given radius (pixels: the pixels whose centres lie within radius + 0.5);
+// a radius below 0.5 copies the picture. Edges are mirrored.
 RgbPicture defocus(const RgbPicture& picture, double radius);
 // Convolution with a line of the given length (pixels) at the angle (degrees); a length below 1
 // copies the picture.

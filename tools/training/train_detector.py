@@ -8,10 +8,11 @@ within 4x of the card's is responsible in the card's cell and the two nearest ne
 boxes are decoded exactly as the engine decodes them and trained with a GIoU loss; objectness is
 trained against 0.5 + 0.5 x IoU at responsible rows and 0 elsewhere, so the engine's top-scoring
 row is also the best-placed box and a picture without a card stays far below the 0.77 cut.
-Writes WORK_DIR/detector.pt (the weights of the last epoch).
+Writes WORK_DIR/detector.pt after every epoch: an exponential moving average of the weights
+(decay 0.999 per step), which is usable at any epoch and steadier than the last step's weights.
 """
 import argparse
-import math
+import copy
 import os
 import time
 
@@ -147,6 +148,9 @@ def main():
     path = os.path.join(args.work, "detector.pt")
     if args.resume and os.path.exists(path):
         model.load_state_dict(torch.load(path))
+    ema = copy.deepcopy(model).eval()
+    for p in ema.parameters():
+        p.requires_grad_(False)
     opt = torch.optim.AdamW(model.parameters(), lr=args.lr, weight_decay=5e-4)
     steps = args.epochs * (count // args.batch)
     sched = torch.optim.lr_scheduler.OneCycleLR(opt, args.lr, total_steps=steps, pct_start=0.05)
@@ -163,9 +167,15 @@ def main():
             loss.backward()
             opt.step()
             sched.step()
+            with torch.no_grad():
+                for e, m in zip(ema.state_dict().values(), model.state_dict().values()):
+                    if e.dtype.is_floating_point:
+                        e.mul_(0.999).add_(m, alpha=0.001)
+                    else:
+                        e.copy_(m)
             running += loss.item() * n
             seen += n
-        torch.save(model.state_dict(), path)
+        torch.save(ema.state_dict(), path)
         print("epoch %d loss %.4f lr %.5f elapsed %.0f s" % (epoch, running / seen, sched.get_last_lr()[0],
                                                                time.time() - start), flush=True)
 
