@@ -3,7 +3,9 @@
 
   export.py WORK_DIR OUT_DIR
 
-reads WORK_DIR/detector.pt and WORK_DIR/quality.pt (state dicts written by the training scripts)
+reads WORK_DIR/detector.pt and WORK_DIR/quality.pt (state dicts written by the training scripts),
+adds WORK_DIR/objectness_shift.txt (written by calibrate.py, if there) to the detector's objectness
+biases,
 and writes OUT_DIR/card_detection.model and OUT_DIR/quality.model:
 [int32 param_len][ncnn param text][int32 bin_len][ncnn weights], little-endian. The detector's
 blobs are renamed to what the engine asks for ("images", "output_8", "output_16", "output_32");
@@ -62,7 +64,14 @@ def main():
     work, out = sys.argv[1], sys.argv[2]
     os.makedirs(out, exist_ok=True)
     detector = CardDetector()
-    detector.load_state_dict(torch.load(os.path.join(work, "detector.pt"), map_location="cpu"))
+    state = torch.load(os.path.join(work, "detector.pt"), map_location="cpu")
+    shift_file = os.path.join(work, "objectness_shift.txt")
+    if os.path.exists(shift_file):
+        with open(shift_file) as f:
+            shift = float(f.read())
+        for head in ("head8", "head16", "head32"):
+            state[head + ".bias"][4::6] += shift  # rows tx ty tw th obj cls, per anchor
+    detector.load_state_dict(state)
     quality = QualityRegressor()
     quality.load_state_dict(torch.load(os.path.join(work, "quality.pt"), map_location="cpu"))
     export_dir = os.path.join(work, "export")

@@ -15,7 +15,8 @@ STRIDES = (8, 16, 32)
 
 class ConvBnAct(nn.Sequential):
     def __init__(self, cin, cout, k=3, s=1, groups=1, act=True):
-        layers = [nn.Conv2d(cin, cout, k, s, k // 2, groups=groups, bias=False), nn.BatchNorm2d(cout)]
+        pad = k // 2 if k % 2 else 0  # even kernels tile the input (patch stems)
+        layers = [nn.Conv2d(cin, cout, k, s, pad, groups=groups, bias=False), nn.BatchNorm2d(cout)]
         if act:
             layers.append(nn.ReLU(inplace=True))
         super().__init__(*layers)
@@ -76,23 +77,24 @@ class CardDetector(nn.Module):
 
 
 class QualityRegressor(nn.Module):
+    """A 4 x 4 stride-4 stem (a learned filter bank over 4 x 4 patches keeps the fine detail that
+    tells sharp from blurred) and MobileNet blocks on the quarter-size map: the frame budget leaves
+    this network about a quarter of the compute of a stride-2 stem."""
+
     def __init__(self):
         super().__init__()
         self.features = nn.Sequential(
-            ConvBnAct(3, 16, 3, 2),  # 192 x 128
+            ConvBnAct(3, 16, 4, 4),  # 96 x 64
             Residual(16),
-            Separable(16, 24, 2),  # 96 x 64
+            Separable(16, 24, 2),  # 48 x 32
             Residual(24),
-            Separable(24, 40, 2),  # 48 x 32
-            Residual(40),
-            Separable(40, 64, 2),  # 24 x 16
-            Residual(64),
-            Separable(64, 96, 2),  # 12 x 8
+            Separable(24, 48, 2),  # 24 x 16
+            Residual(48),
+            Separable(48, 96, 2),  # 12 x 8
             Residual(96),
-            Separable(96, 128, 1),
         )
         self.pool = nn.AdaptiveAvgPool2d(1)
-        self.fc = nn.Sequential(nn.Flatten(), nn.Linear(128, 32), nn.ReLU(inplace=True), nn.Linear(32, 1))
+        self.fc = nn.Sequential(nn.Flatten(), nn.Linear(96, 32), nn.ReLU(inplace=True), nn.Linear(32, 1))
 
     def forward(self, x):
         return self.fc(self.pool(self.features(x)))
