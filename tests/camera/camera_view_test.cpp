@@ -193,7 +193,7 @@ TEST_F(CameraViewTest, ShippedNetworksCaptureADocumentHeldStill) {
   makeCamera(SyntheticScene::create(640, 480, media::cardComingIntoView(640, 480, card.value(), 10)), {320, 240});
   start(3);
   ASSERT_FALSE(view->modelLoadError().has_value()) << *view->modelLoadError();
-  tick(90);  // 3 s at 30 frames per second
+  tick(65);  // 2.2 s at 30 frames per second: in view from 0.8 s, held for more than 1 s
   ASSERT_FALSE(recorder->warns.empty());
   EXPECT_EQ(recorder->warns.front(), 0) << "nothing in view at first";
   EXPECT_EQ(recorder->warns.back(), 4) << "the held document is good";

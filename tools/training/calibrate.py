@@ -74,6 +74,19 @@ def main():
             best = row
     shift = best[0] if best else 0.0
     print("chosen shift", shift)
+    # Where the misses are: recall by the document's size (longer side of its box over 128).
+    score = torch.sigmoid(obj + shift) * torch.sigmoid(cls)
+    top = score.argmax(1)
+    reported = score.gather(1, top[:, None])[:, 0] >= CARD_MIN_SCORE
+    box = boxes[torch.arange(len(top)), top].clamp(0, 128)
+    overlap = torch.where(has, iou(box, torch.nan_to_num(truth)), torch.zeros(len(top)))
+    side = torch.nan_to_num(torch.max(truth[:, 2] - truth[:, 0], truth[:, 3] - truth[:, 1])) / 128
+    for lo, hi in ((0, 0.25), (0.25, 0.5), (0.5, 0.75), (0.75, 1.01)):
+        sel = has & (side >= lo) & (side < hi)
+        n = max(1, sel.sum().item())
+        print("size %.2f-%.2f: %4d documents, recall@0.5 %.4f recall@0.7 %.4f" % (
+            lo, hi, sel.sum().item(), (sel & reported & (overlap >= 0.5)).sum().item() / n,
+            (sel & reported & (overlap >= 0.7)).sum().item() / n))
     with open(os.path.join(work, "objectness_shift.txt"), "w") as f:
         f.write("%g\n" % shift)
 
