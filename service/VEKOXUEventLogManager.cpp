@@ -5,6 +5,7 @@
 #include <cmath>
 #include <mutex>
 #include <random>
+#include <utility>
 
 #include "trelis/VEKTrelisResult.h"
 #include "platform/foundation/clock.h"
@@ -22,6 +23,8 @@ std::shared_ptr<VEKOXUEventLogManager> sharedManager;
 
 // Guards the read-then-create of the per-install id, so two first callers agree on one id.
 std::mutex deviceIdMutex;
+// A new per-install id that user defaults could not take yet; it is written before any other.
+std::string unsavedDeviceId;
 
 std::string lowerCase(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -59,6 +62,8 @@ void VEKOXUEventLogManager::resetSharedForTesting() {
   if (manager) {
     manager->queue_->sync([] {});
   }
+  std::lock_guard lock(deviceIdMutex);
+  unsavedDeviceId.clear();
 }
 
 VEKOXUEventLogManager::VEKOXUEventLogManager()
@@ -72,14 +77,33 @@ std::string VEKOXUEventLogManager::randomStr() {
 }
 
 std::string VEKOXUEventLogManager::simulatorUDID() {
-  std::lock_guard lock(deviceIdMutex);
-  const auto defaults = fnd::UserDefaults::standard();
-  if (auto stored = defaults->stringForKey(kDeviceIdDefaultsKey); stored && !stored->empty()) {
+  if (auto stored = storedDeviceId()) {
     return *stored;
   }
-  std::string created = fnd::makeUUIDString();
-  defaults->setString(kDeviceIdDefaultsKey, created);
-  return created;
+  std::lock_guard lock(deviceIdMutex);
+  return unsavedDeviceId;
+}
+
+std::optional<std::string> VEKOXUEventLogManager::storedDeviceId() {
+  std::lock_guard lock(deviceIdMutex);
+  const auto defaults = fnd::UserDefaults::standard();
+  if (!defaults->isReadable()) {
+    return std::nullopt;  // the stored id may be there: a new one would orphan every stored log
+  }
+  const auto stored = defaults->stringForKey(kDeviceIdDefaultsKey);
+  if (stored && !stored->empty() && *stored != unsavedDeviceId) {
+    return stored;
+  }
+  // None yet, or the one made earlier that the defaults hold only in memory.
+  if (unsavedDeviceId.empty()) {
+    unsavedDeviceId = fnd::makeUUIDString();
+  }
+  const bool written =
+      stored == unsavedDeviceId ? defaults->synchronize() : defaults->setString(kDeviceIdDefaultsKey, unsavedDeviceId);
+  if (!written) {
+    return std::nullopt;
+  }
+  return std::exchange(unsavedDeviceId, std::string());
 }
 
 void VEKOXUEventLogManager::generateEventLogWithLogId(const std::optional<std::string>& logId) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <json11.hpp>
@@ -42,6 +43,9 @@ class VEKOXUEventLogManager : public std::enable_shared_from_this<VEKOXUEventLog
   // the oldest go first.
   static constexpr std::size_t kMaxStoredLogFiles = 50;
   static constexpr double kMaxStoredLogAgeSeconds = 30.0 * 24 * 3600;
+  // A write's temporary left in the folder this long after its log was saved is taken as left
+  // by a crash, and removed.
+  static constexpr double kLeftoverTemporaryAgeSeconds = 24.0 * 3600;
   // The document member that counts failed picture uploads while a file waits for another
   // pass; it never reaches the service.
   static constexpr const char* kPictureAttemptsKey = "pictureUploadAttempts";
@@ -54,8 +58,14 @@ class VEKOXUEventLogManager : public std::enable_shared_from_this<VEKOXUEventLog
 
   // "<ms since 1970>_<lower-case UUID>_ios_<0..10>".
   static std::string randomStr();
-  // The per-install id, created once and kept in user defaults.
+  // The per-install id, created once and kept in user defaults. While it cannot be read from
+  // them, or a new one cannot be written to them yet, this is the id waiting to be written (or
+  // empty), and storedDeviceId() has none.
   static std::string simulatorUDID();
+  // The per-install id once it is known to be in user defaults (writing a new one first when
+  // there is none); nullopt while the defaults cannot be read or written. Logs are enciphered
+  // and deciphered only with this one, so a new id never makes the stored logs unreadable.
+  static std::optional<std::string> storedDeviceId();
 
   // Makes and registers a record; waits for the event queue (never call it from there).
   static void generateEventLogWithLogId(const std::optional<std::string>& logId);
@@ -71,10 +81,25 @@ class VEKOXUEventLogManager : public std::enable_shared_from_this<VEKOXUEventLog
                                                    const std::filesystem::path& originFilePath,
                                                    const std::filesystem::path& dirPath, const json11::Json& dict);
 
+  // The two service calls of the upload stages. Each gets the document part to send, the event
+  // queue and a completion that must run on that queue with the parsed answer (nullopt when
+  // there was none).
+  using UploadCompletion = std::function<void(std::optional<json11::Json>)>;
+  using UploadCall =
+      std::function<void(const json11::Json&, const std::shared_ptr<fnd::DispatchQueue>&, UploadCompletion)>;
+  struct UploadTransport {
+    UploadCall uploadPictures;
+    UploadCall uploadLog;
+  };
+  // Tests: replaces the service client facade as the uploads' transport (nullopt restores it).
+  static void setUploadTransportForTesting(std::optional<UploadTransport> transport);
+
   const std::shared_ptr<fnd::DispatchQueue>& queue() const { return queue_; }
   const std::string& coldStartTid() const { return coldStartTid_; }
   // Names of the files whose upload runs now (read on the event queue).
   const std::map<std::string, std::string>& logsInProcess() const { return logsInProcess_; }
+  // Saved documents not written to the folder yet (read on the event queue).
+  std::vector<json11::Json> unwrittenDocuments() const;
 
   // Per-log operations: each is queued and runs later in call order; a nil id or one with no
   // record when the work runs is ignored.
@@ -122,7 +147,12 @@ class VEKOXUEventLogManager : public std::enable_shared_from_this<VEKOXUEventLog
   bool writeStoredLog(const StoredLog& log);
   void flushUnwrittenLogs();
   void trimFolder(const std::filesystem::path& dirPath, std::vector<std::string>& names);
-  std::string freeFileName(const std::filesystem::path& dirPath, const std::string& stem, bool uploadedPrefix) const;
+  // Puts a file under the first free name of the stem (stem, stem-1, stem-2...) with the given
+  // operation, which must never replace a file; returns the name, nullopt when it failed.
+  std::optional<std::string> placeUnderFreeName(
+      const std::filesystem::path& dirPath, const std::string& stem, bool uploadedPrefix, const std::string& ownName,
+      const std::function<bool(const std::filesystem::path&, std::error_code*)>& place) const;
+  void removeLeftoverTemporaries(const std::filesystem::path& dirPath, const std::vector<std::string>& names) const;
   void mark(const std::string& fileName);
   void unmark(const std::string& fileName);
 

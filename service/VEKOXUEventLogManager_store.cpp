@@ -7,18 +7,30 @@
 //  - a file is deleted only when the service answered its log upload with "code" "SUCCESS";
 //  - every write goes through a temporary file and a rename, and a document that could not be
 //    written at all stays in memory and is written by the next pass;
-//  - a name already taken (two saves in one second, or an "ok" name that exists) gets a
-//    "-<n>" suffix, which the numeric name order still reads as the later file;
+//  - files are enciphered and deciphered only under a per-install id that user defaults hold:
+//    while it cannot be read or written, saves wait in memory and passes touch no file;
+//  - a new file, or a rename, never replaces an existing file: a name already taken (two saves
+//    in one second, or an "ok" name that exists) gets a "-<n>" suffix, and the name order reads
+//    "<s>-<n>" as saved after "<s>" and before "<s>-<n+1>";
 //  - a file that keeps its old name because the rename failed is uploaded from that name (it
 //    carries no pictures any more, so they are not sent again);
-//  - failed picture uploads are tried again by later passes, kMaxPictureUploadAttempts in all;
+//  - picture uploads that got no answer are tried again by later passes,
+//    kMaxPictureUploadAttempts in all; an answer without a file id (a refusal, or the canned
+//    on-premise answer) is final, and the log goes up without the pictures;
 //  - the folder keeps at most kMaxStoredLogFiles files, none older than
-//    kMaxStoredLogAgeSeconds, and files not tried for longest get the upload slots first.
+//    kMaxStoredLogAgeSeconds, and files not tried for longest get the upload slots first;
+//  - temporaries that a crash left between a write and its rename are removed once they are
+//    older than kLeftoverTemporaryAgeSeconds.
 // A read failure leaves the file for a later pass; bytes that do not decipher to a JSON object
 // are deleted.
 
 #include <cmath>
+#include <cctype>
+#include <cstdint>
 #include <cstdio>
+#include <mutex>
+#include <system_error>
+#include <vector>
 
 #include "common/VEKDictReads.h"
 #include "common/VEKTrelisInternalConfig.h"
@@ -37,7 +49,7 @@ using json11::Json;
 struct VEKOXUEventLogManager::StoredLog {
   std::string stem;  // the save time in seconds, as text
   bool uploadedPrefix = false;
-  std::string content;  // enciphered
+  Json document;  // enciphered when written, under the per-install id of that moment
 };
 
 namespace {
@@ -58,25 +70,59 @@ std::string withoutUploadedPrefix(const std::string& name) {
              : name;
 }
 
-// The save time in seconds that a file name starts with (after "ok"), if any.
-std::optional<double> savedSecondsOfName(const std::string& name) {
+// The save time and same-second suffixes of a log name: "ok1767225600-2.oxulog" gives
+// {1767225600, 2}; nullopt for a name the store does not write.
+std::optional<std::vector<std::uint64_t>> orderKeyOfName(const std::string& name) {
+  const std::string extension = VEKOXUEventLogManager::kLogFileExtension;
   const std::string rest = withoutUploadedPrefix(name);
-  std::size_t digits = 0;
-  while (digits < rest.size() && std::isdigit(static_cast<unsigned char>(rest[digits])) != 0) {
-    ++digits;
-  }
-  if (digits == 0 || digits > 15) {
+  if (!hasSuffix(rest, extension)) {
     return std::nullopt;
   }
-  return std::stod(rest.substr(0, digits));
+  std::vector<std::uint64_t> key;
+  std::size_t at = 0;
+  const std::size_t end = rest.size() - extension.size();
+  while (true) {
+    std::size_t digits = 0;
+    while (at + digits < end && std::isdigit(static_cast<unsigned char>(rest[at + digits])) != 0) {
+      ++digits;
+    }
+    if (digits == 0 || digits > 18) {
+      return std::nullopt;
+    }
+    key.push_back(std::stoull(rest.substr(at, digits)));
+    at += digits;
+    if (at == end) {
+      return key;
+    }
+    if (rest[at] != '-') {
+      return std::nullopt;
+    }
+    ++at;
+  }
 }
 
-// Newest first by the numeric order of the names without "ok"; the whole name breaks ties, so
-// this is a strict weak (indeed total) order.
+// The save time in seconds that a log name starts with (after "ok"), if any.
+std::optional<double> savedSecondsOfName(const std::string& name) {
+  const auto key = orderKeyOfName(name);
+  return key ? std::optional<double>(static_cast<double>(key->front())) : std::nullopt;
+}
+
+// Newest first: by save time, then by same-second suffix (none, -1, -2... in saving order); a
+// rename's further suffix ("<s>-1-1") stays beside its file. Names the store does not write come
+// last, in numeric order. The whole name breaks ties, so this is a total order.
 bool newerName(const std::string& a, const std::string& b) {
-  const int order = fnd::compareNumerically(withoutUploadedPrefix(a), withoutUploadedPrefix(b));
-  if (order != 0) {
-    return order > 0;
+  const auto keyA = orderKeyOfName(a);
+  const auto keyB = orderKeyOfName(b);
+  if (keyA && keyB && *keyA != *keyB) {
+    return *keyA > *keyB;
+  }
+  if (keyA.has_value() != keyB.has_value()) {
+    return keyA.has_value();
+  }
+  if (!keyA) {
+    if (const int order = fnd::compareNumerically(withoutUploadedPrefix(a), withoutUploadedPrefix(b)); order != 0) {
+      return order > 0;
+    }
   }
   return a < b;
 }
@@ -87,8 +133,51 @@ std::string secondsStem() {
   return text;
 }
 
+// Enciphered under the stored per-install id; nullopt while there is none.
 std::optional<std::string> encipheredDocument(const Json& document) {
-  return VEKEncryptUtil::encryptData(document.dump(), VEKOXUEventLogManager::simulatorUDID());
+  const auto key = VEKOXUEventLogManager::storedDeviceId();
+  return key ? VEKEncryptUtil::encryptData(document.dump(), *key) : std::nullopt;
+}
+
+// Attempts made so far, as the document counts them. A count outside 0..limit (a damaged or
+// hand-made file) reads as the limit, so its pictures are not tried again.
+long pictureAttemptsOf(const Json& document) {
+  const Json& stored = document[VEKOXUEventLogManager::kPictureAttemptsKey];
+  if (stored.is_null()) {
+    return 0;
+  }
+  const double count = vekDoubleValue(stored);
+  constexpr long limit = VEKOXUEventLogManager::kMaxPictureUploadAttempts;
+  return count >= 0 && count <= static_cast<double>(limit) ? static_cast<long>(count) : limit;
+}
+
+// The log name of a temporary that a write into the folder keeps beside it while it runs,
+// ".<log name>.<unique part>.tmp"; nullopt for other names.
+std::optional<std::string> logNameOfTemporary(const std::string& name) {
+  const std::string extension = VEKOXUEventLogManager::kLogFileExtension;
+  const std::size_t end = name.find(extension + ".");
+  if (name.size() < 2 || name[0] != '.' || !hasSuffix(name, ".tmp") || end == std::string::npos) {
+    return std::nullopt;
+  }
+  return name.substr(1, end + extension.size() - 1);
+}
+
+std::mutex transportMutex;
+std::optional<VEKOXUEventLogManager::UploadTransport> transportForTesting;
+
+VEKOXUEventLogManager::UploadTransport uploadTransport() {
+  std::lock_guard lock(transportMutex);
+  if (transportForTesting) {
+    return *transportForTesting;
+  }
+  return {[](const Json& pictures, const std::shared_ptr<fnd::DispatchQueue>& queue,
+             VEKOXUEventLogManager::UploadCompletion done) {
+            VEKOXUNetworkClient::shared()->asyncUploadImgsAnswer(pictures, queue, std::move(done));
+          },
+          [](const Json& log, const std::shared_ptr<fnd::DispatchQueue>& queue,
+             VEKOXUEventLogManager::UploadCompletion done) {
+            VEKOXUNetworkClient::shared()->asyncUploadLogAnswer(log, queue, std::move(done));
+          }};
 }
 
 bool isDirectory(const std::filesystem::path& path) {
@@ -128,6 +217,19 @@ void VEKOXUEventLogManager::processLogFile(const std::string& fileName, const st
   shared()->processOnQueue(fileName, dirPath);
 }
 
+void VEKOXUEventLogManager::setUploadTransportForTesting(std::optional<UploadTransport> transport) {
+  std::lock_guard lock(transportMutex);
+  transportForTesting = std::move(transport);
+}
+
+std::vector<Json> VEKOXUEventLogManager::unwrittenDocuments() const {
+  std::vector<Json> documents;
+  for (const auto& log : unwrittenLogs_) {
+    documents.push_back(log->document);
+  }
+  return documents;
+}
+
 std::optional<std::string> VEKOXUEventLogManager::saveDictToFile(const std::string& fileName,
                                                                  const std::filesystem::path& originFilePath,
                                                                  const std::filesystem::path& dirPath,
@@ -158,12 +260,7 @@ void VEKOXUEventLogManager::saveOnQueue(const std::string& logId) {
   log->eventMap()["mobileInfo"] = log->mobileInfo();
   log->eventMap()["detail"] = log->detail();
 
-  auto content = VEKEncryptUtil::encryptData(Json(log->eventMap()).dump(), log->deId());
-  if (!content) {
-    fnd::log("Event log %s not saved: no key to encipher it", logId.c_str());
-    return;
-  }
-  auto stored = std::make_shared<StoredLog>(StoredLog{secondsStem(), uploadedPrefix, std::move(*content)});
+  auto stored = std::make_shared<StoredLog>(StoredLog{secondsStem(), uploadedPrefix, Json(log->eventMap())});
   if (!writeStoredLog(*stored)) {
     // Kept until a later pass can write it, within the folder's own bound.
     unwrittenLogs_.push_back(std::move(stored));
@@ -174,6 +271,20 @@ void VEKOXUEventLogManager::saveOnQueue(const std::string& logId) {
 }
 
 bool VEKOXUEventLogManager::writeStoredLog(const StoredLog& log) {
+  const auto key = storedDeviceId();
+  if (!key) {
+    fnd::log("Event log not written yet: the per-install id is not stored");
+    return false;
+  }
+  // The record took its id when the session began, perhaps before one could be stored.
+  Json::object document = log.document.object_items();
+  Json::object mobileInfo = document["mobileInfo"].object_items();
+  mobileInfo["deviceId"] = *key;
+  document["mobileInfo"] = mobileInfo;
+  const auto content = VEKEncryptUtil::encryptData(Json(document).dump(), *key);
+  if (!content) {
+    return false;
+  }
   const auto files = fnd::FileManager::defaultManager();
   const std::filesystem::path folder = logFolder();
   if (!isDirectory(folder)) {
@@ -183,13 +294,11 @@ bool VEKOXUEventLogManager::writeStoredLog(const StoredLog& log) {
       return false;
     }
   }
-  const std::string name = freeFileName(folder, log.stem, log.uploadedPrefix);
-  std::error_code error;
-  if (!files->writeAtomically(folder / name, log.content, &error)) {
-    fnd::log("Event log %s not written: %s", name.c_str(), error.message().c_str());
-    return false;
-  }
-  return true;
+  const auto name = placeUnderFreeName(folder, log.stem, log.uploadedPrefix, std::string(),
+                                       [&](const std::filesystem::path& path, std::error_code* error) {
+                                         return files->createAtomically(path, *content, error);
+                                       });
+  return name.has_value();
 }
 
 void VEKOXUEventLogManager::flushUnwrittenLogs() {
@@ -198,23 +307,35 @@ void VEKOXUEventLogManager::flushUnwrittenLogs() {
   }
 }
 
-// A name under which nothing is stored or in flight, with or without "ok": stem, then stem-1,
-// stem-2... so neither two saves in one second nor a later rename ever meet an existing file.
-std::string VEKOXUEventLogManager::freeFileName(const std::filesystem::path& dirPath, const std::string& stem,
-                                                bool uploadedPrefix) const {
+// Names are looked at first (neither the plain nor the "ok" form stored or in flight, so a later
+// rename finds its name free too), but only the operation's own refusal to replace is trusted:
+// a look that failed says "absent".
+std::optional<std::string> VEKOXUEventLogManager::placeUnderFreeName(
+    const std::filesystem::path& dirPath, const std::string& stem, bool uploadedPrefix, const std::string& ownName,
+    const std::function<bool(const std::filesystem::path&, std::error_code*)>& place) const {
+  constexpr unsigned kMaxSuffix = 1000;
   const auto files = fnd::FileManager::defaultManager();
   const std::string prefix = uploadedPrefix ? kUploadedPicturesPrefix : "";
   const auto taken = [&](const std::string& name) {
-    return files->fileExists(dirPath / name) || logsInProcess_.count(name) != 0;
+    return name != ownName && (files->fileExists(dirPath / name) || logsInProcess_.count(name) != 0);
   };
-  for (unsigned suffix = 0;; ++suffix) {
+  for (unsigned suffix = 0; suffix <= kMaxSuffix; ++suffix) {
     const std::string candidate = suffix == 0 ? stem : stem + "-" + std::to_string(suffix);
     const std::string plain = candidate + kLogFileExtension;
     const std::string uploaded = kUploadedPicturesPrefix + plain;
-    if (!taken(plain) && !taken(uploaded)) {
+    if (taken(plain) || taken(uploaded)) {
+      continue;
+    }
+    std::error_code error;
+    if (place(dirPath / (prefix + plain), &error)) {
       return prefix + plain;
     }
+    if (error != std::errc::file_exists) {
+      fnd::log("Event log %s not placed: %s", (prefix + plain).c_str(), error.message().c_str());
+      return std::nullopt;
+    }
   }
+  return std::nullopt;
 }
 
 // ---- upload pass -------------------------------------------------------------------------
@@ -225,12 +346,16 @@ void VEKOXUEventLogManager::uploadPassOnQueue() {
     return;
   }
   const std::size_t slots = kMaxFilesInFlight - logsInProcess_.size();
+  if (!storedDeviceId()) {
+    return;  // the files may be enciphered under the id that cannot be read now: leave them
+  }
   const std::filesystem::path folder = logFolder();
   if (!isDirectory(folder)) {
     return;
   }
   std::vector<std::string> names =
       fnd::FileManager::defaultManager()->contentsOfDirectory(folder).value_or(std::vector<std::string>{});
+  removeLeftoverTemporaries(folder, names);
   std::erase_if(names, [](const std::string& name) { return !hasSuffix(name, kLogFileExtension); });
   trimFolder(folder, names);
 
@@ -285,6 +410,21 @@ void VEKOXUEventLogManager::trimFolder(const std::filesystem::path& dirPath, std
   names = std::move(kept);
 }
 
+// Writes run on the event queue from start to end, so a temporary seen here is one that a crash
+// left; the age, read from the log name it carries, spares one that is still being written.
+void VEKOXUEventLogManager::removeLeftoverTemporaries(const std::filesystem::path& dirPath,
+                                                      const std::vector<std::string>& names) const {
+  const auto files = fnd::FileManager::defaultManager();
+  const double now = fnd::absoluteTime() + fnd::kAbsoluteTimeIntervalSince1970;
+  for (const auto& name : names) {
+    const auto logName = logNameOfTemporary(name);
+    const auto saved = logName ? savedSecondsOfName(*logName) : std::nullopt;
+    if (saved && now - *saved > kLeftoverTemporaryAgeSeconds && files->removeItem(dirPath / name)) {
+      fnd::log("Event-log temporary %s removed: left by an interrupted write", name.c_str());
+    }
+  }
+}
+
 // ---- one file ----------------------------------------------------------------------------
 
 void VEKOXUEventLogManager::processOnQueue(const std::string& fileName, const std::filesystem::path& dirPath) {
@@ -294,7 +434,11 @@ void VEKOXUEventLogManager::processOnQueue(const std::string& fileName, const st
   if (!content) {
     return;  // not readable now; a later pass tries again
   }
-  const auto text = VEKEncryptUtil::decryptData(content, simulatorUDID());
+  const auto key = storedDeviceId();
+  if (!key) {
+    return;  // deciphered under another id it would look unusable and be deleted
+  }
+  const auto text = VEKEncryptUtil::decryptData(content, *key);
   std::string error;
   const Json document = text ? Json::parse(*text, error) : Json();
   if (!document.is_object()) {
@@ -322,8 +466,8 @@ void VEKOXUEventLogManager::uploadPicturesOnQueue(const std::string& fileName, c
   mark(fileName);
   const Json pictures = document["pictures"];
   auto self = shared_from_this();
-  VEKOXUNetworkClient::shared()->asyncUploadImgs(
-      pictures, queue_, [self, fileName, dirPath, document = std::move(document)](std::optional<std::string> fileId) {
+  uploadTransport().uploadPictures(
+      pictures, queue_, [self, fileName, dirPath, document = std::move(document)](std::optional<Json> answer) {
         self->unmark(fileName);
         const auto files = fnd::FileManager::defaultManager();
         const std::filesystem::path path = dirPath / fileName;
@@ -331,8 +475,10 @@ void VEKOXUEventLogManager::uploadPicturesOnQueue(const std::string& fileName, c
           files->removeItem(path);
           return;
         }
-        const long attempts = static_cast<long>(vekDoubleValue(document[kPictureAttemptsKey])) + 1;
-        if (!fileId && attempts < kMaxPictureUploadAttempts) {
+        const std::optional<std::string> fileId = VEKOXUNetworkClient::uploadedFileId(answer);
+        const long attempts = pictureAttemptsOf(document) + 1;
+        // Only a transfer that got no answer is worth another try; an answer is final.
+        if (!answer && attempts < kMaxPictureUploadAttempts) {
           Json::object counted = document.object_items();
           counted[kPictureAttemptsKey] = Json(static_cast<double>(attempts));
           if (const auto content = encipheredDocument(counted)) {
@@ -341,7 +487,8 @@ void VEKOXUEventLogManager::uploadPicturesOnQueue(const std::string& fileName, c
           return;  // pictures and log wait for a later pass
         }
         if (!fileId) {
-          fnd::log("Event log %s: pictures dropped after %ld failed uploads", fileName.c_str(), attempts);
+          fnd::log("Event log %s: pictures dropped (%s)", fileName.c_str(),
+                   answer ? "the service filed them under no id" : "no answer to the last allowed upload");
         }
         Json::object detail = document["detail"].object_items();
         if (fileId) {
@@ -364,13 +511,13 @@ void VEKOXUEventLogManager::uploadLogOnQueue(const std::string& fileName, const 
                                              Json document) {
   mark(fileName);
   auto self = shared_from_this();
-  VEKOXUNetworkClient::shared()->asyncUploadLogAnswer(
-      without(document, {kPictureAttemptsKey}), queue_, [self, fileName, dirPath](std::optional<Json> answer) {
-        self->unmark(fileName);
-        if (answeredSuccess(answer)) {
-          fnd::FileManager::defaultManager()->removeItem(dirPath / fileName);
-        }
-      });
+  uploadTransport().uploadLog(without(document, {kPictureAttemptsKey}), queue_,
+                              [self, fileName, dirPath](std::optional<Json> answer) {
+                                self->unmark(fileName);
+                                if (answeredSuccess(answer)) {
+                                  fnd::FileManager::defaultManager()->removeItem(dirPath / fileName);
+                                }
+                              });
 }
 
 std::optional<std::string> VEKOXUEventLogManager::rewriteOnQueue(const std::string& fileName,
@@ -385,16 +532,12 @@ std::optional<std::string> VEKOXUEventLogManager::rewriteOnQueue(const std::stri
   if (hasUploadedPrefix(fileName)) {
     return fileName;
   }
-  std::string stem = fileName.substr(0, fileName.size() - std::char_traits<char>::length(kLogFileExtension));
-  // Names that already carry a suffix keep it; freeFileName adds another only when needed.
-  const std::string uploadedName = kUploadedPicturesPrefix + fileName;
-  const std::string target = files->fileExists(dirPath / uploadedName) || logsInProcess_.count(uploadedName) != 0
-                                 ? freeFileName(dirPath, stem, true)
-                                 : uploadedName;
-  if (files->moveItem(originFilePath, dirPath / target)) {
-    return target;
-  }
-  return fileName;  // the rewritten document stays, without pictures, under its old name
+  const std::string stem = fileName.substr(0, fileName.size() - std::char_traits<char>::length(kLogFileExtension));
+  const auto moved = placeUnderFreeName(dirPath, stem, true, fileName,
+                                        [&](const std::filesystem::path& target, std::error_code* error) {
+                                          return files->moveItem(originFilePath, target, error);
+                                        });
+  return moved.value_or(fileName);  // when the move failed, the document stays, without pictures, under its old name
 }
 
 void VEKOXUEventLogManager::mark(const std::string& fileName) { logsInProcess_[fileName] = "1"; }

@@ -157,17 +157,32 @@ void VEKOXUNetworkClient::asyncUploadLogAnswer(const json11::Json& log,
 
 void VEKOXUNetworkClient::asyncUploadImgs(const json11::Json& imgs, std::shared_ptr<fnd::DispatchQueue> callbackQueue,
                                           std::function<void(std::optional<std::string>)> completionBlk) const {
+  std::function<void(std::optional<json11::Json>)> answered;
+  if (completionBlk) {
+    answered = [completion = std::move(completionBlk)](std::optional<json11::Json> answer) {
+      completion(uploadedFileId(answer));
+    };
+  }
+  asyncUploadImgsAnswer(imgs, std::move(callbackQueue), std::move(answered));
+}
+
+void VEKOXUNetworkClient::asyncUploadImgsAnswer(const json11::Json& imgs,
+                                                std::shared_ptr<fnd::DispatchQueue> callbackQueue,
+                                                std::function<void(std::optional<json11::Json>)> completionBlk) const {
   enqueueUpload([self = shared_from_this(), list = imgs.dump(), callbackQueue = orMainQueue(std::move(callbackQueue)),
                  completion = std::move(completionBlk)] {
     const std::string answer = self->httpClient_.uploadImages(VEKOXUCommUtil::currLocale(), list);
-    std::optional<std::string> fileId;
-    if (const auto parsed = parseServiceAnswer(answer); parsed && (*parsed)["code"] == json11::Json("SUCCESS")) {
-      if (const std::string* id = vekStringMember((*parsed)["data"], "fileId")) {
-        fileId = *id;
-      }
-    }
     if (completion) {
-      callbackQueue->async([completion, fileId = std::move(fileId)] { completion(fileId); });
+      callbackQueue->async([completion, parsed = parseServiceAnswer(answer)] { completion(parsed); });
     }
   });
+}
+
+std::optional<std::string> VEKOXUNetworkClient::uploadedFileId(const std::optional<json11::Json>& answer) {
+  if (answer && (*answer)["code"] == json11::Json("SUCCESS")) {
+    if (const std::string* id = vekStringMember((*answer)["data"], "fileId")) {
+      return *id;
+    }
+  }
+  return std::nullopt;
 }

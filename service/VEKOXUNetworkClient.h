@@ -66,6 +66,12 @@ class VEKOXUNetworkClient : public std::enable_shared_from_this<VEKOXUNetworkCli
   // gets the id the service filed them under and runs on callbackQueue (main when none).
   void asyncUploadImgs(const json11::Json& imgs, std::shared_ptr<fnd::DispatchQueue> callbackQueue,
                        std::function<void(std::optional<std::string>)> completionBlk) const;
+  // The same upload; the completion gets the service's parsed answer (nullopt for none), so a
+  // caller can tell a refusal, or an answer without a file id, from a failed transfer.
+  void asyncUploadImgsAnswer(const json11::Json& imgs, std::shared_ptr<fnd::DispatchQueue> callbackQueue,
+                             std::function<void(std::optional<json11::Json>)> completionBlk) const;
+  // The file id of a picture upload's answer: "data"."fileId" of a "SUCCESS" answer.
+  static std::optional<std::string> uploadedFileId(const std::optional<json11::Json>& answer);
 
  private:
   void enqueueUpload(std::function<void()> upload) const;

@@ -56,6 +56,14 @@ void FileManager::setDefaultManager(std::shared_ptr<FileManager> manager) {
   installedManager() = manager ? std::move(manager) : std::make_shared<LocalFileManager>();
 }
 
+bool FileManager::createAtomically(const fs::path& path, std::string_view content, std::error_code* error) {
+  const fs::path staged = LocalFileManager::temporaryPathFor(path);
+  if (!writeAtomically(staged, content, error)) return false;
+  if (moveItem(staged, path, error)) return true;
+  removeItem(staged);
+  return false;
+}
+
 fs::path LocalFileManager::temporaryPathFor(const fs::path& destination) {
   // Hidden, and with an extension other than the destination's.
   const std::string suffix = destination.extension() == ".tmp" ? ".partial" : ".tmp";
@@ -145,6 +153,15 @@ std::optional<std::string> LocalFileManager::contentsOfFile(const fs::path& path
 }
 
 bool LocalFileManager::writeAtomically(const fs::path& path, std::string_view content, std::error_code* error) {
+  return writeThroughTemporary(path, content, error, true);
+}
+
+bool LocalFileManager::createAtomically(const fs::path& path, std::string_view content, std::error_code* error) {
+  return writeThroughTemporary(path, content, error, false);
+}
+
+bool LocalFileManager::writeThroughTemporary(const fs::path& path, std::string_view content, std::error_code* error,
+                                             bool replace) {
   if (path.filename().empty()) return fail(error, std::make_error_code(std::errc::invalid_argument));
   const fs::path temporary = temporaryPathFor(path);
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
@@ -155,7 +172,21 @@ bool LocalFileManager::writeAtomically(const fs::path& path, std::string_view co
     ::unlink(temporary.c_str());
     return fail(error, ec);
   }
-  if (::close(fd) != 0 || ::rename(temporary.c_str(), path.c_str()) != 0) {
+  if (::close(fd) != 0) {
+    const std::error_code ec(errno, std::generic_category());
+    ::unlink(temporary.c_str());
+    return fail(error, ec);
+  }
+  if (!replace) {
+    std::error_code ec;
+    if (!moveItem(temporary, path, &ec)) {
+      ::unlink(temporary.c_str());
+      return fail(error, ec);
+    }
+    succeed(error);
+    return true;
+  }
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
     const std::error_code ec(errno, std::generic_category());
     ::unlink(temporary.c_str());
     return fail(error, ec);
@@ -260,6 +291,12 @@ bool FaultInjectingFileManager::writeAtomically(const fs::path& path, std::strin
                                                 std::error_code* error) {
   if (auto ec = fault(FileOperation::Write, path)) return fail(error, *ec);
   return inner_->writeAtomically(path, content, error);
+}
+
+bool FaultInjectingFileManager::createAtomically(const fs::path& path, std::string_view content,
+                                                 std::error_code* error) {
+  if (auto ec = fault(FileOperation::Write, path)) return fail(error, *ec);
+  return inner_->createAtomically(path, content, error);
 }
 
 bool FaultInjectingFileManager::moveItem(const fs::path& from, const fs::path& to, std::error_code* error) {

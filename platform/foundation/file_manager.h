@@ -40,6 +40,11 @@ class FileManager {
   // name never ends in the destination's extension, so a listing by extension never picks it up.
   virtual bool writeAtomically(const std::filesystem::path& path, std::string_view content,
                                std::error_code* error = nullptr) = 0;
+  // The same, for a new file: fails (file_exists) rather than replace an existing destination,
+  // even one that appeared after the caller looked. By default a writeAtomically() under a
+  // unique hidden name beside it, then a moveItem().
+  virtual bool createAtomically(const std::filesystem::path& path, std::string_view content,
+                                std::error_code* error = nullptr);
   // Moves a file or directory; fails (file_exists) rather than replace an existing destination.
   virtual bool moveItem(const std::filesystem::path& from, const std::filesystem::path& to,
                         std::error_code* error = nullptr) = 0;
@@ -60,10 +65,19 @@ class LocalFileManager final : public FileManager {
                                             std::error_code* error = nullptr) const override;
   bool writeAtomically(const std::filesystem::path& path, std::string_view content,
                        std::error_code* error = nullptr) override;
+  bool createAtomically(const std::filesystem::path& path, std::string_view content,
+                        std::error_code* error = nullptr) override;
   bool moveItem(const std::filesystem::path& from, const std::filesystem::path& to,
                 std::error_code* error = nullptr) override;
+
+ private:
+  // Writes the content to the temporary beside the path, then renames it to the path, over an
+  // existing file only when asked.
+  bool writeThroughTemporary(const std::filesystem::path& path, std::string_view content, std::error_code* error,
+                             bool replace);
 };
 
+// Write covers writeAtomically and createAtomically.
 enum class FileOperation { Exists, CreateDirectory, List, Remove, Read, Write, Move };
 
 // Passes every operation to another file manager unless the fault rule says it fails. The rule
@@ -90,6 +104,8 @@ class FaultInjectingFileManager final : public FileManager {
                                             std::error_code* error = nullptr) const override;
   bool writeAtomically(const std::filesystem::path& path, std::string_view content,
                        std::error_code* error = nullptr) override;
+  bool createAtomically(const std::filesystem::path& path, std::string_view content,
+                        std::error_code* error = nullptr) override;
   bool moveItem(const std::filesystem::path& from, const std::filesystem::path& to,
                 std::error_code* error = nullptr) override;
 

@@ -54,31 +54,62 @@ void UserDefaults::resetStandard() {
 }
 
 UserDefaults::UserDefaults(fs::path file) : file_(std::move(file)) {
-  auto manager = FileManager::defaultManager();
-  if (!manager->fileExists(file_)) return;
+  std::lock_guard lock(mutex_);
+  loadLocked();
+}
+
+bool UserDefaults::loadLocked() const {
+  if (loaded_) return true;
   std::error_code ec;
-  auto bytes = manager->contentsOfFile(file_, &ec);
-  if (!bytes) {
-    log("fnd: cannot read user defaults %s: %s", file_.c_str(), ec.message().c_str());
-    return;
+  const auto bytes = FileManager::defaultManager()->contentsOfFile(file_, &ec);
+  json11::Json::object stored;
+  if (bytes) {
+    std::string error;
+    const auto parsed = json11::Json::parse(*bytes, error);
+    if (parsed.is_object()) {
+      stored = parsed.object_items();
+    } else {
+      log("fnd: user defaults %s are not a JSON object (%s); starting empty", file_.c_str(),
+          error.empty() ? "wrong type" : error.c_str());
+    }
+  } else if (ec != std::errc::no_such_file_or_directory) {
+    // Taking it as empty would write over every value in it at the next change.
+    if (!readFailureLogged_) {
+      log("fnd: cannot read user defaults %s: %s; left untouched until it can be read", file_.c_str(),
+          ec.message().c_str());
+      readFailureLogged_ = true;
+    }
+    return false;
   }
-  std::string error;
-  const auto parsed = json11::Json::parse(*bytes, error);
-  if (!parsed.is_object()) {
-    log("fnd: user defaults %s are not a JSON object (%s); starting empty", file_.c_str(),
-        error.empty() ? "wrong type" : error.c_str());
-    return;
+  loaded_ = true;
+  const bool changedMeanwhile = !unappliedChanges_.empty();
+  for (auto& [key, value] : unappliedChanges_) {
+    if (value) {
+      stored[key] = std::move(*value);
+    } else {
+      stored.erase(key);
+    }
   }
-  values_ = parsed.object_items();
+  unappliedChanges_.clear();
+  values_ = std::move(stored);
+  if (changedMeanwhile) writeLocked();
+  return true;
+}
+
+bool UserDefaults::isReadable() const {
+  std::lock_guard lock(mutex_);
+  return loadLocked();
 }
 
 bool UserDefaults::hasKey(const std::string& key) const {
   std::lock_guard lock(mutex_);
+  loadLocked();
   return values_.count(key) != 0;
 }
 
 json11::Json UserDefaults::objectForKey(const std::string& key) const {
   std::lock_guard lock(mutex_);
+  loadLocked();
   auto it = values_.find(key);
   return it == values_.end() ? json11::Json() : it->second;
 }
@@ -115,28 +146,37 @@ bool UserDefaults::boolForKey(const std::string& key) const {
   return false;
 }
 
-bool UserDefaults::setString(const std::string& key, const std::string& value) { return store(key, value); }
+bool UserDefaults::setString(const std::string& key, const std::string& value) {
+  return change(key, json11::Json(value));
+}
 bool UserDefaults::setDouble(const std::string& key, double value) {
   // JSON has no NaN or infinity; such a value would not survive a reopen.
-  return store(key, std::isfinite(value) ? value : 0.0);
+  return change(key, json11::Json(std::isfinite(value) ? value : 0.0));
 }
-bool UserDefaults::setInteger(const std::string& key, long value) { return store(key, static_cast<double>(value)); }
-bool UserDefaults::setBool(const std::string& key, bool value) { return store(key, value); }
+bool UserDefaults::setInteger(const std::string& key, long value) {
+  return change(key, json11::Json(static_cast<double>(value)));
+}
+bool UserDefaults::setBool(const std::string& key, bool value) { return change(key, json11::Json(value)); }
 
-bool UserDefaults::removeObject(const std::string& key) {
-  std::lock_guard lock(mutex_);
-  values_.erase(key);
-  return writeLocked();
-}
+bool UserDefaults::removeObject(const std::string& key) { return change(key, std::nullopt); }
 
 bool UserDefaults::synchronize() {
   std::lock_guard lock(mutex_);
-  return writeLocked();
+  return loadLocked() && writeLocked();
 }
 
-bool UserDefaults::store(const std::string& key, json11::Json value) {
+bool UserDefaults::change(const std::string& key, std::optional<json11::Json> value) {
   std::lock_guard lock(mutex_);
-  values_[key] = std::move(value);
+  const bool loaded = loadLocked();
+  if (value) {
+    values_[key] = *value;
+  } else {
+    values_.erase(key);
+  }
+  if (!loaded) {
+    unappliedChanges_[key] = std::move(value);
+    return false;
+  }
   return writeLocked();
 }
 

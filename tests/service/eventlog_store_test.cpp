@@ -2,53 +2,11 @@
 
 #include <cstdio>
 
-#include "tests/service/eventlog_fixture.h"
+#include "tests/service/eventlog_store_fixture.h"
 
 namespace {
 
-using eventlog_test::EventLogFixture;
-using json11::Json;
-using service_test::ScriptedAnswer;
-
-constexpr const char* kStem = "1767225600";  // the manual clock's start, in seconds since 1970
-
-std::shared_ptr<const VEKOXUModelResult> badFrame() {
-  return std::make_shared<VEKOXUModelResult>(
-      Json::object{{"is_edge_cross", true}, {"model_values", Json::object{{"area", 0.4}, {"min_gap_ratio", 0.1}}}}, 0,
-      5);
-}
-
-std::string stem(long secondsFromStart) { return std::to_string(1767225600L + secondsFromStart); }
-
-Json logDocument(const std::string& marker) {
-  return Json::object{{"detail", Json::object{{"marker", marker}}}, {"mobileInfo", Json::object{}}};
-}
-
-Json pictureDocument(const std::string& marker) {
-  return Json::object{
-      {"detail", Json::object{{"marker", marker}}},
-      {"pictures", Json::array{Json::object{{"warnCode", "AREA_edge_cross"}, {"base64FileString", "AAAA"}}}}};
-}
-
-std::vector<std::string> markers(const std::vector<Json>& logs) {
-  std::vector<std::string> found;
-  for (const auto& log : logs) {
-    found.push_back(log["detail"]["marker"].string_value());
-  }
-  return found;
-}
-
-class EventLogStore : public EventLogFixture {
- protected:
-  // One capture session; with a frame image its best frame becomes a picture.
-  std::string session(bool withPicture, const std::string& screen = "1080*1920") {
-    const std::string logId = VEKOXUEventLogManager::randomStr();
-    VEKOXUEventLogManager::generateEventLogWithLogId(logId);
-    manager()->addEvent(Json(screen), logId, "screen_size");
-    manager()->addFrame(withPicture ? gfx::Image::filled({24, 16}, 1.0, 0xFF336699u) : nullptr, badFrame(), logId);
-    return logId;
-  }
-};
+using namespace eventlog_test;
 
 TEST_F(EventLogStore, SessionWithoutPicturesIsStoredWithOkAndUploadedInOneStage) {
   service.setAnswer("/log", ScriptedAnswer::held());
@@ -112,8 +70,8 @@ TEST_F(EventLogStore, OnlyASuccessAnswerDeletesTheLog) {
   EXPECT_EQ(requestsTo("/log"), 6u);
 }
 
-TEST_F(EventLogStore, FailedPictureUploadsAreRetriedUpToTheBound) {
-  service.setAnswer("/images", ScriptedAnswer::json(R"({"code":"SYSTEM_ERROR"})"));
+TEST_F(EventLogStore, UnansweredPictureUploadsAreRetriedUpToTheBound) {
+  service.setAnswer("/images", ScriptedAnswer::text("", 503));
   VEKOXUEventLogManager::saveEventLogToFileAndUpload(session(true));
   settle();
   const std::string name = std::string(kStem) + ".oxulog";
@@ -134,6 +92,61 @@ TEST_F(EventLogStore, FailedPictureUploadsAreRetriedUpToTheBound) {
   EXPECT_TRUE(uploadedLogs()[0]["detail"]["picture_file_id"].is_null());
   EXPECT_TRUE(uploadedLogs()[0]["pictureUploadAttempts"].is_null());
   EXPECT_TRUE(uploadedLogs()[0]["pictures"].is_null());
+}
+
+// An answer is final: only a transfer that got none is tried again. On-premise the canned
+// answer carries no file id, and the log must still go up in the same pass.
+TEST_F(EventLogStore, PictureAnswerWithoutFileIdIsFinal) {
+  const std::vector<std::pair<std::string, ScriptedAnswer>> answers = {
+      {"refusal", ScriptedAnswer::json(R"({"code":"SYSTEM_ERROR"})")},
+      {"success without id", ScriptedAnswer::json(R"({"code":"SUCCESS","data":null})")},
+      {"on-premise", ScriptedAnswer::text("", 503)},  // never asked: the client answers itself
+  };
+  for (const auto& [label, answer] : answers) {
+    SCOPED_TRACE(label);
+    const bool onPremise = label == "on-premise";
+    VEKOXUNetworkClient::shared()->initWithConfigDocument(
+        Json::object{{"accessKey", "key-1"},
+                     {"sdkType", "oxu-type"},
+                     {"eventTrackingUrl", service.url("/log")},
+                     {"eventTrackingImageUrl", service.url("/images")}},
+        Json::object{{"paramVersion", "v1"}, {"params", "{}"}}, onPremise);
+    service.setAnswer("/images", answer);
+    const std::size_t logsBefore = uploadedLogs().size();
+    const std::size_t picturesBefore = requestsTo("/images");
+    VEKOXUEventLogManager::saveEventLogToFileAndUpload(session(true, label));
+    settle();
+    EXPECT_TRUE(storedFiles().empty());
+    EXPECT_EQ(requestsTo("/images") - picturesBefore, onPremise ? 0u : 1u);
+    if (!onPremise) {
+      ASSERT_EQ(uploadedLogs().size(), logsBefore + 1);
+      const Json sent = uploadedLogs().back();
+      EXPECT_EQ(sent["detail"]["screen_size"], Json(label));
+      EXPECT_TRUE(sent["detail"]["picture_file_id"].is_null());
+      EXPECT_TRUE(sent["pictures"].is_null());
+    }
+    clock->advance(1);
+  }
+}
+
+// A damaged or hand-made attempt count must neither be undefined to convert nor let the
+// pictures be tried past the bound: it reads as the bound.
+TEST_F(EventLogStore, StoredPictureAttemptCountOutsideItsRangeReadsAsTheBound) {
+  service.setAnswer("/images", ScriptedAnswer::text("", 503));
+  const std::vector<Json> counts = {Json(1e300), Json(-1e300), Json(-5), Json(4)};
+  for (std::size_t i = 0; i < counts.size(); ++i) {
+    SCOPED_TRACE(counts[i].dump());
+    Json::object document = pictureDocument("m" + std::to_string(i)).object_items();
+    document["pictureUploadAttempts"] = counts[i];
+    storeFile(stem(-10) + ".oxulog", document);
+    VEKOXUEventLogManager::uploadLogIfNeeded();
+    settle();
+    EXPECT_TRUE(storedFiles().empty());
+    EXPECT_EQ(requestsTo("/images"), i + 1);
+    ASSERT_EQ(uploadedLogs().size(), i + 1);
+    EXPECT_EQ(uploadedLogs().back()["detail"]["marker"], Json("m" + std::to_string(i)));
+    EXPECT_TRUE(uploadedLogs().back()["pictures"].is_null());
+  }
 }
 
 TEST_F(EventLogStore, SevenFilesFiveAtATimeNewestFirst) {
@@ -197,6 +210,50 @@ TEST_F(EventLogStore, FolderIsBoundedByCountAndAge) {
   }
 }
 
+// Files saved in the same second carry "-1", "-2"... in saving order; past the cap the earliest
+// save goes first, and "-10" is later than "-2".
+TEST_F(EventLogStore, SameSecondSuffixesSortAsLaterSaves) {
+  const std::size_t bound = VEKOXUEventLogManager::kMaxStoredLogFiles;
+  for (const char* suffix : {"", "-1", "-2", "-10"}) {
+    storeFile("ok" + stem(-1000) + suffix + ".oxulog", logDocument(std::string("oldest") + suffix));
+  }
+  for (std::size_t i = 0; i < bound - 2; ++i) {
+    storeFile("ok" + stem(-900 + static_cast<long>(i)) + ".oxulog", logDocument("m" + std::to_string(i)));
+  }
+  service.setAnswer("/log", ScriptedAnswer::json(R"({"code":"SYSTEM_ERROR"})"));
+  VEKOXUEventLogManager::uploadLogIfNeeded();
+  settle();
+  const auto files = storedFiles();
+  EXPECT_EQ(files.size(), bound);
+  const auto kept = [&](const std::string& suffix) {
+    return std::count(files.begin(), files.end(), "ok" + stem(-1000) + suffix + ".oxulog") == 1;
+  };
+  EXPECT_FALSE(kept(""));
+  EXPECT_FALSE(kept("-1"));
+  EXPECT_TRUE(kept("-2"));
+  EXPECT_TRUE(kept("-10"));
+}
+
+// A crash between a write and its rename leaves the hidden temporary; passes remove those
+// older than a day and leave everything else that is not a log alone.
+TEST_F(EventLogStore, LeftoverTemporariesOlderThanADayAreRemoved) {
+  storeFile("ok" + stem(0) + ".oxulog", logDocument("m"));
+  const auto write = [&](const std::string& name) {
+    ASSERT_TRUE(fnd::LocalFileManager().writeAtomically(folder() / name, "partial"));
+  };
+  const std::string old = "." + stem(-2 * 24 * 3600) + ".oxulog.0A1B2C3D-0000-4000-8000-000000000000.tmp";
+  const std::string oldOk = ".ok" + stem(-25 * 3600) + ".oxulog.0A1B2C3D-0000-4000-8000-000000000001.tmp";
+  const std::string fresh = ".ok" + stem(-3600) + ".oxulog.0A1B2C3D-0000-4000-8000-000000000002.tmp";
+  const std::string foreign = ".notes.txt.0A1B2C3D-0000-4000-8000-000000000003.tmp";
+  for (const auto& name : {old, oldOk, fresh, foreign}) {
+    write(name);
+  }
+  VEKOXUEventLogManager::uploadLogIfNeeded();
+  settle();
+  EXPECT_EQ(storedFiles(), (std::vector<std::string>{foreign, fresh}));
+  EXPECT_EQ(markers(uploadedLogs()), std::vector<std::string>{"m"});
+}
+
 TEST_F(EventLogStore, UnusableFilesAreDeletedOthersIgnored) {
   storeFile("ok" + stem(-5) + ".oxulog", logDocument("kept-by-failure"));
   std::filesystem::create_directories(folder());
@@ -254,15 +311,7 @@ TEST_F(EventLogStore, ALogWrittenInOneRunIsUploadedByTheNext) {
   settle();
   ASSERT_EQ(storedFiles(), std::vector<std::string>{std::string("ok") + kStem + ".oxulog"});
 
-  // A new process: new manager and client, nothing in memory, the same sandbox and defaults.
-  VEKOXUEventLogManager::resetSharedForTesting();
-  VEKOXUNetworkClient::resetSharedForTesting();
-  fnd::UserDefaults::resetStandard();
-  VEKOXUNetworkClient::shared()->initWithConfigDocument(Json::object{{"accessKey", "key-1"},
-                                                                     {"sdkType", "oxu-type"},
-                                                                     {"eventTrackingUrl", service.url("/log")},
-                                                                     {"eventTrackingImageUrl", service.url("/images")}},
-                                                        Json::object{{"paramVersion", "v1"}, {"params", "{}"}}, false);
+  restart();
   service.setAnswer("/log", ScriptedAnswer::json(R"({"code":"SUCCESS"})"));
   VEKOXUEventLogManager::uploadLogIfNeeded();
   settle();
@@ -270,118 +319,6 @@ TEST_F(EventLogStore, ALogWrittenInOneRunIsUploadedByTheNext) {
   EXPECT_EQ(requestsTo("/images"), 1u);
   ASSERT_EQ(uploadedLogs().size(), 2u);
   EXPECT_EQ(uploadedLogs()[1]["detail"]["picture_file_id"], Json("F-1"));
-}
-
-// ---- injected file-layer failures -------------------------------------------------------
-
-class EventLogStoreFaults : public EventLogStore {
- protected:
-  void SetUp() override {
-    EventLogStore::SetUp();
-    VEKOXUEventLogManager::simulatorUDID();  // the defaults file is not under test here
-    faults = std::make_shared<fnd::FaultInjectingFileManager>();
-    fnd::FileManager::setDefaultManager(faults);
-  }
-  // The next `count` operations of that kind on the log folder or its files fail; returns
-  // how many did.
-  std::shared_ptr<int> failInFolder(fnd::FileOperation failing, int count = 1) {
-    auto hits = std::make_shared<int>(0);
-    faults->setFaultRule(
-        [=, logs = folder().string()](fnd::FileOperation operation,
-                                      const std::filesystem::path& path) -> std::optional<std::error_code> {
-          if (operation == failing && path.string().rfind(logs, 0) == 0 && *hits < count) {
-            ++*hits;
-            return std::make_error_code(std::errc::io_error);
-          }
-          return std::nullopt;
-        });
-    return hits;
-  }
-  std::shared_ptr<fnd::FaultInjectingFileManager> faults;
-};
-
-TEST_F(EventLogStoreFaults, SaveThatCannotWriteIsWrittenByALaterPass) {
-  for (const auto operation : {fnd::FileOperation::CreateDirectory, fnd::FileOperation::Write}) {
-    const auto hits = failInFolder(operation);
-    VEKOXUEventLogManager::saveEventLogToFileAndUpload(session(false));
-    settle();
-    EXPECT_EQ(*hits, 1);
-    EXPECT_TRUE(storedFiles().empty());
-    VEKOXUEventLogManager::uploadLogIfNeeded();
-    settle();
-  }
-  EXPECT_EQ(uploadedLogs().size(), 2u);
-  EXPECT_TRUE(storedFiles().empty());
-}
-
-TEST_F(EventLogStoreFaults, UnreadableFileIsKept) {
-  storeFile("ok" + stem(-1) + ".oxulog", logDocument("m"));
-  const auto hits = failInFolder(fnd::FileOperation::Read);
-  VEKOXUEventLogManager::uploadLogIfNeeded();
-  settle();
-  EXPECT_EQ(*hits, 1);
-  EXPECT_EQ(storedFiles().size(), 1u);
-  VEKOXUEventLogManager::uploadLogIfNeeded();
-  settle();
-  EXPECT_TRUE(storedFiles().empty());
-  EXPECT_EQ(markers(uploadedLogs()), std::vector<std::string>{"m"});
-}
-
-TEST_F(EventLogStoreFaults, RewriteFailureAfterThePicturesStillSendsTheLogOnce) {
-  storeFile(stem(-1) + ".oxulog", pictureDocument("m"));
-  const auto hits = failInFolder(fnd::FileOperation::Write);
-  VEKOXUEventLogManager::uploadLogIfNeeded();
-  settle();
-  EXPECT_EQ(*hits, 1);
-  EXPECT_TRUE(storedFiles().empty());
-  EXPECT_EQ(requestsTo("/images"), 1u);
-  ASSERT_EQ(uploadedLogs().size(), 1u);
-  EXPECT_EQ(uploadedLogs()[0]["detail"]["picture_file_id"], Json("F-1"));
-}
-
-TEST_F(EventLogStoreFaults, FailedRenameNeitherResendsPicturesNorTouchesOtherFiles) {
-  storeFile(stem(-1) + ".oxulog", pictureDocument("mine"));
-  storeFile("ok" + stem(-1) + ".oxulog", logDocument("other"));  // the name the rename would want
-  service.setAnswer("/log", ScriptedAnswer::json(R"({"code":"SYSTEM_ERROR"})"));
-  const auto hits = failInFolder(fnd::FileOperation::Move);
-  VEKOXUEventLogManager::uploadLogIfNeeded();
-  settle();
-  EXPECT_EQ(*hits, 1);
-  // Both logs tried once; the rewritten file kept its name and lost only its pictures.
-  EXPECT_EQ(requestsTo("/images"), 1u);
-  auto sent = markers(uploadedLogs());
-  std::sort(sent.begin(), sent.end());
-  EXPECT_EQ(sent, (std::vector<std::string>{"mine", "other"}));
-  ASSERT_EQ(storedFiles(), (std::vector<std::string>{stem(-1) + ".oxulog", "ok" + stem(-1) + ".oxulog"}));
-  EXPECT_TRUE(storedDocument(stem(-1) + ".oxulog")["pictures"].is_null());
-  EXPECT_EQ(storedDocument("ok" + stem(-1) + ".oxulog")["detail"]["marker"], Json("other"));
-
-  service.setAnswer("/log", ScriptedAnswer::json(R"({"code":"SUCCESS"})"));
-  VEKOXUEventLogManager::uploadLogIfNeeded();
-  settle();
-  EXPECT_TRUE(storedFiles().empty());
-  EXPECT_EQ(requestsTo("/images"), 1u);
-  EXPECT_EQ(uploadedLogs().size(), 4u);
-}
-
-TEST_F(EventLogStoreFaults, TakenOkNameGetsItsOwnName) {
-  storeFile(stem(-1) + ".oxulog", pictureDocument("mine"));
-  storeFile("ok" + stem(-1) + ".oxulog", logDocument("other"));
-  service.setAnswer("/log", ScriptedAnswer::json(R"({"code":"SYSTEM_ERROR"})"));
-  VEKOXUEventLogManager::uploadLogIfNeeded();
-  settle();
-  EXPECT_EQ(storedFiles(), (std::vector<std::string>{"ok" + stem(-1) + "-1.oxulog", "ok" + stem(-1) + ".oxulog"}));
-  EXPECT_EQ(storedDocument("ok" + stem(-1) + "-1.oxulog")["detail"]["marker"], Json("mine"));
-}
-
-TEST_F(EventLogStoreFaults, FailedDeleteAfterSuccessLeavesNothingHalfWritten) {
-  const auto hits = failInFolder(fnd::FileOperation::Remove, 1000);
-  VEKOXUEventLogManager::saveEventLogToFileAndUpload(session(true));
-  settle();
-  EXPECT_GE(*hits, 1);
-  // The file stays whole and readable; nothing was lost, at worst it is sent again.
-  ASSERT_EQ(storedFiles().size(), 1u);
-  EXPECT_EQ(storedDocument(storedFiles()[0])["detail"]["picture_file_id"], Json("F-1"));
 }
 
 }  // namespace

@@ -101,6 +101,25 @@ TEST(FileManagerTest, MoveNeverReplacesAnExistingFile) {
   EXPECT_EQ(ec, std::errc::no_such_file_or_directory);
 }
 
+TEST(FileManagerTest, CreateAtomicallyNeverReplacesAnExistingFile) {
+  TempDir dir;
+  fnd::LocalFileManager files;
+  const auto target = dir.path() / "ok1700000000.oxulog";
+  ASSERT_TRUE(files.createAtomically(target, "first"));
+  std::error_code ec;
+  EXPECT_FALSE(files.createAtomically(target, "second", &ec));
+  EXPECT_EQ(ec, std::errc::file_exists);
+  EXPECT_EQ(files.contentsOfFile(target), "first");
+  // The refused write leaves no temporary behind.
+  EXPECT_EQ(files.contentsOfDirectory(dir.path()), (std::vector<std::string>{"ok1700000000.oxulog"}));
+
+  auto faulty = std::make_shared<fnd::FaultInjectingFileManager>();
+  faulty->failNext(fnd::FileOperation::Write);
+  EXPECT_FALSE(faulty->createAtomically(dir.path() / "new.oxulog", "x", &ec));
+  EXPECT_EQ(ec, std::errc::io_error);
+  EXPECT_TRUE(faulty->createAtomically(dir.path() / "new.oxulog", "x"));
+}
+
 TEST(FileManagerTest, FaultsCanBeInjectedPerOperation) {
   TempDir dir;
   auto faulty = std::make_shared<fnd::FaultInjectingFileManager>();

@@ -10,6 +10,8 @@
 #include "platform/foundation/user_defaults.h"
 #include "tests/platform/foundation/temp_dir.h"
 
+namespace fs = std::filesystem;
+
 TEST(UserDefaultsTest, ValuesSurviveAReopen) {
   TempDir dir;
   const auto file = dir.path() / "prefs" / "defaults.json";
@@ -61,6 +63,41 @@ TEST(UserDefaultsTest, FailedWriteKeepsTheValueInMemoryAndSaysSo) {
   EXPECT_TRUE(defaults.synchronize());
   fnd::FileManager::setDefaultManager(nullptr);
   EXPECT_EQ(fnd::UserDefaults(dir.path() / "defaults.json").stringForKey("k"), "v");
+}
+
+// A file that exists but cannot be read is not an empty file: taking it as one would write over
+// every value in it at the next change.
+TEST(UserDefaultsTest, UnreadableFileIsLeftUntouchedUntilItCanBeRead) {
+  TempDir dir;
+  const std::string original = R"({"kept":"yes","replaced":1})";
+  const auto file = dir.write("defaults.json", original);
+  auto faulty = std::make_shared<fnd::FaultInjectingFileManager>();
+  auto unreadable = std::make_shared<bool>(true);
+  faulty->setFaultRule([=](fnd::FileOperation op, const fs::path&) -> std::optional<std::error_code> {
+    if (*unreadable && op == fnd::FileOperation::Read) return std::make_error_code(std::errc::io_error);
+    return std::nullopt;
+  });
+  fnd::FileManager::setDefaultManager(faulty);
+  fnd::LogCapture log;
+  fnd::UserDefaults defaults(file);
+  EXPECT_TRUE(log.contains("cannot read user defaults"));
+  EXPECT_FALSE(defaults.isReadable());
+  EXPECT_FALSE(defaults.hasKey("kept"));
+  EXPECT_FALSE(defaults.setString("replaced", "two"));
+  EXPECT_FALSE(defaults.setBool("added", true));
+  EXPECT_FALSE(defaults.synchronize());
+  EXPECT_EQ(defaults.stringForKey("replaced"), "two");  // changes wait in memory
+  EXPECT_EQ(fnd::LocalFileManager().contentsOfFile(file), original);
+
+  // The next access after the read heals sees the file's values with the changes over them.
+  *unreadable = false;
+  EXPECT_EQ(defaults.stringForKey("kept"), "yes");
+  EXPECT_TRUE(defaults.isReadable());
+  fnd::FileManager::setDefaultManager(nullptr);
+  fnd::UserDefaults reopened(file);
+  EXPECT_EQ(reopened.stringForKey("kept"), "yes");
+  EXPECT_EQ(reopened.stringForKey("replaced"), "two");
+  EXPECT_TRUE(reopened.boolForKey("added"));
 }
 
 TEST(UserDefaultsTest, SafeAcrossThreads) {
