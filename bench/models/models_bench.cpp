@@ -24,6 +24,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/card_detection_yolov5.h"
+#include "engine/encryption.h"
+#include "engine/quality_model_mobilenet.h"
 #include "engine/trelis_service.h"
 #include "platform/graphics/bitmap_context.h"
 #include "platform/graphics/image_file.h"
@@ -92,6 +95,56 @@ void BM_ShippedNetworks1080p(benchmark::State& state, bool withCard) {
 }
 BENCHMARK_CAPTURE(BM_ShippedNetworks1080p, card_in_view, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ShippedNetworks1080p, no_card, false)->Unit(benchmark::kMillisecond);
+
+// Each network alone on an input that needs no resizing: the detector on a 128 x 72 frame (its
+// letterbox border only), the regressor on a 384 x 256 crop. The rest of a frame's time is the
+// engine's own work on the frame (scaling, crop).
+template <class Network>
+bool loadShipped(Network& network, const std::string& asset) {
+  const auto enciphered = readFile(resourceDir() + "/Assets.bundle/" + asset + ".data");
+  if (!enciphered) return false;
+  std::vector<char> plain;
+  Encryption().decrypt(*enciphered, plain);
+  return network.load_from_memory(plain) == 0;
+}
+
+ncnn::Mat grey(int w, int h) {
+  ncnn::Mat m(w, h, 3);
+  m.fill(120.f);
+  return m;
+}
+
+void BM_DetectorPass(benchmark::State& state) {
+  silenceStderr();
+  ukv::yolo::CardDetectionYolov5 detector;
+  if (!loadShipped(detector, "trelis-card_detection-v0.2")) {
+    state.SkipWithError("cannot load the detector asset");
+    return;
+  }
+  const ncnn::Mat frame = grey(128, 72);
+  for (auto _ : state) {
+    std::vector<float> scores, box;
+    detector.predict(frame, scores, box);
+    benchmark::DoNotOptimize(scores.data());
+  }
+}
+BENCHMARK(BM_DetectorPass)->Unit(benchmark::kMillisecond);
+
+void BM_QualityPass(benchmark::State& state) {
+  silenceStderr();
+  ukv::mobilenet::QualityModelMobilenet quality;
+  if (!loadShipped(quality, "trelis-quality-v1.2")) {
+    state.SkipWithError("cannot load the quality asset");
+    return;
+  }
+  const ncnn::Mat crop = grey(384, 256);
+  for (auto _ : state) {
+    std::vector<float> out;
+    quality.predict(crop, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_QualityPass)->Unit(benchmark::kMillisecond);
 
 // Weights of zeros, as ncnn's benchmark tool loads its networks.
 class ZeroWeights final : public ncnn::DataReader {
