@@ -180,6 +180,11 @@ TEST_F(CameraViewTest, ScriptedSceneEndsInOneCaptureOfTheBestGoodFrame) {
 // slight shake: no card at first, then a good card, and one capture once the hold-still time has
 // passed, carrying a frame the networks judged good.
 TEST_F(CameraViewTest, ShippedNetworksCaptureADocumentHeldStill) {
+#if defined(__SANITIZE_THREAD__)
+  // Some 65 frames through both networks take minutes under ThreadSanitizer (ncnn included); the
+  // frame road's threading is covered by the scripted-engine tests above.
+  GTEST_SKIP() << "too slow under ThreadSanitizer";
+#endif
   VEKOXUFrameProcessor::setEngineFactory(nullptr);
   auto tuning = camera_test::standardTuning();
   tuning.modelMinSize = 256;  // the service's usual model input size
