@@ -4,32 +4,59 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
-// Where the plane data for the stored rectangle starts.
+// Where the plane data under the stored rectangle starts. The 4:2:0 planes can only be converted
+// from even edges (two luma rows and columns share one chroma sample), so the window covers the
+// rectangle rounded outward to even edges, and `cut` is the rectangle itself inside the window.
 struct PlaneWindow {
   const std::uint8_t* luma;
   const std::uint8_t* chroma;
   int width;
   int height;
+  gfx::Rect cut;
 };
 
 bool windowOf(const gfx::BiPlanarFrame& frame, const gfx::Rect& rect, PlaneWindow& window) {
   if (rect.isNull() || rect.isEmpty()) return false;
-  const int x = static_cast<int>(rect.minX());
-  const int y = static_cast<int>(rect.minY());
-  window.width = static_cast<int>(rect.width());
-  window.height = static_cast<int>(rect.height());
-  if (x < 0 || y < 0 || x % 2 || y % 2 || x + window.width > frame.width || y + window.height > frame.height) {
+  // Written so that a NaN edge fails too.
+  if (!(rect.minX() >= 0 && rect.minY() >= 0 && rect.maxX() <= frame.width && rect.maxY() <= frame.height)) {
     return false;
   }
+  const int left = static_cast<int>(rect.minX());
+  const int top = static_cast<int>(rect.minY());
+  const int right = static_cast<int>(rect.maxX());
+  const int bottom = static_cast<int>(rect.maxY());
+  if (left != rect.minX() || top != rect.minY() || right != rect.maxX() || bottom != rect.maxY()) return false;
+  const int x = left / 2 * 2;
+  const int y = top / 2 * 2;
+  window.width = std::min(frame.width, (right + 1) / 2 * 2) - x;
+  window.height = std::min(frame.height, (bottom + 1) / 2 * 2) - y;
+  window.cut = {static_cast<double>(left - x), static_cast<double>(top - y), rect.width(), rect.height()};
   const auto lumaOffset = static_cast<std::size_t>(y) * frame.lumaStride + x;
   const auto chromaOffset = static_cast<std::size_t>(y / 2) * frame.chromaStride + x;
   if (lumaOffset >= frame.luma.size() || chromaOffset >= frame.chroma.size()) return false;
   window.luma = frame.luma.data() + lumaOffset;
   window.chroma = frame.chroma.data() + chromaOffset;
   return true;
+}
+
+// The window's pixels, converted, with only the cut kept.
+std::optional<gfx::PixelBuffer> convertedCut(const PlaneWindow& window, int lumaStride, int chromaStride) {
+  gfx::PixelBuffer pixels(window.width, window.height);
+  if (pixels.empty()) return std::nullopt;
+  if (libyuv::NV12ToARGBMatrix(window.luma, lumaStride, window.chroma, chromaStride, pixels.data(), pixels.stride(),
+                               &libyuv::kYuvJPEGConstants, window.width, window.height) != 0) {
+    return std::nullopt;
+  }
+  if (window.cut == gfx::Rect{0, 0, static_cast<double>(window.width), static_cast<double>(window.height)}) {
+    return pixels;
+  }
+  gfx::PixelBuffer cut = pixels.cropped(window.cut);
+  if (cut.empty()) return std::nullopt;
+  return cut;
 }
 
 libyuv::RotationMode rotationFor(gfx::ImageOrientation orientation) {
@@ -128,10 +155,12 @@ gfx::Rect VEKOXUFramePictures::storedRectOfShownRect(const gfx::Rect& shown, gfx
     default:
       return gfx::Rect::null();
   }
-  const double left = std::max(0.0, std::floor(stored.minX() / 2) * 2);
-  const double top = std::max(0.0, std::floor(stored.minY() / 2) * 2);
-  const double right = std::min(W, std::ceil(stored.maxX() / 2) * 2);
-  const double bottom = std::min(H, std::ceil(stored.maxY() / 2) * 2);
+  // Whole pixels; a layout's edge that is a whole pixel up to rounding stays on that pixel.
+  constexpr double kSlack = 1e-6;
+  const double left = std::max(0.0, std::floor(stored.minX() + kSlack));
+  const double top = std::max(0.0, std::floor(stored.minY() + kSlack));
+  const double right = std::min(W, std::ceil(stored.maxX() - kSlack));
+  const double bottom = std::min(H, std::ceil(stored.maxY() - kSlack));
   if (!(right > left) || !(bottom > top)) return gfx::Rect::null();
   return {left, top, right - left, bottom - top};
 }
@@ -140,13 +169,9 @@ gfx::ImagePtr VEKOXUFramePictures::viewfinderImage(const gfx::BiPlanarFrame& fra
                                                    gfx::ImageOrientation orientation) {
   PlaneWindow window{};
   if (!windowOf(frame, storedRect, window)) return nullptr;
-  gfx::PixelBuffer pixels(window.width, window.height);
-  if (pixels.empty()) return nullptr;
-  if (libyuv::NV12ToARGBMatrix(window.luma, frame.lumaStride, window.chroma, frame.chromaStride, pixels.data(),
-                               pixels.stride(), &libyuv::kYuvJPEGConstants, window.width, window.height) != 0) {
-    return nullptr;
-  }
-  return gfx::Image::create(std::move(pixels), 1.0, orientation);
+  auto pixels = convertedCut(window, frame.lumaStride, frame.chromaStride);
+  if (!pixels) return nullptr;
+  return gfx::Image::create(std::move(*pixels), 1.0, orientation);
 }
 
 bool VEKOXUFrameCrop::copy(const gfx::BiPlanarFrame& frame, const gfx::Rect& storedRect,
@@ -155,26 +180,23 @@ bool VEKOXUFrameCrop::copy(const gfx::BiPlanarFrame& frame, const gfx::Rect& sto
   PlaneWindow window{};
   if (!windowOf(frame, storedRect, window)) return false;
   luma.resize(static_cast<std::size_t>(window.width) * window.height);
-  chroma.resize(static_cast<std::size_t>(window.width) * (window.height / 2));
+  chroma.resize(static_cast<std::size_t>(window.width) * ((window.height + 1) / 2));
   libyuv::CopyPlane(window.luma, frame.lumaStride, luma.data(), window.width, window.width, window.height);
-  libyuv::CopyPlane(window.chroma, frame.chromaStride, chroma.data(), window.width, window.width, window.height / 2);
+  libyuv::CopyPlane(window.chroma, frame.chromaStride, chroma.data(), window.width, window.width,
+                    (window.height + 1) / 2);
   width = window.width;
   height = window.height;
+  cut = window.cut;
   orientation = imageOrientation;
   return true;
 }
 
 gfx::ImagePtr VEKOXUFrameCrop::viewfinderImage() const {
   if (width <= 0 || height <= 0) return nullptr;
-  gfx::BiPlanarFrame frame;
-  frame.width = width;
-  frame.height = height;
-  frame.lumaStride = width;
-  frame.chromaStride = width;
-  frame.luma = {luma.data(), luma.size()};
-  frame.chroma = {chroma.data(), chroma.size()};
-  return VEKOXUFramePictures::viewfinderImage(frame, {0, 0, static_cast<double>(width), static_cast<double>(height)},
-                                              orientation);
+  const PlaneWindow window{luma.data(), chroma.data(), width, height, cut};
+  auto pixels = convertedCut(window, width, width);
+  if (!pixels) return nullptr;
+  return gfx::Image::create(std::move(*pixels), 1.0, orientation);
 }
 
 gfx::ImagePtr VEKOXUFramePictures::scaledImage(const gfx::BiPlanarFrame& frame, const gfx::Rect& storedRect,

@@ -19,10 +19,13 @@ struct VEKOXUFrameCrop {
   // nullptr when nothing was copied.
   gfx::ImagePtr viewfinderImage() const;
 
+  // The planes from even edges around the rectangle (see windowOf), their size, and the
+  // rectangle within them.
   std::vector<std::uint8_t> luma;
   std::vector<std::uint8_t> chroma;
   int width = 0;
   int height = 0;
+  gfx::Rect cut;
   gfx::ImageOrientation orientation = gfx::ImageOrientation::Up;
 };
 
@@ -39,8 +42,9 @@ struct VEKOXUFrameCrop {
 class VEKOXUFramePictures {
  public:
   // The rectangle of stored (sensor) pixels under a rectangle of the picture as shown, rounded
-  // outward to even edges (the chroma plane has half the resolution) and clipped to the frame;
-  // the null rectangle when nothing is left.
+  // outward to whole pixels and clipped to the frame; the null rectangle when nothing is left.
+  // Its edges may be odd: the pictures convert from the even edges around it (the chroma plane
+  // has half the resolution) and the viewfinder picture then keeps exactly this rectangle.
   static gfx::Rect storedRectOfShownRect(const gfx::Rect& shown, gfx::ImageOrientation orientation, int lumaWidth,
                                          int lumaHeight);
 

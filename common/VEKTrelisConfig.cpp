@@ -8,21 +8,6 @@
 
 namespace {
 
-// The class every registration for a role must descend from; nullptr for a type that is no role.
-const char* defaultClassNameOfModule(long moduleType) {
-  switch (moduleType) {
-    case VEKTrelisModuleTypeScanPage:
-      return VEKTrelisConfig::kScanControllerClassName;
-    case VEKTrelisModuleTypePreviewPage:
-      return VEKTrelisConfig::kPreviewImgControllerClassName;
-    case VEKTrelisModuleTypeScanOverlay:
-    case VEKTrelisModuleTypePreviewOverlay:
-      return VEKTrelisConfig::kOverlayViewClassName;
-    default:
-      return nullptr;
-  }
-}
-
 // A number's value as a 32-bit integer, the way the platform's numbers give one: the fraction
 // dropped, and values beyond the range clamped instead of being undefined.
 long int32ValueOf(double number) {
@@ -35,6 +20,20 @@ long int32ValueOf(double number) {
 }
 
 }  // namespace
+
+const char* VEKTrelisConfig::defaultClassNameOfModuleType(long moduleType) {
+  switch (moduleType) {
+    case VEKTrelisModuleTypeScanPage:
+      return kScanControllerClassName;
+    case VEKTrelisModuleTypePreviewPage:
+      return kPreviewImgControllerClassName;
+    case VEKTrelisModuleTypeScanOverlay:
+    case VEKTrelisModuleTypePreviewOverlay:
+      return kOverlayViewClassName;
+    default:
+      return nullptr;
+  }
+}
 
 std::shared_ptr<VEKTrelisConfig> VEKTrelisConfig::initWithRegion(const std::string& region, long cardType,
                                                                  long cardSide) {
@@ -78,7 +77,7 @@ std::string VEKTrelisConfig::stringValueOfOperatingMode(long operatingMode) {
 }
 
 void VEKTrelisConfig::registerClass(const std::shared_ptr<VEKClassObject>& classObject, long moduleType) {
-  const char* defaultName = defaultClassNameOfModule(moduleType);
+  const char* defaultName = defaultClassNameOfModuleType(moduleType);
   if (!classObject || !defaultName || !moduleClasses_) {
     return;
   }

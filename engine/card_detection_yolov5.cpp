@@ -43,15 +43,15 @@ int CardDetectionYolov5::predict(const ncnn::Mat& img, std::vector<float>& score
   ncnn::Extractor ex = net.create_extractor();
   ex.input(input_blob, in_pad);
   const char* const output_blobs[3] = {output_blob_8, output_blob_16, output_blob_32};
-  std::vector<Object> proposals;
+  // Kept between frames, so that the proposals of a frame find their room already made.
+  std::vector<Object>& proposals = proposals_;
+  proposals.clear();
   for (int head = 0; head < 3; ++head) {
     ncnn::Mat out;
     ex.extract(output_blobs[head], out);
-    ncnn::Mat anchors(6);
-    for (int k = 0; k < 6; ++k) anchors[k] = heads[head].anchors[k];
-    std::vector<Object> head_proposals;
-    generate_proposals(anchors, heads[head].stride, in_pad, out, prob_threshold, head_proposals);
-    proposals.insert(proposals.end(), head_proposals.begin(), head_proposals.end());
+    // A matrix over the table's own numbers (read only), not a copy.
+    const ncnn::Mat anchors(6, const_cast<float*>(heads[head].anchors));
+    generate_proposals(anchors, heads[head].stride, in_pad, out, prob_threshold, proposals);
   }
   if (proposals.empty()) return 0;
   qsort_descent_inplace(proposals, 0, static_cast<int>(proposals.size()) - 1);

@@ -6,6 +6,7 @@
 #include <mat.h>
 
 #include "engine/model.h"
+#include "engine/yolo_proposals.h"
 
 namespace ukv::yolo {
 
@@ -15,6 +16,7 @@ class CardDetectionYolov5 : public Model {
 
   // Appends the best proposal's score to `scores` and its left, top, right, bottom (frame
   // pixels, clamped to the frame) to `box`; appends nothing when there is no proposal.
+  // One call at a time: the proposals' vector is kept between frames.
   int predict(const ncnn::Mat& img, std::vector<float>& scores, std::vector<float>& box);
 
   const char* const input_blob = "images";
@@ -23,6 +25,9 @@ class CardDetectionYolov5 : public Model {
   const char* const output_blob_32 = "output_32";
   float prob_threshold = 0.f;
   float nms_threshold = 0.45f;
+
+ private:
+  std::vector<Object> proposals_;
 };
 
 }  // namespace ukv::yolo

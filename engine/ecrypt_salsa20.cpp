@@ -1,10 +1,13 @@
 #include "engine/ecrypt_salsa20.h"
 
+#include <cstring>
+
 #include "engine/model_cipher_setting.h"
 
 namespace {
 
-constexpr u32 rotate_left(u32 v, int c) { return (v << c) | (v >> (32 - c)); }
+// Four blocks side by side, one per lane: the rounds run on all four at once in vector registers.
+typedef u32 u32x4 __attribute__((vector_size(16)));
 
 u32 load_le32(const u8* p) { return u32(p[0]) | (u32(p[1]) << 8) | (u32(p[2]) << 16) | (u32(p[3]) << 24); }
 
@@ -15,27 +18,74 @@ void store_le32(u8* p, u32 v) {
   p[3] = u8(v >> 24);
 }
 
-void quarter_round(u32* x, int a, int b, int c, int d) {
-  x[b] ^= rotate_left(x[a] + x[d], 7);
-  x[c] ^= rotate_left(x[b] + x[a], 9);
-  x[d] ^= rotate_left(x[c] + x[b], 13);
-  x[a] ^= rotate_left(x[d] + x[c], 18);
+// Inlined with constant indices the sixteen state words stay in registers; as a call taking an
+// array and indices, every step went through memory and the cipher ran at half the speed.
+template <int c, class Word>
+[[gnu::always_inline]] inline Word rotate_left(Word v) {
+  return (v << c) | (v >> (32 - c));
+}
+
+template <class Word>
+[[gnu::always_inline]] inline void quarter_round(Word& a, Word& b, Word& c, Word& d) {
+  b ^= rotate_left<7>(a + d);
+  c ^= rotate_left<9>(b + a);
+  d ^= rotate_left<13>(c + b);
+  a ^= rotate_left<18>(d + c);
+}
+
+template <class Word>
+[[gnu::always_inline]] inline void salsa20_rounds(Word (&x)[16]) {
+  for (int round = 20; round > 0; round -= 2) {
+    quarter_round(x[0], x[4], x[8], x[12]);  // columns
+    quarter_round(x[5], x[9], x[13], x[1]);
+    quarter_round(x[10], x[14], x[2], x[6]);
+    quarter_round(x[15], x[3], x[7], x[11]);
+    quarter_round(x[0], x[1], x[2], x[3]);  // rows
+    quarter_round(x[5], x[6], x[7], x[4]);
+    quarter_round(x[10], x[11], x[8], x[9]);
+    quarter_round(x[15], x[12], x[13], x[14]);
+  }
 }
 
 void salsa20_block(u8 output[64], const u32 input[16]) {
   u32 x[16];
   for (int i = 0; i < 16; ++i) x[i] = input[i];
-  for (int round = 20; round > 0; round -= 2) {
-    quarter_round(x, 0, 4, 8, 12);  // columns
-    quarter_round(x, 5, 9, 13, 1);
-    quarter_round(x, 10, 14, 2, 6);
-    quarter_round(x, 15, 3, 7, 11);
-    quarter_round(x, 0, 1, 2, 3);  // rows
-    quarter_round(x, 5, 6, 7, 4);
-    quarter_round(x, 10, 11, 8, 9);
-    quarter_round(x, 15, 12, 13, 14);
-  }
+  salsa20_rounds(x);
   for (int i = 0; i < 16; ++i) store_le32(output + 4 * i, x[i] + input[i]);
+}
+
+// The blocks at counters n, n + 1, n + 2 and n + 3 (words 8 and 9, carried as single steps would).
+void salsa20_four_blocks(u8 output[256], const u32 input[16]) {
+  u32x4 start[16];
+  for (int i = 0; i < 16; ++i) start[i] = u32x4{input[i], input[i], input[i], input[i]};
+  start[8] += u32x4{0, 1, 2, 3};
+  // A lane whose low word wrapped carries into the high word (the lanes' wrap compares as -1).
+  start[9] -= reinterpret_cast<u32x4>(start[8] < u32x4{input[8], input[8], input[8], input[8]});
+  u32x4 x[16];
+  for (int i = 0; i < 16; ++i) x[i] = start[i];
+  salsa20_rounds(x);
+  for (int i = 0; i < 16; ++i) {
+    const u32x4 word = x[i] + start[i];
+    for (int lane = 0; lane < 4; ++lane) store_le32(output + 64 * lane + 4 * i, word[lane]);
+  }
+}
+
+void xor_bytes(u8* out, const u8* in, const u8* keystream, u32 n) {
+  u32 i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t a, k;
+    std::memcpy(&a, in + i, 8);
+    std::memcpy(&k, keystream + i, 8);
+    a ^= k;
+    std::memcpy(out + i, &a, 8);
+  }
+  for (; i < n; ++i) out[i] = in[i] ^ keystream[i];
+}
+
+void advance_counter(u32 input[16], u32 blocks) {
+  const u32 before = input[8];
+  input[8] += blocks;
+  if (input[8] < before) input[9] += 1;
 }
 
 // "expand 32-byte k" and "expand 16-byte k"; word 4 of each comes from the cipher setting.
@@ -78,14 +128,21 @@ void ECRYPT_ivsetup(ECRYPT_ctx* ctx, const u8* iv) {
 }
 
 void ECRYPT_encrypt_bytes(ECRYPT_ctx* ctx, const u8* m, u8* c, u32 bytes) {
-  u8 block[64];
+  u8 blocks[256];
+  while (bytes >= 256) {
+    salsa20_four_blocks(blocks, ctx->input);
+    advance_counter(ctx->input, 4);
+    xor_bytes(c, m, blocks, 256);
+    bytes -= 256;
+    m += 256;
+    c += 256;
+  }
   while (bytes > 0) {
-    salsa20_block(block, ctx->input);
-    ctx->input[8] += 1;
-    if (ctx->input[8] == 0) ctx->input[9] += 1;
+    salsa20_block(blocks, ctx->input);
+    advance_counter(ctx->input, 1);
     // A partial block discards the rest of its keystream: the next call starts a new block.
     const u32 n = bytes < 64 ? bytes : 64;
-    for (u32 i = 0; i < n; ++i) c[i] = m[i] ^ block[i];
+    xor_bytes(c, m, blocks, n);
     bytes -= n;
     m += n;
     c += n;

@@ -30,15 +30,14 @@ int Encryption::init() {
   return 0;
 }
 
-int Encryption::apply(const std::vector<char>& in, std::vector<char>& out, Combine combine) {
-  out.resize(in.size());
-  const auto n = static_cast<std::uint32_t>(in.size());
+int Encryption::apply(const char* in, std::size_t size, char* out, Combine combine) {
+  const auto n = static_cast<std::uint32_t>(size);
   const auto chunk = static_cast<std::uint32_t>(block_size);
   const std::uint32_t chunks = n / chunk;
   const std::uint32_t rest = n % chunk;
   init();
-  const auto* source = reinterpret_cast<const u8*>(in.data());
-  auto* target = reinterpret_cast<u8*>(out.data());
+  const auto* source = reinterpret_cast<const u8*>(in);
+  auto* target = reinterpret_cast<u8*>(out);
   for (std::uint32_t i = 0; i < chunks; ++i) {
     combine(&ctx, source, target, chunk);
     source += chunk;
@@ -49,11 +48,17 @@ int Encryption::apply(const std::vector<char>& in, std::vector<char>& out, Combi
 }
 
 int Encryption::encrypt(const std::vector<char>& in, std::vector<char>& out) {
-  return apply(in, out, ECRYPT_encrypt_bytes);
+  out.resize(in.size());
+  return apply(in.data(), in.size(), out.data(), ECRYPT_encrypt_bytes);
 }
 
 int Encryption::decrypt(const std::vector<char>& in, std::vector<char>& out) {
-  return apply(in, out, ECRYPT_decrypt_bytes);
+  out.resize(in.size());
+  return apply(in.data(), in.size(), out.data(), ECRYPT_decrypt_bytes);
+}
+
+int Encryption::decrypt(const char* in, std::size_t size, char* out) {
+  return apply(in, size, out, ECRYPT_decrypt_bytes);
 }
 
 int Encryption::encrypt_block(unsigned char* in, unsigned char* out, unsigned int len) {

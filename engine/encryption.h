@@ -21,6 +21,9 @@ class Encryption {
   // Whole buffers, each from keystream position 0.
   int encrypt(const std::vector<char>& in, std::vector<char>& out);
   int decrypt(const std::vector<char>& in, std::vector<char>& out);
+  // The same into memory the caller provides (size bytes at out), so that nothing is copied or
+  // cleared first.
+  int decrypt(const char* in, std::size_t size, char* out);
   // Continue the running keystream from wherever ctx stands.
   int encrypt_block(unsigned char* in, unsigned char* out, unsigned int len);
   int decrypt_block(unsigned char* in, unsigned char* out, unsigned int len);
@@ -32,5 +35,5 @@ class Encryption {
 
  private:
   using Combine = void (*)(ECRYPT_ctx*, const u8*, u8*, u32);
-  int apply(const std::vector<char>& in, std::vector<char>& out, Combine combine);
+  int apply(const char* in, std::size_t size, char* out, Combine combine);
 };

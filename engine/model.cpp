@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <span>
 #include <utility>
 
 #include <datareader.h>
@@ -29,14 +31,38 @@ void Model::take_weights(const char* data, std::size_t size) {
   weights_size_ = size;
 }
 
-int Model::load_from_memory(const std::vector<char>& buffer) {
+namespace {
+
+// The container's fields, after the line with its lengths that every load reports.
+std::optional<ukv::ModelContainerFields> reported_fields(std::span<const char> buffer) {
   const auto lengths = ukv::read_model_container_lengths(buffer);
-  if (!lengths) return -1;
+  if (!lengths) return std::nullopt;
   std::fprintf(stderr, "size of model(param, bin): %d %d\n", lengths->param_len, lengths->bin_len);
-  const auto fields = ukv::parse_model_container(buffer);
+  return ukv::parse_model_container(buffer);
+}
+
+}  // namespace
+
+int Model::load_from_memory(const std::vector<char>& buffer) {
+  const auto fields = reported_fields(buffer);
   if (!fields) return -1;
   take_weights(fields->weights, static_cast<std::size_t>(fields->bin_len));
   return load_bounded(std::string(fields->param), weights.get(), weights_size_);
+}
+
+int Model::load_from_memory(std::unique_ptr<unsigned char[]> buffer, std::size_t size) {
+  const auto fields = reported_fields({reinterpret_cast<const char*>(buffer.get()), size});
+  if (!fields) return -1;
+  const std::string param(fields->param);
+  const auto bin_size = static_cast<std::size_t>(fields->bin_len);
+  // The weights move to the front of the buffer, which becomes the weights copy: aligned as a
+  // copy of their own would be, without a second buffer of their size to fill.
+  std::memmove(buffer.get(), fields->weights, bin_size);
+  // The old copy is released only after the net stops referencing it.
+  net.clear();
+  weights = std::move(buffer);
+  weights_size_ = bin_size;
+  return load_bounded(param, weights.get(), weights_size_);
 }
 
 int Model::load_from_memory(const char* param, const char* bin) {

@@ -20,6 +20,9 @@ class Model {
   // Loads a whole model container. 0 when both parts loaded, -1 when the param text was
   // rejected or the container is malformed, -2 when the weights were rejected.
   int load_from_memory(const std::vector<char>& buffer);
+  // The same from a container of `size` bytes that the model takes over: its weights stay in
+  // that memory instead of being copied out.
+  int load_from_memory(std::unique_ptr<unsigned char[]> buffer, std::size_t size);
   // A NUL-terminated param text and a weights block the caller keeps alive; ncnn's read of the
   // weights is not bounded here, so prefer the container form.
   int load_from_memory(const char* param, const char* bin);

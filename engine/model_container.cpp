@@ -18,7 +18,7 @@ void append_le_int32(std::vector<char>& out, std::int32_t value) {
 
 }  // namespace
 
-std::optional<ModelContainerLengths> read_model_container_lengths(const std::vector<char>& buffer) {
+std::optional<ModelContainerLengths> read_model_container_lengths(std::span<const char> buffer) {
   if (buffer.size() < 8) return std::nullopt;
   const std::int32_t param_len = read_le_int32(buffer.data());
   // The second length sits after the param field, so it is readable only if that field fits.
@@ -26,7 +26,7 @@ std::optional<ModelContainerLengths> read_model_container_lengths(const std::vec
   return ModelContainerLengths{param_len, read_le_int32(buffer.data() + 4 + param_len)};
 }
 
-std::optional<ModelContainerFields> parse_model_container(const std::vector<char>& buffer) {
+std::optional<ModelContainerFields> parse_model_container(std::span<const char> buffer) {
   const auto lengths = read_model_container_lengths(buffer);
   if (!lengths || lengths->bin_len < 0) return std::nullopt;
   const std::uint64_t needed =

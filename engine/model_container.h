@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -21,10 +22,10 @@ struct ModelContainerLengths {
   std::int32_t param_len = 0;
   std::int32_t bin_len = 0;
 };
-std::optional<ModelContainerLengths> read_model_container_lengths(const std::vector<char>& buffer);
+std::optional<ModelContainerLengths> read_model_container_lengths(std::span<const char> buffer);
 
 // The fields, or nothing when the lengths are negative or do not fit inside the buffer.
-std::optional<ModelContainerFields> parse_model_container(const std::vector<char>& buffer);
+std::optional<ModelContainerFields> parse_model_container(std::span<const char> buffer);
 
 // Builds a container from its two parts (tools and tests).
 std::vector<char> make_model_container(std::string_view param, const std::vector<char>& weights);

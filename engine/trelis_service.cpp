@@ -3,25 +3,27 @@
 #include "engine/card_box.h"
 #include "engine/encryption.h"
 
+#include <memory>
+
 namespace ukv {
 
 void TrelisService::initialize(const std::vector<std::vector<char>>& model_bytes,
                                const TrelisServiceConfiguration& cfg) {
-  Encryption encryption;
   if (model_bytes.size() != 2) throw "wrong model_bytes size";
   config = cfg;
-  std::vector<char> detector_bytes = model_bytes[0];
-  std::vector<char> quality_bytes = model_bytes[1];
-  if (config.models_encrypted) {
-    std::vector<char> plain;
-    encryption.decrypt(detector_bytes, plain);
-    detector_bytes.swap(plain);
-    encryption.decrypt(quality_bytes, plain);
-    quality_bytes.swap(plain);
-  }
+  // Plain containers are read where they are. Enciphered ones are deciphered straight into memory
+  // the model then keeps its weights in: the networks' megabytes are written once, not copied,
+  // cleared or copied again.
+  Encryption encryption;
+  auto load = [&](Model& model, const std::vector<char>& bytes) {
+    if (!config.models_encrypted) return model.load_from_memory(bytes);
+    auto plain = std::make_unique_for_overwrite<unsigned char[]>(bytes.size() + 1);
+    encryption.decrypt(bytes.data(), bytes.size(), reinterpret_cast<char*>(plain.get()));
+    return model.load_from_memory(std::move(plain), bytes.size());
+  };
   // Both loads run so that each reports its container, even when the first one fails.
-  const int quality_status = quality_model.load_from_memory(quality_bytes);
-  const int detector_status = detector.load_from_memory(detector_bytes);
+  const int quality_status = load(quality_model, model_bytes[1]);
+  const int detector_status = load(detector, model_bytes[0]);
   if (quality_status != 0 || detector_status != 0) throw "load model error";
 }
 
@@ -34,10 +36,14 @@ void TrelisService::predict(ncnn::Mat img, TrelisServiceResult& result) {
     return;
   }
 
-  std::vector<float> quality;
+  // The outputs go into kept vectors: after the first frame a frame makes no allocation of ours.
+  std::vector<float>& quality = quality_;
+  quality.clear();
   if (config.use_detection) {
-    std::vector<float> scores;
-    std::vector<float> box;
+    std::vector<float>& scores = scores_;
+    std::vector<float>& box = box_;
+    scores.clear();
+    box.clear();
     detector.predict(img, scores, box);
     if (scores.empty() || config.card_min_score > scores.front()) {
       result.card_exists = false;

@@ -22,6 +22,7 @@ class TrelisService {
   // "wrong model_bytes size" and "load model error".
   void initialize(const std::vector<std::vector<char>>& model_bytes, const TrelisServiceConfiguration& cfg);
   // img: three channels, red green blue, 0-255 floats. The outcome is in result.status.
+  // One call at a time: the outputs' vectors are kept between frames.
   void predict(ncnn::Mat img, TrelisServiceResult& result);
   // The card's share of the frame area inside the margins (left, top, right, bottom).
   float get_area_ratio(TrelisServiceResult result, const std::vector<int>& pads, int w, int h);
@@ -32,6 +33,9 @@ class TrelisService {
   yolo::CardDetectionYolov5 detector;
   mobilenet::QualityModelMobilenet quality_model;
   TrelisServiceConfiguration config;
+  std::vector<float> scores_;
+  std::vector<float> box_;
+  std::vector<float> quality_;
 };
 
 }  // namespace ukv

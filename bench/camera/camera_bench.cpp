@@ -4,6 +4,10 @@
 // /tiny, the bundled fixture networks, and /representative, networks of about the real ones'
 // compute, which show the frame road's true weight against the network passes.
 //
+// Each size runs twice: the network passes with ncnn's default thread count (threads:0, what the
+// engine runs with) and pinned to one thread (threads:1), so that a reader sees both the latency on
+// a free machine and the work done.
+//
 // Reported per frame (steady state, after warm-up):
 // - network_ms: the two network passes, i.e. the time inside ncnn's Extractor::extract calls made
 //   by the engine (timed by wrapping that ncnn function at link time, network_passes.h);
@@ -18,13 +22,12 @@
 //   ncnn's own matrix of the frame made by Mat::from_pixels (counted apart from the road).
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
 #include <net.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "bench/engine/network_passes.h"
 #include "camera/VEKOXUCameraView.h"
@@ -33,53 +36,7 @@
 
 namespace {
 
-std::atomic<long long> g_allocations{0};
-
-void countAllocation() { g_allocations.fetch_add(1, std::memory_order_relaxed); }
-long long allocationCount() { return g_allocations.load(std::memory_order_relaxed); }
-
-}  // namespace
-
-// Every heap allocation of the program goes through these (glibc lets a program replace its
-// allocator; operator new of the C++ library calls malloc).
-extern "C" {
-void* __libc_malloc(std::size_t size);
-void* __libc_calloc(std::size_t count, std::size_t size);
-void* __libc_realloc(void* p, std::size_t size);
-void* __libc_memalign(std::size_t alignment, std::size_t size);
-void __libc_free(void* p);
-
-void* malloc(std::size_t size) {
-  countAllocation();
-  return __libc_malloc(size);
-}
-void* calloc(std::size_t count, std::size_t size) {
-  countAllocation();
-  return __libc_calloc(count, size);
-}
-void* realloc(void* p, std::size_t size) {
-  countAllocation();
-  return __libc_realloc(p, size);
-}
-void free(void* p) { __libc_free(p); }
-int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
-  countAllocation();
-  void* p = __libc_memalign(alignment, size);
-  if (!p) return ENOMEM;
-  *out = p;
-  return 0;
-}
-void* aligned_alloc(std::size_t alignment, std::size_t size) {
-  countAllocation();
-  return __libc_memalign(alignment, size);
-}
-void* memalign(std::size_t alignment, std::size_t size) {
-  countAllocation();
-  return __libc_memalign(alignment, size);
-}
-}
-
-namespace {
+constexpr int kDefaultThreads = 0;
 
 // Allocations inside ncnn's frame matrix, from the wrapper below.
 long long g_matrixAllocations = 0;
@@ -93,9 +50,9 @@ ncnn::Mat __real__ZN4ncnn3Mat11from_pixelsEPKhiiiPNS_9AllocatorE(const unsigned 
 
 ncnn::Mat __wrap__ZN4ncnn3Mat11from_pixelsEPKhiiiPNS_9AllocatorE(const unsigned char* pixels, int type, int w, int h,
                                                                  ncnn::Allocator* allocator) {
-  const long long before = g_allocations.load(std::memory_order_relaxed);
+  const long long before = bench_allocations::current();
   ncnn::Mat matrix = __real__ZN4ncnn3Mat11from_pixelsEPKhiiiPNS_9AllocatorE(pixels, type, w, h, allocator);
-  g_matrixAllocations += g_allocations.load(std::memory_order_relaxed) - before;
+  g_matrixAllocations += bench_allocations::current() - before;
   return matrix;
 }
 }
@@ -109,11 +66,11 @@ class TimedEngine final : public VEKOXUFrameEngine {
     engine_.initialize(bytes, c);
   }
   void predict(ncnn::Mat img, ukv::TrelisServiceResult& result) override {
-    const long long allocationsBefore = g_allocations.load(std::memory_order_relaxed);
+    const long long allocationsBefore = bench_allocations::current();
     const auto start = std::chrono::steady_clock::now();
     engine_.predict(img, result);
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    allocations += g_allocations.load(std::memory_order_relaxed) - allocationsBefore;
+    allocations += bench_allocations::current() - allocationsBefore;
   }
   float get_area_ratio(ukv::TrelisServiceResult r, const std::vector<int>& pads, int w, int h) override {
     return engine_.get_area_ratio(r, pads, w, h);
@@ -147,8 +104,8 @@ void runFrameRoad(benchmark::State& state, const std::shared_ptr<VEKOXUFrameEngi
                   bench_networks::ModelSet set) {
   const int width = static_cast<int>(state.range(0));
   const int height = static_cast<int>(state.range(1));
+  bench_networks::pinnedThreads = state.range(2) == kDefaultThreads ? 0 : static_cast<int>(state.range(2));
   if (!std::getenv("TRELIS_RESOURCE_DIR")) fnd::Bundle::setResourceDirectory(TRELIS_DEFAULT_RESOURCE_DIR);
-  bench_networks::allocationCount = allocationCount;
   // The tiny set is the bundle's own assets; the representative one is read in their place.
   VEKOXUFrameProcessor::setModelAssetReader(nullptr);
   if (set == bench_networks::ModelSet::representative) {
@@ -211,16 +168,16 @@ void runFrameRoad(benchmark::State& state, const std::shared_ptr<VEKOXUFrameEngi
     timed->seconds = 0;
     timed->allocations = 0;
   }
-  bench_networks::passes = {};
+  bench_networks::resetWindows();
   g_matrixAllocations = 0;
   long long allocations = 0;
   double total = 0;
   for (auto _ : state) {
-    const long long before = g_allocations.load(std::memory_order_relaxed);
+    const long long before = bench_allocations::current();
     const auto start = std::chrono::steady_clock::now();
     view->captureOutputDidOutputSampleBuffer(*output, sample, connection);
     total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    allocations += g_allocations.load(std::memory_order_relaxed) - before;
+    allocations += bench_allocations::current() - before;
   }
   const double frames = static_cast<double>(state.iterations());
   const double engineSeconds = timed ? timed->seconds : 0;
@@ -244,6 +201,7 @@ void runFrameRoad(benchmark::State& state, const std::shared_ptr<VEKOXUFrameEngi
   media::CaptureDevice::setSystemDevices({});
   VEKOXUFrameProcessor::setEngineFactory(nullptr);
   VEKOXUFrameProcessor::setModelAssetReader(nullptr);
+  bench_networks::pinnedThreads = 0;
 }
 
 void BM_FrameToVerdict(benchmark::State& state, bench_networks::ModelSet set) {
@@ -255,14 +213,23 @@ void BM_FrameRoadWithoutNetworks(benchmark::State& state) {
   runFrameRoad(state, std::make_shared<NoNetworkEngine>(), nullptr, bench_networks::ModelSet::tiny);
 }
 
-BENCHMARK_CAPTURE(BM_FrameToVerdict, tiny, bench_networks::ModelSet::tiny)
-    ->Args({1280, 720})
-    ->Args({1920, 1080})
-    ->Unit(benchmark::kMillisecond);
+// Arguments: frame width, height, and threads of the network passes (0: ncnn's default, what the
+// engine runs with; 1: pinned to one thread).
+void frameSizesAndThreads(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"w", "h", "threads"});
+  for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+    for (const int threads : {kDefaultThreads, 1}) b->Args({w, h, threads});
+  }
+  b->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK_CAPTURE(BM_FrameToVerdict, tiny, bench_networks::ModelSet::tiny)->Apply(frameSizesAndThreads);
 BENCHMARK_CAPTURE(BM_FrameToVerdict, representative, bench_networks::ModelSet::representative)
-    ->Args({1280, 720})
-    ->Args({1920, 1080})
+    ->Apply(frameSizesAndThreads);
+BENCHMARK(BM_FrameRoadWithoutNetworks)
+    ->ArgNames({"w", "h", "threads"})
+    ->Args({1280, 720, kDefaultThreads})
+    ->Args({1920, 1080, kDefaultThreads})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FrameRoadWithoutNetworks)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,10 +1,16 @@
-// predict on a 1280 x 720 frame and initialize (decipher + load), on each set of networks (see
-// network_passes.h): /tiny, the committed fixture networks, and /representative, networks of about
-// the real ones' compute.
+// The engine's speed on each set of networks (see network_passes.h): /tiny, the committed fixture
+// networks, and /representative, networks of about the real ones' compute.
 //
-// Predict reports per call: network_ms, the time inside the two network passes (ncnn's extract,
-// wrapped at link time); engine_other_ms, the rest of predict (letterbox, normalisation, proposal
-// decoding and ordering, crop); outside_network_share = (total - network) / total.
+// Decipher: the model cipher over both enciphered networks (bytes per second).
+// Initialize: decipher and load of both networks. The load's weight transforms run on ncnn's
+// threads too, so it runs twice as Predict does.
+// Predict on a 1280 x 720 frame, run twice: the network passes with ncnn's default thread count
+// (threads:0, what the engine runs with) and pinned to one thread (threads:1). Reported per call:
+// network_ms, the time inside the two network passes (ncnn's extract, wrapped at link time);
+// engine_other_ms, the rest of predict (letterbox, normalisation, proposal decoding and ordering,
+// crop); outside_network_share = (total - network) / total; and heap allocations per call:
+// allocs_network inside the passes, allocs_ncnn_helpers inside the ncnn helpers predict calls
+// (resize, borders, normalisation, extractor set-up), and allocs_engine_own, the rest.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -12,11 +18,80 @@
 #include <vector>
 
 #include "bench/engine/network_passes.h"
+#include "engine/encryption.h"
 #include "engine/trelis_service.h"
+
+// The ncnn helpers predict calls, wrapped at link time (see CMakeLists.txt) so that what they
+// allocate counts apart from the engine's own allocations.
+extern "C" {
+using bench_networks::helpers;
+using bench_networks::timedCall;
+using ncnn::Mat;
+using ncnn::Option;
+
+void __real__ZN4ncnn15resize_bilinearERKNS_3MatERS0_iiRKNS_6OptionE(const Mat&, Mat&, int, int, const Option&);
+void __wrap__ZN4ncnn15resize_bilinearERKNS_3MatERS0_iiRKNS_6OptionE(const Mat& in, Mat& out, int w, int h,
+                                                                    const Option& opt) {
+  timedCall(helpers, [&] {
+    __real__ZN4ncnn15resize_bilinearERKNS_3MatERS0_iiRKNS_6OptionE(in, out, w, h, opt);
+    return 0;
+  });
+}
+void __real__ZN4ncnn16copy_make_borderERKNS_3MatERS0_iiiiifRKNS_6OptionE(const Mat&, Mat&, int, int, int, int, int,
+                                                                         float, const Option&);
+void __wrap__ZN4ncnn16copy_make_borderERKNS_3MatERS0_iiiiifRKNS_6OptionE(const Mat& in, Mat& out, int top, int bottom,
+                                                                         int left, int right, int type, float value,
+                                                                         const Option& opt) {
+  timedCall(helpers, [&] {
+    __real__ZN4ncnn16copy_make_borderERKNS_3MatERS0_iiiiifRKNS_6OptionE(in, out, top, bottom, left, right, type, value,
+                                                                        opt);
+    return 0;
+  });
+}
+void __real__ZN4ncnn15copy_cut_borderERKNS_3MatERS0_iiiiRKNS_6OptionE(const Mat&, Mat&, int, int, int, int,
+                                                                      const Option&);
+void __wrap__ZN4ncnn15copy_cut_borderERKNS_3MatERS0_iiiiRKNS_6OptionE(const Mat& in, Mat& out, int top, int bottom,
+                                                                      int left, int right, const Option& opt) {
+  timedCall(helpers, [&] {
+    __real__ZN4ncnn15copy_cut_borderERKNS_3MatERS0_iiiiRKNS_6OptionE(in, out, top, bottom, left, right, opt);
+    return 0;
+  });
+}
+void __real__ZN4ncnn3Mat24substract_mean_normalizeEPKfS2_(Mat*, const float*, const float*);
+void __wrap__ZN4ncnn3Mat24substract_mean_normalizeEPKfS2_(Mat* self, const float* mean, const float* norm) {
+  timedCall(helpers, [&] {
+    __real__ZN4ncnn3Mat24substract_mean_normalizeEPKfS2_(self, mean, norm);
+    return 0;
+  });
+}
+int __real__ZN4ncnn9Extractor5inputEPKcRKNS_3MatE(ncnn::Extractor*, const char*, const Mat&);
+int __wrap__ZN4ncnn9Extractor5inputEPKcRKNS_3MatE(ncnn::Extractor* self, const char* name, const Mat& in) {
+  return timedCall(helpers, [&] { return __real__ZN4ncnn9Extractor5inputEPKcRKNS_3MatE(self, name, in); });
+}
+int __real__ZN4ncnn9Extractor5inputEiRKNS_3MatE(ncnn::Extractor*, int, const Mat&);
+int __wrap__ZN4ncnn9Extractor5inputEiRKNS_3MatE(ncnn::Extractor* self, int index, const Mat& in) {
+  return timedCall(helpers, [&] { return __real__ZN4ncnn9Extractor5inputEiRKNS_3MatE(self, index, in); });
+}
+// A net's load runs with the thread count its options hold when the param text is read.
+int __real__ZN4ncnn3Net14load_param_memEPKc(ncnn::Net*, const char*);
+int __wrap__ZN4ncnn3Net14load_param_memEPKc(ncnn::Net* self, const char* text) {
+  if (bench_networks::pinnedThreads > 0) self->opt.num_threads = bench_networks::pinnedThreads;
+  return __real__ZN4ncnn3Net14load_param_memEPKc(self, text);
+}
+void __real__ZN4ncnn9ExtractorD1Ev(ncnn::Extractor*);
+void __wrap__ZN4ncnn9ExtractorD1Ev(ncnn::Extractor* self) {
+  timedCall(helpers, [&] {
+    __real__ZN4ncnn9ExtractorD1Ev(self);
+    return 0;
+  });
+}
+}
 
 namespace {
 
 using bench_networks::ModelSet;
+
+constexpr int kDefaultThreads = 0;
 
 ncnn::Mat frame_1280x720() {
   std::vector<unsigned char> rgb(1280 * 720 * 3);
@@ -27,6 +102,26 @@ ncnn::Mat frame_1280x720() {
 // The load's length line goes to stderr on every load; keep the benchmark output readable.
 void silence_stderr() { std::freopen("/dev/null", "w", stderr); }
 
+void BM_Decipher(benchmark::State& state, ModelSet set) {
+  const auto models = bench_networks::encipheredModels(set);
+  if (!models) {
+    state.SkipWithError(bench_networks::missingModelsMessage());
+    return;
+  }
+  Encryption encryption;
+  std::vector<char> plain;
+  std::int64_t bytes = 0;
+  for (auto _ : state) {
+    for (const auto& model : *models) {
+      encryption.decrypt(model, plain);
+      benchmark::DoNotOptimize(plain.data());
+      bytes += static_cast<std::int64_t>(model.size());
+    }
+  }
+  state.SetBytesProcessed(bytes);
+}
+BENCHMARK_CAPTURE(BM_Decipher, representative, ModelSet::representative)->Unit(benchmark::kMillisecond);
+
 void BM_Initialize(benchmark::State& state, ModelSet set) {
   silence_stderr();
   const auto models = bench_networks::encipheredModels(set);
@@ -34,14 +129,24 @@ void BM_Initialize(benchmark::State& state, ModelSet set) {
     state.SkipWithError(bench_networks::missingModelsMessage());
     return;
   }
+  bench_networks::pinnedThreads = state.range(0) == kDefaultThreads ? 0 : static_cast<int>(state.range(0));
   for (auto _ : state) {
     ukv::TrelisService service;
     service.initialize(*models, ukv::TrelisServiceConfiguration{});
     benchmark::DoNotOptimize(&service);
   }
+  bench_networks::pinnedThreads = 0;
 }
-BENCHMARK_CAPTURE(BM_Initialize, tiny, ModelSet::tiny)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Initialize, representative, ModelSet::representative)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Initialize, tiny, ModelSet::tiny)
+    ->ArgName("threads")
+    ->Arg(kDefaultThreads)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Initialize, representative, ModelSet::representative)
+    ->ArgName("threads")
+    ->Arg(kDefaultThreads)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_Predict1280x720(benchmark::State& state, ModelSet set) {
   silence_stderr();
@@ -50,35 +155,55 @@ void BM_Predict1280x720(benchmark::State& state, ModelSet set) {
     state.SkipWithError(bench_networks::missingModelsMessage());
     return;
   }
+  bench_networks::pinnedThreads = state.range(0) == kDefaultThreads ? 0 : static_cast<int>(state.range(0));
   ukv::TrelisService service;
   service.initialize(*models, ukv::TrelisServiceConfiguration{});
   const ncnn::Mat frame = frame_1280x720();
   int status = -1;
   bool card = false;
-  {
+  // Warm up: the engine's and ncnn's buffers sized.
+  for (int i = 0; i < 3; ++i) {
     ukv::TrelisServiceResult warm_up;
     service.predict(frame, warm_up);
   }
-  bench_networks::passes = {};
+  bench_networks::resetWindows();
   double total = 0;
+  long long allocations = 0;
   for (auto _ : state) {
     ukv::TrelisServiceResult result;
+    const long long allocations_before = bench_allocations::current();
     const auto start = std::chrono::steady_clock::now();
     service.predict(frame, result);
     total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    allocations += bench_allocations::current() - allocations_before;
     status = result.status;
     card = result.card_exists;
     benchmark::DoNotOptimize(result);
   }
+  bench_networks::pinnedThreads = 0;
   const double calls = static_cast<double>(state.iterations());
   const double network = bench_networks::passes.seconds;
+  const long long network_allocations = bench_networks::passes.allocations;
+  const long long helper_allocations = bench_networks::helpers.allocations;
   state.counters["status"] = status;
   state.counters["card_exists"] = card ? 1 : 0;
   state.counters["network_ms"] = network / calls * 1000;
   state.counters["engine_other_ms"] = (total - network) / calls * 1000;
   state.counters["outside_network_share"] = total > 0 ? (total - network) / total : 0;
+  state.counters["allocs_network"] = static_cast<double>(network_allocations) / calls;
+  state.counters["allocs_ncnn_helpers"] = static_cast<double>(helper_allocations) / calls;
+  state.counters["allocs_engine_own"] =
+      static_cast<double>(allocations - network_allocations - helper_allocations) / calls;
 }
-BENCHMARK_CAPTURE(BM_Predict1280x720, tiny, ModelSet::tiny)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Predict1280x720, representative, ModelSet::representative)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Predict1280x720, tiny, ModelSet::tiny)
+    ->ArgName("threads")
+    ->Arg(kDefaultThreads)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Predict1280x720, representative, ModelSet::representative)
+    ->ArgName("threads")
+    ->Arg(kDefaultThreads)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

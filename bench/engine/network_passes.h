@@ -1,12 +1,15 @@
-// Shared by the engine and camera benchmarks: the two sets of networks they run on, and the
-// timing of the network passes alone.
+// Shared by the engine and camera benchmarks: the two sets of networks they run on, the timing
+// of the network passes alone, and the thread count of the passes.
 //
-// The passes are timed by wrapping ncnn's Extractor::extract at link time (the program links
-// with --wrap for both overloads; see bench/engine/CMakeLists.txt): every extract call the engine
-// makes comes here first. Include this header from exactly one source file of a program.
+// The passes are timed by wrapping ncnn's Extractor::extract at link time, and the thread count
+// is set by wrapping Net::create_extractor (the program links with --wrap for these; see
+// TRELIS_NETWORK_WRAPS in bench/CMakeLists.txt): every such call the engine makes comes here
+// first. Include this header from exactly one source file of a program.
 #pragma once
 
 #include <net.h>
+
+#include "bench/engine/allocation_count.h"
 
 #include <chrono>
 #include <fstream>
@@ -42,30 +45,61 @@ inline const char* missingModelsMessage() {
   return "representative networks missing: build the trelis_bench_models target (needs python3)";
 }
 
-// Time and allocations inside the passes since the last reset.
+// Time and allocations inside wrapped calls since the last reset.
 struct PassWindow {
   double seconds = 0;
   long long allocations = 0;
 };
+// The network passes (extract).
 inline PassWindow passes;
-inline int passDepth = 0;
-// The program's allocation counter, read around each pass when set.
-inline long long (*allocationCount)() = nullptr;
+// Calls into ncnn's helpers outside the passes: setting up an extractor here, and whatever else
+// a program wraps.
+inline PassWindow helpers;
+inline int wrapDepth = 0;
+
+// The thread count of the passes: 0 leaves ncnn's default (what the engine runs with), 1 pins
+// them to one thread.
+inline int pinnedThreads = 0;
+
+// Runs call inside window; a wrapped call made from inside another counts only in the outer one.
+// The result is returned straight from the call (no copy: ncnn's extractor copies allocate).
+class WindowScope {
+ public:
+  explicit WindowScope(PassWindow& window)
+      : window_(window),
+        outermost_(wrapDepth++ == 0),
+        allocationsBefore_(bench_allocations::current()),
+        start_(std::chrono::steady_clock::now()) {}
+  ~WindowScope() {
+    --wrapDepth;
+    if (!outermost_) return;
+    window_.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    window_.allocations += bench_allocations::current() - allocationsBefore_;
+  }
+  WindowScope(const WindowScope&) = delete;
+  WindowScope& operator=(const WindowScope&) = delete;
+
+ private:
+  PassWindow& window_;
+  bool outermost_;
+  long long allocationsBefore_;
+  std::chrono::steady_clock::time_point start_;
+};
+
+template <class Call>
+auto timedCall(PassWindow& window, Call call) {
+  WindowScope scope(window);
+  return call();
+}
 
 template <class Call>
 auto timedPass(Call call) {
-  if (passDepth++ > 0) {
-    auto value = call();
-    --passDepth;
-    return value;
-  }
-  const long long before = allocationCount ? allocationCount() : 0;
-  const auto start = std::chrono::steady_clock::now();
-  auto value = call();
-  passes.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  passes.allocations += (allocationCount ? allocationCount() : 0) - before;
-  --passDepth;
-  return value;
+  return timedCall(passes, call);
+}
+
+inline void resetWindows() {
+  passes = {};
+  helpers = {};
 }
 
 }  // namespace bench_networks
@@ -82,5 +116,14 @@ int __wrap__ZN4ncnn9Extractor7extractEPKcRNS_3MatEi(ncnn::Extractor* self, const
 int __wrap__ZN4ncnn9Extractor7extractEiRNS_3MatEi(ncnn::Extractor* self, int index, ncnn::Mat& out, int type) {
   return bench_networks::timedPass(
       [&] { return __real__ZN4ncnn9Extractor7extractEiRNS_3MatEi(self, index, out, type); });
+}
+
+// An extractor takes its options from the net when it is made, so the net's thread count is set
+// just before.
+ncnn::Extractor __real__ZNK4ncnn3Net16create_extractorEv(const ncnn::Net* self);
+ncnn::Extractor __wrap__ZNK4ncnn3Net16create_extractorEv(const ncnn::Net* self) {
+  if (bench_networks::pinnedThreads > 0) const_cast<ncnn::Net*>(self)->opt.num_threads = bench_networks::pinnedThreads;
+  return bench_networks::timedCall(bench_networks::helpers,
+                                   [&] { return __real__ZNK4ncnn3Net16create_extractorEv(self); });
 }
 }

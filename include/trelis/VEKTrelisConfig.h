@@ -40,6 +40,9 @@ class VEKTrelisConfig {
   static constexpr const char* kScanControllerClassName = "VEKOXUScanController";
   static constexpr const char* kPreviewImgControllerClassName = "VEKOXUPreviewImgController";
   static constexpr const char* kOverlayViewClassName = "VEKOXUOverlayView";
+  // The default class of a role, which every class registered for it must descend from; nullptr
+  // for a type that is no role.
+  static const char* defaultClassNameOfModuleType(long moduleType);
 
   VEKTrelisConfig() = default;
   virtual ~VEKTrelisConfig() = default;

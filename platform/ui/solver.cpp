@@ -17,7 +17,13 @@ Constraint::Constraint(Expression expression, Relation relation, double strength
 
 namespace {
 
+// Constraint rows hold coefficients and constants of layout size, where an absolute tolerance
+// serves. The objective holds strengths times those, up to about 1e9, whose rounding noise alone
+// is about 1e-7: with the same absolute tolerance that noise stays in the objective as a small
+// negative cost with no row to pivot on, which the optimiser takes for an unbounded direction.
+// The objective's tolerance therefore grows with the largest strength in it.
 constexpr double kEpsilon = 1.0e-8;
+constexpr double kObjectiveRelativeEpsilon = 1.0e-12;
 bool nearZero(double v) { return std::fabs(v) < kEpsilon; }
 
 enum class SymbolType : std::uint8_t { Invalid, External, Slack, Error, Dummy };
@@ -48,6 +54,9 @@ class Row {
   Row() = default;
   explicit Row(double constant) : constant_(constant) {}
 
+  // Cells whose coefficient falls below the tolerance are dropped as rounding noise.
+  void raiseTolerance(double tolerance) { tolerance_ = std::max(tolerance_, tolerance); }
+
   double constant() const { return constant_; }
   const std::vector<Cell>& cells() const { return cells_; }
 
@@ -57,8 +66,8 @@ class Row {
     auto it = find(symbol);
     if (it != cells_.end() && it->symbol == symbol) {
       it->coefficient += coefficient;
-      if (nearZero(it->coefficient)) cells_.erase(it);
-    } else if (!nearZero(coefficient)) {
+      if (negligible(it->coefficient)) cells_.erase(it);
+    } else if (!negligible(coefficient)) {
       cells_.insert(it, Cell{symbol, coefficient});
       mask_ |= bit(symbol);
     }
@@ -77,11 +86,11 @@ class Row {
         merged.push_back(*a++);
       } else if (a == ae || b->symbol < a->symbol) {
         double c = b->coefficient * coefficient;
-        if (!nearZero(c)) merged.push_back(Cell{b->symbol, c});
+        if (!negligible(c)) merged.push_back(Cell{b->symbol, c});
         ++b;
       } else {
         double c = a->coefficient + b->coefficient * coefficient;
-        if (!nearZero(c)) merged.push_back(Cell{a->symbol, c});
+        if (!negligible(c)) merged.push_back(Cell{a->symbol, c});
         ++a;
         ++b;
       }
@@ -135,6 +144,8 @@ class Row {
   }
 
  private:
+  bool negligible(double v) const { return std::fabs(v) < tolerance_; }
+
   std::vector<Cell>::iterator find(const Symbol& symbol) {
     return std::lower_bound(cells_.begin(), cells_.end(), symbol,
                             [](const Cell& c, const Symbol& s) { return c.symbol < s; });
@@ -148,6 +159,7 @@ class Row {
 
   std::vector<Cell> cells_;
   double constant_ = 0.0;
+  double tolerance_ = kEpsilon;
   std::uint64_t mask_ = 0;  // bits of the symbols that may be in the row
 };
 
@@ -248,6 +260,7 @@ struct Solver::Impl {
     }
     const double strength = constraint.strength();
     const bool required = constraint.isRequired();
+    if (!required) objective.raiseTolerance(strength * kObjectiveRelativeEpsilon);
     switch (constraint.relation()) {
       case Relation::LessOrEqual:
       case Relation::GreaterOrEqual: {
@@ -281,10 +294,16 @@ struct Solver::Impl {
         break;
       }
     }
+    // The tableau keeps every restricted basic row at a non-negative constant (that is what makes
+    // the basic solution feasible); a subject chosen below may then be solved for directly.
     if (row.constant() < 0.0) row.reverseSign();
     return row;
   }
 
+  // The symbol to make basic for a new row. An external variable is unrestricted, so any value
+  // it takes keeps the tableau feasible. Otherwise a new slack or error symbol with a negative
+  // coefficient works: solved for, it takes the row's non-negative constant. Anything else
+  // (no such symbol) needs the artificial-variable phase to find a feasible basis.
   static Symbol chooseSubject(const Row& row, const Tag& tag) {
     for (const auto& cell : row.cells())
       if (cell.symbol.type == SymbolType::External) return cell.symbol;
@@ -305,6 +324,9 @@ struct Solver::Impl {
     return {};
   }
 
+  // Replaces a symbol that just became basic everywhere else, the objectives included: a basic
+  // symbol must appear in no other row, or reading a row's constant would not give its value.
+  // Rows pushed negative by the substitution are noted for the dual simplex.
   void substitute(const Symbol& symbol, const Row& row) {
     for (auto& [basic, r] : rows) {
       r.substitute(symbol, row);
@@ -314,12 +336,15 @@ struct Solver::Impl {
     if (artificial) artificial->substitute(symbol, row);
   }
 
+  // Dummies stand for required equalities and must stay at zero, so they never enter.
   Symbol enteringSymbol(const Row& obj) const {
     for (const auto& cell : obj.cells())
       if (cell.symbol.type != SymbolType::Dummy && cell.coefficient < 0.0) return cell.symbol;
     return {};
   }
 
+  // The minimum-ratio test: the row that first hits zero as the entering symbol grows, so that
+  // every restricted basic symbol stays non-negative. Externals are unrestricted and never leave.
   std::vector<RowTable::Entry>::iterator leavingRow(const Symbol& entering) {
     double ratio = std::numeric_limits<double>::max();
     auto found = rows.end();
@@ -337,7 +362,9 @@ struct Solver::Impl {
     return found;
   }
 
-  // False when the objective is unbounded (cannot happen for well-formed layout systems).
+  // Primal simplex. False when no row limits an improving symbol: the objectives here are
+  // bounded below (weighted errors, or an artificial row's non-negative value), so that only
+  // happens through rounding, and the solution may then be worse than optimal.
   bool optimize(Row& obj) {
     for (;;) {
       Symbol entering = enteringSymbol(obj);
@@ -353,13 +380,19 @@ struct Solver::Impl {
     }
   }
 
+  // Phase one for a row with no ready subject: an artificial symbol takes the row as its value,
+  // and minimising it finds whether the row can reach zero with every other constraint holding.
   bool addWithArtificialVariable(const Row& row) {
     Symbol art = make(SymbolType::Slack);
     rows.emplace(art, row);
+    // The artificial objective is kept substituted along with the rows (see substitute), so it
+    // always reads the artificial symbol's current value.
     artificial = std::make_unique<Row>(row);
     optimize(*artificial);
     bool success = nearZero(artificial->constant());
     artificial.reset();
+    // If the artificial symbol is still basic its row must be pivoted out before the symbol is
+    // dropped: dropping a basic row would drop the constraint it carries.
     auto it = rows.find(art);
     if (it != rows.end()) {
       Row r = std::move(it->second);
@@ -371,11 +404,14 @@ struct Solver::Impl {
       substitute(entering, r);
       rows.emplace(entering, std::move(r));
     }
+    // Now non-basic at zero, the artificial symbol can be erased from every row.
     for (auto& [basic, r] : rows) r.remove(art);
     objective.remove(art);
     return success;
   }
 
+  // The dual ratio test: of the symbols that can raise the infeasible row, the one whose
+  // objective cost per unit is least, so that the objective stays optimal (dual feasible).
   Symbol dualEnteringSymbol(const Row& row) const {
     Symbol entering;
     double ratio = std::numeric_limits<double>::max();
@@ -391,6 +427,8 @@ struct Solver::Impl {
     return entering;
   }
 
+  // Dual simplex after suggestions moved constants: the objective is still optimal but some
+  // restricted rows went negative; pivot each back to feasibility.
   void dualOptimize() {
     while (!infeasible.empty()) {
       Symbol leaving = infeasible.back();
@@ -407,7 +445,20 @@ struct Solver::Impl {
     }
   }
 
-  // The row to pivot out when removing a constraint whose marker is not basic.
+  // The row to pivot out when removing a constraint whose marker is not basic; the marker then
+  // becomes basic in it and that row, which carries the removed constraint, is dropped.
+  //
+  // A row whose basic symbol is a dummy carries a redundant required equality (one that was
+  // implied by the others when it was added). Its dummy is held at zero by nothing but staying
+  // non-basic, and no optimisation ever looks at such a row again. If the marker is pivoted out
+  // of any other row, the removed constraint's value moves into the dummy row, and the required
+  // equality it stands for is silently broken. So a dummy row that holds the marker goes first:
+  // the dummy becomes non-basic (zero) and the equality keeps holding. Its constant is zero, so
+  // the pivot keeps every other row's constant and the tableau stays feasible.
+  //
+  // Otherwise the usual order: a restricted row where the marker has a negative coefficient with
+  // the least ratio (keeps feasibility), then one with a positive coefficient with the least
+  // ratio, then an external's row.
   std::vector<RowTable::Entry>::iterator markerLeavingRow(const Symbol& marker) {
     double r1 = std::numeric_limits<double>::max();
     double r2 = r1;
@@ -415,6 +466,7 @@ struct Solver::Impl {
     for (auto it = rows.begin(); it != rows.end(); ++it) {
       double c = it->second.coefficientFor(marker);
       if (c == 0.0) continue;
+      if (it->first.type == SymbolType::Dummy) return it;
       if (it->first.type == SymbolType::External) {
         third = it;
       } else if (c < 0.0) {
@@ -436,6 +488,9 @@ struct Solver::Impl {
     return third;
   }
 
+  // Takes the removed constraint's error terms out of the objective. This must happen before the
+  // marker is pivoted out: the pivot substitutes the marker's row into the objective, and with
+  // the error terms still there the objective would keep charging for a constraint that is gone.
   void removeMarkerEffects(const Symbol& marker, double strength) {
     auto it = rows.find(marker);
     if (it != rows.end())
@@ -444,27 +499,38 @@ struct Solver::Impl {
       objective.insert(marker, -strength);
   }
 
-  // Adds without bookkeeping of the insertion order; false when a required constraint cannot
-  // hold (the tableau may then be damaged and must be rebuilt).
-  bool addInternal(const Constraint& constraint) {
+  enum class Outcome { Added, Infeasible, NotOptimal };
+
+  // Adds without bookkeeping of the insertion order. Infeasible: a required constraint cannot
+  // hold (only a required one can fail so: the others have an error symbol to absorb any
+  // value); the tableau may then be damaged and must be rebuilt. NotOptimal: the constraint is
+  // in and every required constraint holds, but the optimiser gave up on rounding noise.
+  Outcome addInternal(const Constraint& constraint) {
     Tag tag;
     Row row = createRow(constraint, tag);
     Symbol subject = chooseSubject(row, tag);
+    // A row of dummies only is a required equality already implied by (constant zero) or in
+    // conflict with (constant not zero) the required equalities added before. A redundant one
+    // is kept with its own dummy basic, so that removing either of the equalities later leaves
+    // the other one in force (see markerLeavingRow).
     if (!subject.valid() && allDummies(row)) {
-      if (!nearZero(row.constant())) return false;
+      if (!nearZero(row.constant())) return Outcome::Infeasible;
       subject = tag.marker;
     }
     if (!subject.valid()) {
-      if (!addWithArtificialVariable(row)) return false;
+      if (!addWithArtificialVariable(row)) return Outcome::Infeasible;
     } else {
       row.solveFor(subject);
       substitute(subject, row);
       rows.emplace(subject, std::move(row));
     }
     tags.emplace(constraint.data_.get(), tag);
-    return optimize(objective);
+    return optimize(objective) ? Outcome::Added : Outcome::NotOptimal;
   }
 
+  // Builds the tableau again from the constraints in insertion order and the edit variables with
+  // their current suggestions: the way back to a sound state after a refused constraint, and to
+  // an optimal one when an incremental step could not reach it.
   void rebuild() {
     reset();
     for (const Constraint& c : order) addInternal(c);
@@ -477,9 +543,14 @@ struct Solver::Impl {
     }
   }
 
+  // Moves an edit constraint's constant by the change in the suggestion without rebuilding: the
+  // change only shifts row constants, so the objective stays optimal and only feasibility can
+  // break, which the dual simplex then mends.
   void applySuggestion(EditInfo& info, double value) {
     double delta = value - info.constant;
     info.constant = value;
+    // If one of the edit's error symbols is basic, its row alone carries the constant: the plus
+    // error grows as the value falls, the minus error as it rises.
     auto it = rows.find(info.tag.marker);
     if (it != rows.end()) {
       if (it->second.add(-delta) < 0.0) infeasible.push_back(it->first);
@@ -492,6 +563,7 @@ struct Solver::Impl {
       dualOptimize();
       return;
     }
+    // Otherwise both are parametric at zero and every row that holds the marker moves with it.
     for (auto& [basic, row] : rows) {
       double c = row.coefficientFor(info.tag.marker);
       if (c != 0.0 && row.add(delta * c) < 0.0 && basic.type != SymbolType::External) infeasible.push_back(basic);
@@ -505,11 +577,13 @@ Solver::~Solver() = default;
 
 AddResult Solver::addConstraint(const Constraint& constraint) {
   if (impl_->tags.count(constraint.data_.get())) return AddResult::Duplicate;
-  if (!impl_->addInternal(constraint)) {
+  const Impl::Outcome outcome = impl_->addInternal(constraint);
+  if (outcome == Impl::Outcome::Infeasible) {
     impl_->rebuild();
     return AddResult::Unsatisfiable;
   }
   impl_->order.push_back(constraint);
+  if (outcome == Impl::Outcome::NotOptimal) impl_->rebuild();
   return AddResult::Added;
 }
 
@@ -538,8 +612,11 @@ bool Solver::removeConstraint(const Constraint& constraint) {
     impl_->rows.erase(leaving);
     row.solveFor(leavingSymbol, tag.marker);
     impl_->substitute(tag.marker, row);
+    // The marker's new row is not put back: it is the removed constraint.
   }
-  impl_->optimize(impl_->objective);
+  // Without the constraint the solution may be improvable; an optimiser that gives up would leave
+  // a worse-than-optimal layout with nothing to show for it, so rebuild instead.
+  if (!impl_->optimize(impl_->objective)) impl_->rebuild();
   return true;
 }
 

@@ -122,7 +122,7 @@ TEST(FramePictures, CopiedCropGivesTheSameViewfinderPicture) {
   EXPECT_EQ(crop.viewfinderImage(), nullptr);
   for (const auto& [rect, orientation] :
        {std::pair{gfx::Rect{40, 20, 300, 200}, O::Right}, std::pair{gfx::Rect{0, 0, 640, 360}, O::Up},
-        std::pair{gfx::Rect{100, 60, 122, 90}, O::Down}}) {
+        std::pair{gfx::Rect{100, 60, 122, 90}, O::Down}, std::pair{gfx::Rect{101, 61, 121, 89}, O::Left}}) {
     ASSERT_TRUE(crop.copy(frame, rect, orientation));
     const auto fromCopy = crop.viewfinderImage();
     const auto direct = VEKOXUFramePictures::viewfinderImage(frame, rect, orientation);
@@ -130,23 +130,50 @@ TEST(FramePictures, CopiedCropGivesTheSameViewfinderPicture) {
     ASSERT_NE(direct, nullptr);
     EXPECT_EQ(fromCopy->orientation(), orientation);
     EXPECT_EQ(fromCopy->pixels().toRGBA(), direct->pixels().toRGBA());
+    EXPECT_EQ(fromCopy->pixels().width(), rect.width());
+    EXPECT_EQ(fromCopy->pixels().height(), rect.height());
   }
-  EXPECT_FALSE(crop.copy(frame, {1, 0, 10, 10}, O::Up));
+  EXPECT_FALSE(crop.copy(frame, {636, 0, 10, 10}, O::Up));
   EXPECT_EQ(crop.viewfinderImage(), nullptr);
+}
+
+// The viewfinder picture is exactly the rectangle the layout asks for, odd edges included: the
+// planes are converted from the even edges around it and the rectangle is cut from that.
+TEST(FramePictures, ViewfinderPictureIsExactlyTheShownRectangle) {
+  auto scene = media::SyntheticScene::create(1920, 1080, {media::SceneStep::cardAt(1, {0.2, 0.2, 0.6, 0.6})});
+  const auto buffer = scene->frameAtTime(0);
+  ASSERT_NE(buffer, nullptr);
+  const gfx::BiPlanarFrame frame = buffer->frame();
+  const gfx::PixelBuffer whole = gfx::convertFullRangeNV12(frame).value();
+
+  // A landscape frame filling a 240 x 320 view shows its middle 810 columns, from column 555.
+  const gfx::Rect shown = VEKOXUImgUtil::aspectToFillThenClip({240, 320}, {1920, 1080}, {0, 0, 240, 320});
+  const gfx::Rect stored = VEKOXUFramePictures::storedRectOfShownRect(shown, gfx::ImageOrientation::Up, 1920, 1080);
+  EXPECT_EQ(stored, (gfx::Rect{555, 0, 810, 1080}));
+
+  for (const gfx::Rect& rect : {stored, gfx::Rect{555, 1, 809, 1077}, gfx::Rect{1, 3, 1, 1}}) {
+    const auto picture = VEKOXUFramePictures::viewfinderImage(frame, rect, gfx::ImageOrientation::Up);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->size(), rect.size);
+    EXPECT_EQ(picture->pixels().toRGBA(), whole.cropped(rect).toRGBA());
+  }
 }
 
 TEST(FramePictures, RectanglesOutsideTheFrameOrEmptyGiveNothing) {
   using O = gfx::ImageOrientation;
   EXPECT_TRUE(VEKOXUFramePictures::storedRectOfShownRect({700, 0, 10, 10}, O::Up, 640, 360).isNull());
   EXPECT_TRUE(VEKOXUFramePictures::storedRectOfShownRect(gfx::Rect::null(), O::Up, 640, 360).isNull());
-  EXPECT_EQ(VEKOXUFramePictures::storedRectOfShownRect({-5, 1, 20, 20}, O::Up, 640, 360), (gfx::Rect{0, 0, 16, 22}));
+  EXPECT_EQ(VEKOXUFramePictures::storedRectOfShownRect({-5, 1, 20, 20}, O::Up, 640, 360), (gfx::Rect{0, 1, 15, 20}));
+  EXPECT_EQ(VEKOXUFramePictures::storedRectOfShownRect({3.2, 1, 20.5, 20}, O::Up, 640, 360), (gfx::Rect{3, 1, 21, 20}));
   EXPECT_TRUE(VEKOXUFramePictures::storedRectOfShownRect({0, 0, 10, 10}, O::UpMirrored, 640, 360).isNull());
 
   auto buffer = media::BiPlanarPixelBuffer::create(64, 48);
   VEKOXUFramePictures pictures;
   EXPECT_EQ(pictures.scaledImage(buffer->frame(), {0, 0, 64, 48}, O::Up, {0, 10}), nullptr);
   EXPECT_EQ(pictures.scaledImage(buffer->frame(), {0, 0, 66, 48}, O::Up, {10, 10}), nullptr);
-  EXPECT_EQ(VEKOXUFramePictures::viewfinderImage(buffer->frame(), {1, 0, 10, 10}, O::Up), nullptr);
+  EXPECT_EQ(VEKOXUFramePictures::viewfinderImage(buffer->frame(), {60, 0, 10, 10}, O::Up), nullptr);
+  EXPECT_EQ(VEKOXUFramePictures::viewfinderImage(buffer->frame(), {1.5, 0, 10, 10}, O::Up), nullptr);
+  EXPECT_EQ(VEKOXUFramePictures::viewfinderImage(buffer->frame(), {std::nan(""), 0, 10, 10}, O::Up), nullptr);
 }
 
 }  // namespace

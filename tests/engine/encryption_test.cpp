@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <numeric>
@@ -78,6 +79,28 @@ TEST(Salsa20Core, BlockCounterCarriesIntoTheHighWord) {
   e.encrypt_block(in, out, 1);
   EXPECT_EQ(e.ctx.input[8], 0u);
   EXPECT_EQ(e.ctx.input[9], 1u);
+}
+
+// Long runs are made four blocks at a time; the stream must be the one that single blocks give,
+// across the low counter word's wrap too.
+TEST(Salsa20Core, LongRunsGiveTheSameStreamAsSingleBlocks) {
+  // Starts where the low word wraps at different lanes of a run of four, and in a single block.
+  for (const u32 start : {0u, 0xfffffffdu, 0xfffffffeu, 0xffffffffu, 0xfffffff4u}) {
+    Encryption runs;
+    Encryption single;
+    runs.init();
+    single.init();
+    runs.ctx.input[8] = single.ctx.input[8] = start;
+    std::vector<unsigned char> zeros(64 * 13 + 5, 0), a(zeros.size()), b(zeros.size());
+    runs.encrypt_block(zeros.data(), a.data(), static_cast<unsigned>(zeros.size()));
+    for (std::size_t at = 0; at < zeros.size(); at += 64) {
+      const auto n = static_cast<unsigned>(std::min<std::size_t>(64, zeros.size() - at));
+      single.encrypt_block(zeros.data() + at, b.data() + at, n);
+    }
+    EXPECT_EQ(a, b) << start;
+    EXPECT_EQ(runs.ctx.input[8], single.ctx.input[8]);
+    EXPECT_EQ(runs.ctx.input[9], single.ctx.input[9]);
+  }
 }
 
 TEST(Encryption, KeyAndNonceComeFromTheCipherSetting) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,42 @@ TEST(ModelContainer, ValidContainerLoadsAndOwnsACopyOfTheWeights) {
   EXPECT_NE(first.weights.get(), second.weights.get());
   EXPECT_EQ(first.net.input_indexes().size(), 1u);
   EXPECT_EQ(first.net.output_indexes().size(), 1u);
+}
+
+std::unique_ptr<unsigned char[]> handed_over(const std::vector<char>& bytes) {
+  auto buffer = std::make_unique<unsigned char[]>(bytes.size() + 1);
+  std::memcpy(buffer.get(), bytes.data(), bytes.size());
+  return buffer;
+}
+
+// A container handed over keeps its weights in its own memory, moved to the front; the load
+// reports and refuses exactly as the copying form does.
+TEST(ModelContainer, HandedOverContainerKeepsItsWeightsInPlaceAndLoadsAsTheCopyingForm) {
+  const auto buffer = fixture("tiny_quality.model");
+  const auto fields = ukv::parse_model_container(buffer);
+  ASSERT_TRUE(fields);
+  Model model;
+  auto owned = handed_over(buffer);
+  const unsigned char* memory = owned.get();
+  std::string err;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(model.load_from_memory(std::move(owned), buffer.size()), 0);
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.rfind("size of model(param, bin): " + std::to_string(fields->param_len) + " " +
+                          std::to_string(fields->bin_len) + "\n",
+                      0),
+            0u)
+      << err;
+  EXPECT_EQ(model.weights.get(), memory);
+  ASSERT_EQ(model.weights_size(), static_cast<std::size_t>(fields->bin_len));
+  EXPECT_EQ(std::memcmp(model.weights.get(), fields->weights, model.weights_size()), 0);
+  EXPECT_EQ(model.net.output_indexes().size(), 1u);
+
+  const std::vector<char> short_weights(fields->weights, fields->weights + fields->bin_len / 2);
+  const auto cut = ukv::make_model_container(fields->param, short_weights);
+  EXPECT_EQ(Model().load_from_memory(handed_over(cut), cut.size()), -2);
+  EXPECT_EQ(Model().load_from_memory(handed_over(buffer), 7), -1);
+  EXPECT_EQ(Model().load_from_memory(handed_over(buffer), buffer.size() - 1), -1);
 }
 
 TEST(ModelContainer, TrailingBytesAndAParamNulAreIgnored) {

@@ -11,6 +11,7 @@
 #include "platform/ui/renderer.h"
 #include "platform/ui/stack_view.h"
 #include "tests/platform/ui/ui_test_support.h"
+#include "tests/support/reference_image.h"
 
 namespace ui::testing {
 namespace {
@@ -163,24 +164,6 @@ std::shared_ptr<View> sampleTree() {
   return root;
 }
 
-// The share of pixels whose channels differ by more than `tolerance`.
-double differingShare(const gfx::PixelBuffer& a, const gfx::PixelBuffer& b, int tolerance) {
-  std::size_t differing = 0;
-  for (int y = 0; y < a.height(); ++y) {
-    for (int x = 0; x < a.width(); ++x) {
-      std::uint32_t p = a.pixel(x, y), q = b.pixel(x, y);
-      for (int shift = 0; shift < 32; shift += 8) {
-        int d = static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((q >> shift) & 0xFF);
-        if (std::abs(d) > tolerance) {
-          ++differing;
-          break;
-        }
-      }
-    }
-  }
-  return static_cast<double>(differing) / (static_cast<double>(a.width()) * a.height());
-}
-
 TEST_F(RenderTest, SampleTreeMatchesTheReferencePicture) {
   auto root = sampleTree();
   auto image = Renderer::renderImage(*root, 2.0);
@@ -188,19 +171,7 @@ TEST_F(RenderTest, SampleTreeMatchesTheReferencePicture) {
   EXPECT_EQ(image->pixelWidth(), 750);
   EXPECT_EQ(image->pixelHeight(), 1120);
 
-  const fs::path reference = fs::path(__FILE__).parent_path() / "reference" / "sample_tree.png";
-  const fs::path actual = fs::temp_directory_path() / "ui_sample_tree.png";
-  ASSERT_TRUE(gfx::savePNG(*image, actual).ok());
-  if (std::getenv("TRELIS_UPDATE_REFERENCE")) {
-    fs::create_directories(reference.parent_path());
-    ASSERT_TRUE(gfx::savePNG(*image, reference).ok());
-  }
-  auto expected = gfx::loadPNG(reference, 2.0);
-  ASSERT_TRUE(expected.ok()) << expected.error() << " (rendered picture: " << actual << ")";
-  const auto& want = expected.value()->pixels();
-  ASSERT_EQ(want.width(), image->pixelWidth());
-  ASSERT_EQ(want.height(), image->pixelHeight());
-  EXPECT_LT(differingShare(image->pixels(), want, 24), 0.005) << "rendered picture: " << actual;
+  trelis::testing::expectMatchesReference(*image, fs::path(__FILE__).parent_path() / "reference" / "sample_tree.png");
 }
 
 TEST_F(RenderTest, LooksAreDrawnWhereTheyBelong) {

@@ -1,0 +1,95 @@
+#include "screens/VEKOXUNavBarView.h"
+
+#include "common/VEKOXUCommUtil.h"
+
+namespace {
+
+constexpr double kSideMargin = 21;
+constexpr double kItemSpacing = 28;
+constexpr gfx::Size kBackTouchSize{44, 40};
+
+}  // namespace
+
+std::shared_ptr<VEKOXUNavBarView> VEKOXUNavBarView::create(const gfx::Rect& frame) {
+  auto bar = std::make_shared<VEKOXUNavBarView>(frame);
+  std::weak_ptr<VEKOXUNavBarView> weakBar = bar;
+  bar->backBtn_->addTarget(
+      [weakBar](const std::shared_ptr<ui::Control>& sender) {
+        if (auto strong = weakBar.lock()) {
+          strong->tapBtnAction(sender);
+        }
+      },
+      ui::kControlEventTouchUpInside);
+  return bar;
+}
+
+VEKOXUNavBarView::VEKOXUNavBarView(const gfx::Rect& frame) : ui::View(frame) { build(); }
+
+void VEKOXUNavBarView::build() {
+  backBtn_ = std::make_shared<VEKOXUExtButton>();
+  backBtn_->setTouchExtSize(kBackTouchSize);
+  auto backImage = VEKOXUCommUtil::imgWithName("oxu_back");
+  backBtn_->setImage(backImage, ui::kControlStateNormal);
+  backBtn_->setTranslatesAutoresizingMaskIntoConstraints(false);
+
+  titleLabel_ = std::make_shared<ui::Label>();
+  titleLabel_->setFont(VEKOXUCommUtil::fontWithSize(18, true));
+  titleLabel_->setTextColor(VEKOXUCommUtil::colorWithHexRGB(0x333333, 1.0));
+  titleLabel_->setTranslatesAutoresizingMaskIntoConstraints(false);
+  // A long title gives way (it is cut) rather than squeezing the buttons pushed in from the right.
+  titleLabel_->setContentCompressionResistancePriority(ui::kLayoutPriorityDefaultLow, ui::LayoutAxis::Horizontal);
+
+  contentView_ = std::make_shared<ui::View>();
+  contentView_->setTranslatesAutoresizingMaskIntoConstraints(false);
+  contentView_->addSubview(backBtn_);
+  contentView_->addSubview(titleLabel_);
+  addSubview(contentView_);
+
+  // A host override may take the back image away; the button then has no size but stays in place.
+  const gfx::Size backSize = backImage ? backImage->size() : gfx::Size{0, 0};
+  ui::LayoutConstraint::activateConstraints({
+      backBtn_->widthAnchor().constraintEqualToConstant(backSize.width),
+      backBtn_->heightAnchor().constraintEqualToConstant(backSize.height),
+      backBtn_->leftAnchor().constraintEqualToAnchor(contentView_->leftAnchor(), kSideMargin),
+      backBtn_->centerYAnchor().constraintEqualToAnchor(contentView_->centerYAnchor()),
+      titleLabel_->leftAnchor().constraintGreaterThanOrEqualToAnchor(backBtn_->rightAnchor(), kSideMargin),
+      titleLabel_->centerXAnchor().constraintEqualToAnchor(contentView_->centerXAnchor()),
+      titleLabel_->centerYAnchor().constraintEqualToAnchor(contentView_->centerYAnchor()),
+      VEKOXUCommUtil::topContraintOf(contentView_.get(), this, 0),
+      VEKOXUCommUtil::leftContraintOf(contentView_.get(), this, 0),
+      VEKOXUCommUtil::rightContraintOf(contentView_.get(), this, 0),
+      contentView_->heightAnchor().constraintEqualToConstant(kContentHeight),
+      bottomAnchor().constraintEqualToAnchor(contentView_->bottomAnchor()),
+  });
+}
+
+void VEKOXUNavBarView::pushBarItem(const ui::ViewPtr& item, double /*marginRight*/) {
+  if (!item) {
+    return;
+  }
+  item->setTranslatesAutoresizingMaskIntoConstraints(false);
+  contentView_->addSubview(item);
+  auto centre = item->centerYAnchor().constraintEqualToAnchor(contentView_->centerYAnchor());
+  ui::LayoutConstraintPtr right;
+  if (barItems_ && !barItems_->empty()) {
+    right = item->rightAnchor().constraintEqualToAnchor(barItems_->back()->leftAnchor(), -kItemSpacing);
+  } else {
+    if (!barItems_) {
+      barItems_.emplace();
+    }
+    right = item->rightAnchor().constraintEqualToAnchor(contentView_->rightAnchor(), -kSideMargin);
+  }
+  if (titleRightConstraint_) {
+    titleRightConstraint_->setActive(false);
+  }
+  titleRightConstraint_ =
+      titleLabel_->rightAnchor().constraintLessThanOrEqualToAnchor(item->leftAnchor(), -kSideMargin);
+  ui::LayoutConstraint::activateConstraints({centre, right, titleRightConstraint_});
+  barItems_->push_back(item);
+}
+
+void VEKOXUNavBarView::tapBtnAction(const std::shared_ptr<ui::Control>& sender) {
+  if (sender && sender == backBtn_ && tapBackBtnBlk_) {
+    tapBackBtnBlk_(std::static_pointer_cast<VEKOXUNavBarView>(shared_from_this()));
+  }
+}

@@ -1,0 +1,39 @@
+#include "screens/VEKOXUScreenClasses.h"
+
+#include "screens/VEKOXUOverlayView.h"
+#include "screens/VEKOXUScreenSettings.h"
+
+#include "platform/foundation/log.h"
+
+#include <mutex>
+
+void VEKOXUScreenClasses::registerDefaultClasses() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    VEKClassObject::registerClass<VEKOXUOverlayView>(VEKTrelisConfig::kOverlayViewClassName, "",
+                                                     [] { return std::make_shared<VEKOXUOverlayView>(); });
+  });
+}
+
+VEKOXUScreenClasses::Choice VEKOXUScreenClasses::choose(long moduleType) {
+  Choice choice;
+  const char* defaultName = VEKTrelisConfig::defaultClassNameOfModuleType(moduleType);
+  if (!defaultName) {
+    return choice;
+  }
+  choice.fallback = VEKClassObject::named(defaultName);
+  auto config = VEKOXUScreenSettings::hostConfig();
+  choice.chosen = config ? config->classOfModuleType(moduleType) : nullptr;
+  // The configuration refuses such classes when they are registered, but a class object can be
+  // re-registered later with another parent, so the line is checked again when it is used.
+  if (choice.chosen && !choice.chosen->isSubclassOfClass(choice.fallback)) {
+    choice.refusal = std::string("it is not a subclass of ") + defaultName;
+  }
+  return choice;
+}
+
+void VEKOXUScreenClasses::logFallback(long moduleType, const VEKClassObject& chosen,
+                                      const std::shared_ptr<VEKClassObject>& fallback, const std::string& reason) {
+  fnd::log("screen class %s for module type %ld cannot be used (%s); using %s", chosen.name().c_str(), moduleType,
+           reason.c_str(), fallback ? fallback->name().c_str() : "nothing");
+}

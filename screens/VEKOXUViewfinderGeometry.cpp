@@ -1,0 +1,15 @@
+#include "screens/VEKOXUViewfinderGeometry.h"
+
+#include "common/VEKTrelisInternalConfig.h"
+
+#include <algorithm>
+#include <cmath>
+
+float VEKOXUViewfinderGeometry::portraitWidthMultiplier(float paddingRatio) {
+  const float ratio = std::isnan(paddingRatio) ? 0.0f : std::clamp(paddingRatio, 0.0f, kMaxLRPaddingRatio);
+  return 1.0f - 2.0f * ratio;
+}
+
+float VEKOXUViewfinderGeometry::portraitWidthMultiplier() {
+  return portraitWidthMultiplier(VEKTrelisInternalConfig::shareConfig()->finalLRPaddingRatio());
+}
