@@ -15,12 +15,12 @@ VEKCameraView::VEKCameraView(const gfx::Rect& frame) : ui::View(frame) {}
 VEKCameraView::~VEKCameraView() {
   // The device's observer list is safe from any thread, so nothing waits for the op queue here:
   // the last reference may well be dropped by a task running on it.
-  std::lock_guard lock(mutex_);
+  fnd::MutexLock lock(mutex_);
   if (hasAddedObserver_ && currDevice_) currDevice_->removeFocusModeObserver(focusObserverToken_);
 }
 
 void VEKCameraView::initCameraView() {
-  std::lock_guard lock(mutex_);
+  fnd::MutexLock lock(mutex_);
   currDevice_.reset();
   currCameraPosition_ = 0;
   currTorchMode_ = 0;
@@ -37,38 +37,38 @@ void VEKCameraView::layoutSubviews() {
 }
 
 std::shared_ptr<fnd::DispatchQueue> VEKCameraView::scanQueue() {
-  std::lock_guard lock(mutex_);
+  fnd::MutexLock lock(mutex_);
   if (!scanQueue_) scanQueue_ = fnd::DispatchQueue::createSerial(scanQueueName_);
   return scanQueue_;
 }
 
 std::string VEKCameraView::scanQueueName() const {
-  std::lock_guard lock(mutex_);
+  fnd::MutexLock lock(mutex_);
   return scanQueueName_;
 }
 
 void VEKCameraView::setScanQueueName(std::string name) {
-  std::lock_guard lock(mutex_);
+  fnd::MutexLock lock(mutex_);
   scanQueueName_ = std::move(name);
 }
 
 media::CaptureSessionPtr VEKCameraView::captureSession() const {
-  std::lock_guard lock(mutex_);
+  fnd::MutexLock lock(mutex_);
   return captureSession_;
 }
 
 std::shared_ptr<media::CaptureVideoPreviewLayer> VEKCameraView::videoPreviewLayer() const {
-  std::lock_guard lock(mutex_);
+  fnd::MutexLock lock(mutex_);
   return videoPreviewLayer_;
 }
 
 media::CaptureDevicePtr VEKCameraView::currDevice() const {
-  std::lock_guard lock(mutex_);
+  fnd::MutexLock lock(mutex_);
   return currDevice_;
 }
 
 std::optional<std::string> VEKCameraView::openFailureReason() const {
-  std::lock_guard lock(mutex_);
+  fnd::MutexLock lock(mutex_);
   return openFailure_;
 }
 
@@ -76,7 +76,7 @@ void VEKCameraView::setCurrCameraPosition(long position) {
   if (position == currCameraPosition_.load()) return;
   bool first = false;
   {
-    std::lock_guard lock(mutex_);
+    fnd::MutexLock lock(mutex_);
     if (!captureSession_) {
       captureSession_ = media::CaptureSession::create();
       first = true;
@@ -92,7 +92,7 @@ void VEKCameraView::createAndConfigPreviewLayer() {
   layer->setVideoGravity(media::kLayerVideoGravityResizeAspectFill);
   videoPreviewLayerDidCreated(layer);
   {
-    std::lock_guard lock(mutex_);
+    fnd::MutexLock lock(mutex_);
     videoPreviewLayer_ = layer;
   }
   this->layer()->insertSublayer(layer, 0);
@@ -119,8 +119,9 @@ void VEKCameraView::configCaptureSessionForPosition(long position) {
   auto session = captureSession();
   if (!session) return;
   session->beginConfiguration();
+  std::shared_ptr<media::CaptureVideoDataOutput> videoOutput;
   {
-    std::lock_guard lock(mutex_);
+    fnd::MutexLock lock(mutex_);
     if (!videoOutput_) {
       auto output = media::CaptureVideoDataOutput::create();
       output->setAlwaysDiscardsLateVideoFrames(true);
@@ -130,12 +131,13 @@ void VEKCameraView::configCaptureSessionForPosition(long position) {
         videoOutput_ = output;
       }
     }
+    videoOutput = videoOutput_;
   }
-  if (videoOutput_ && !videoOutput_->sampleBufferCallbackQueue()) {
-    videoOutput_->setSampleBufferDelegate(std::static_pointer_cast<VEKCameraView>(shared_from_this()), scanQueue());
+  if (videoOutput && !videoOutput->sampleBufferCallbackQueue()) {
+    videoOutput->setSampleBufferDelegate(std::static_pointer_cast<VEKCameraView>(shared_from_this()), scanQueue());
   }
   {
-    std::lock_guard lock(mutex_);
+    fnd::MutexLock lock(mutex_);
     if (currInput_) {
       session->removeInput(currInput_);
       currInput_.reset();
@@ -148,7 +150,7 @@ void VEKCameraView::configCaptureSessionForPosition(long position) {
     return;
   }
   {
-    std::lock_guard lock(mutex_);
+    fnd::MutexLock lock(mutex_);
     if (currDevice_ != device) {
       if (hasAddedObserver_ && currDevice_) currDevice_->removeFocusModeObserver(focusObserverToken_);
       hasAddedObserver_ = false;
@@ -166,7 +168,7 @@ void VEKCameraView::configCaptureSessionForPosition(long position) {
   }
   session->addInput(input);
   {
-    std::lock_guard lock(mutex_);
+    fnd::MutexLock lock(mutex_);
     currInput_ = input;
     openFailure_.reset();
   }
@@ -219,14 +221,14 @@ bool VEKCameraView::isRunning() const {
 }
 
 std::string VEKCameraView::actualSessionPreset() const {
-  std::lock_guard lock(mutex_);
+  fnd::MutexLock lock(mutex_);
   return actualSessionPreset_;
 }
 
 void VEKCameraView::setActualSessionPreset(const std::string& preset) {
   media::CaptureSessionPtr session;
   {
-    std::lock_guard lock(mutex_);
+    fnd::MutexLock lock(mutex_);
     actualSessionPreset_ = preset;
     session = captureSession_;
   }
@@ -237,7 +239,7 @@ void VEKCameraView::cameraStopedRunning() { setCameraFocusing(false); }
 
 void VEKCameraView::cameraDidFailToOpen(const std::string& reason, bool) {
   fnd::log("the camera could not be opened: %s", reason.c_str());
-  std::lock_guard lock(mutex_);
+  fnd::MutexLock lock(mutex_);
   openFailure_ = reason;
 }
 

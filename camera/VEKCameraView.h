@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/dispatch_queue.h"
+#include "platform/foundation/thread_annotations.h"
 #include "platform/graphics/geometry.h"
 #include "platform/media/capture_device.h"
 #include "platform/media/capture_preview_layer.h"
@@ -10,7 +11,6 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,10 +42,10 @@ class VEKCameraView : public ui::View, public media::CaptureVideoDataOutputSampl
   virtual void initCameraView();
   void layoutSubviews() override;
 
-  std::shared_ptr<fnd::DispatchQueue> scanQueue();
-  std::string scanQueueName() const;
+  std::shared_ptr<fnd::DispatchQueue> scanQueue() EXCLUDES(mutex_);
+  std::string scanQueueName() const EXCLUDES(mutex_);
   // Only before the frame queue is first used.
-  void setScanQueueName(std::string name);
+  void setScanQueueName(std::string name) EXCLUDES(mutex_);
   const std::shared_ptr<fnd::DispatchQueue>& opQueue() const { return opQueue_; }
 
   // Session control: the work runs on the op queue; the caller returns at once.
@@ -54,14 +54,14 @@ class VEKCameraView : public ui::View, public media::CaptureVideoDataOutputSampl
   void startRunning();
   void stopRunning();
   bool isRunning() const;
-  std::string actualSessionPreset() const;
+  std::string actualSessionPreset() const EXCLUDES(mutex_);
   virtual void setActualSessionPreset(const std::string& preset);
 
-  media::CaptureSessionPtr captureSession() const;
-  std::shared_ptr<media::CaptureVideoPreviewLayer> videoPreviewLayer() const;
-  media::CaptureDevicePtr currDevice() const;
+  media::CaptureSessionPtr captureSession() const EXCLUDES(mutex_);
+  std::shared_ptr<media::CaptureVideoPreviewLayer> videoPreviewLayer() const EXCLUDES(mutex_);
+  media::CaptureDevicePtr currDevice() const EXCLUDES(mutex_);
   // Why the camera could not be opened the last time it was tried; nothing after a good start.
-  std::optional<std::string> openFailureReason() const;
+  std::optional<std::string> openFailureReason() const EXCLUDES(mutex_);
 
   // Devices.
   static media::CaptureDevicePtr captureDeviceWithPosition(long position);
@@ -105,24 +105,29 @@ class VEKCameraView : public ui::View, public media::CaptureVideoDataOutputSampl
   virtual void cameraDidFailToOpen(const std::string& reason, bool atStart);
 
  private:
-  void createAndConfigPreviewLayer();
-  void configCaptureSessionForPosition(long position);
-  void observeFocusMode(const media::CaptureDevicePtr& device);
+  void createAndConfigPreviewLayer() EXCLUDES(mutex_);
+  void configCaptureSessionForPosition(long position) EXCLUDES(mutex_);
+  void observeFocusMode(const media::CaptureDevicePtr& device) REQUIRES(mutex_);
 
-  mutable std::mutex mutex_;
-  media::CaptureDevicePtr currDevice_;
-  std::atomic<long> currTorchMode_{0};
-  std::shared_ptr<media::CaptureDeviceInput> currInput_;
-  bool hasAddedObserver_ = false;
-  media::CaptureDevice::ObserverToken focusObserverToken_ = 0;
-  std::atomic<bool> cameraFocusing_{false};
-  std::shared_ptr<media::CaptureVideoPreviewLayer> videoPreviewLayer_;
-  std::string scanQueueName_;
-  std::shared_ptr<fnd::DispatchQueue> scanQueue_;
-  std::string actualSessionPreset_;
-  std::atomic<long> currCameraPosition_{0};
-  media::CaptureSessionPtr captureSession_;
-  std::shared_ptr<media::CaptureVideoDataOutput> videoOutput_;
+  // Set once by initCameraView(), before the view is handed to any queue; constant after that.
   std::shared_ptr<fnd::DispatchQueue> opQueue_;
-  std::optional<std::string> openFailure_;
+
+  // Atomic: read on every thread without the lock.
+  std::atomic<long> currTorchMode_{0};
+  std::atomic<bool> cameraFocusing_{false};
+  std::atomic<long> currCameraPosition_{0};
+
+  // Guarded by mutex_: written on the main thread and the op queue, read on the frame queue too.
+  mutable fnd::Mutex mutex_;
+  media::CaptureDevicePtr currDevice_ GUARDED_BY(mutex_);
+  std::shared_ptr<media::CaptureDeviceInput> currInput_ GUARDED_BY(mutex_);
+  bool hasAddedObserver_ GUARDED_BY(mutex_) = false;
+  media::CaptureDevice::ObserverToken focusObserverToken_ GUARDED_BY(mutex_) = 0;
+  std::shared_ptr<media::CaptureVideoPreviewLayer> videoPreviewLayer_ GUARDED_BY(mutex_);
+  std::string scanQueueName_ GUARDED_BY(mutex_);
+  std::shared_ptr<fnd::DispatchQueue> scanQueue_ GUARDED_BY(mutex_);
+  std::string actualSessionPreset_ GUARDED_BY(mutex_);
+  media::CaptureSessionPtr captureSession_ GUARDED_BY(mutex_);
+  std::shared_ptr<media::CaptureVideoDataOutput> videoOutput_ GUARDED_BY(mutex_);
+  std::optional<std::string> openFailure_ GUARDED_BY(mutex_);
 };

@@ -23,7 +23,7 @@ void VEKOXUCameraView::initCameraView() {
   VEKCameraView::initCameraView();
   setScanQueueName(kFrameQueueName);
   {
-    std::lock_guard lock(stateMutex_);
+    fnd::MutexLock lock(stateMutex_);
     preRWidth_ = 0;
     preRHeight_ = 0;
     frameSize_ = {};
@@ -37,7 +37,7 @@ void VEKOXUCameraView::initCameraView() {
 
 void VEKOXUCameraView::layoutSubviews() {
   VEKCameraView::layoutSubviews();
-  std::lock_guard lock(stateMutex_);
+  fnd::MutexLock lock(stateMutex_);
   frameSize_ = bounds().size;
 }
 
@@ -66,17 +66,17 @@ void VEKOXUCameraView::setScanMode(bool scanMode) {
 }
 
 gfx::Rect VEKOXUCameraView::viewfinderArea() const {
-  std::lock_guard lock(stateMutex_);
+  fnd::MutexLock lock(stateMutex_);
   return viewfinderArea_;
 }
 
 void VEKOXUCameraView::setViewfinderArea(const gfx::Rect& area) {
-  std::lock_guard lock(stateMutex_);
+  fnd::MutexLock lock(stateMutex_);
   viewfinderArea_ = area;
 }
 
 gfx::Size VEKOXUCameraView::cameraResolution() const {
-  std::lock_guard lock(stateMutex_);
+  fnd::MutexLock lock(stateMutex_);
   return cameraResolution_;
 }
 
@@ -91,21 +91,23 @@ void VEKOXUCameraView::setActualSessionPreset(const std::string& preset) {
   else if (preset == media::kSessionPreset3840x2160)
     resolution = {2160, 3840};
   {
-    std::lock_guard lock(stateMutex_);
+    fnd::MutexLock lock(stateMutex_);
     cameraResolution_ = resolution;
   }
   VEKCameraView::setActualSessionPreset(preset);
 }
 
 json11::Json VEKOXUCameraView::timeCostInfo() const {
-  std::lock_guard lock(stateMutex_);
+  fnd::MutexLock lock(stateMutex_);
   if (allFrameCount_ <= 0 || modelFrameCount_ <= 0) return json11::Json::object{};
-  auto ms = [](double seconds) { return static_cast<int>(static_cast<long>(seconds * 1000)); };
+  auto wholeMs = [](double seconds) {
+    return static_cast<int>(static_cast<long>(fnd::Milliseconds(fnd::Seconds(seconds)).count()));
+  };
   return json11::Json::object{
-      {"avgFrameCost", ms(sumFrameCost_ / allFrameCount_)},
-      {"avgCompressCost", ms(sumCompressCost_ / modelFrameCount_)},
-      {"maxCompressCost", ms(maxCompressCost_)},
-      {"minCompressCost", ms(minCompressCost_)},
+      {"avgFrameCost", wholeMs(sumFrameCostSec_ / allFrameCount_)},
+      {"avgCompressCost", wholeMs(sumCompressCostSec_ / modelFrameCount_)},
+      {"maxCompressCost", wholeMs(maxCompressCostSec_)},
+      {"minCompressCost", wholeMs(minCompressCostSec_)},
   };
 }
 
@@ -123,9 +125,9 @@ void VEKOXUCameraView::resetScanModeState() {
   scanMode_ = true;
   lastAutoFocusFinishAbsTime_ = 0;
   {
-    std::lock_guard lock(stateMutex_);
-    sumFrameCost_ = 0;
-    sumCompressCost_ = 0;
+    fnd::MutexLock lock(stateMutex_);
+    sumFrameCostSec_ = 0;
+    sumCompressCostSec_ = 0;
     allFrameCount_ = 0;
     modelFrameCount_ = 0;
   }
@@ -134,19 +136,19 @@ void VEKOXUCameraView::resetScanModeState() {
 
 void VEKOXUCameraView::resetTakePhotoModeState() {
   shouldDetect_ = true;
-  std::lock_guard lock(stateMutex_);
+  fnd::MutexLock lock(stateMutex_);
   currViewfinderCrop_ = {};
   currScaledImg_.reset();
 }
 
 std::shared_ptr<const VEKOXUCameraView::Callbacks> VEKOXUCameraView::callbacks() const {
-  std::lock_guard lock(callbacksMutex_);
+  fnd::MutexLock lock(callbacksMutex_);
   return callbacks_;
 }
 
 #define VEK_CALLBACK_SETTER(Setter, Type, member)            \
   void VEKOXUCameraView::Setter(Type blk) {                  \
-    std::lock_guard lock(callbacksMutex_);                   \
+    fnd::MutexLock lock(callbacksMutex_);                    \
     auto changed = std::make_shared<Callbacks>(*callbacks_); \
     changed->member = std::move(blk);                        \
     callbacks_ = std::move(changed);                         \
@@ -170,7 +172,7 @@ void VEKOXUCameraView::cameraDidOutputFrame(const media::SampleBufferPtr& sample
   const auto h = static_cast<unsigned long>(buffer->heightOfPlane(0));
   bool changed = false;
   {
-    std::lock_guard lock(stateMutex_);
+    fnd::MutexLock lock(stateMutex_);
     cameraResolution_ = {static_cast<double>(w), static_cast<double>(h)};
     changed = w != preRWidth_ || h != preRHeight_;
     preRWidth_ = w;
@@ -186,8 +188,8 @@ void VEKOXUCameraView::cameraDidOutputFrame(const media::SampleBufferPtr& sample
     const double t = fnd::mediaTime();
     imgFromYuv(*buffer, connection ? connection->videoOrientation() : 0);
     if (scanMode()) {
-      std::lock_guard lock(stateMutex_);
-      sumFrameCost_ += fnd::mediaTime() - t;
+      fnd::MutexLock lock(stateMutex_);
+      sumFrameCostSec_ += fnd::mediaTime() - t;
       allFrameCount_ += 1;
     }
   }
@@ -236,7 +238,7 @@ void VEKOXUCameraView::imgFromYuv(const media::BiPlanarPixelBuffer& buffer, long
   gfx::Size viewSize;
   gfx::Rect area;
   {
-    std::lock_guard lock(stateMutex_);
+    fnd::MutexLock lock(stateMutex_);
     viewSize = frameSize_;
     area = viewfinderArea_;
   }
@@ -265,14 +267,14 @@ void VEKOXUCameraView::imgFromYuv(const media::BiPlanarPixelBuffer& buffer, long
   if (scanMode()) {
     const double dt = fnd::mediaTime() - t;
     {
-      std::lock_guard lock(stateMutex_);
-      sumCompressCost_ += dt;
+      fnd::MutexLock lock(stateMutex_);
+      sumCompressCostSec_ += dt;
       modelFrameCount_ += 1;
-      if (!(maxCompressCost_ > 0)) {
-        maxCompressCost_ = minCompressCost_ = dt;
+      if (!(maxCompressCostSec_ > 0)) {
+        maxCompressCostSec_ = minCompressCostSec_ = dt;
       } else {
-        if (dt > maxCompressCost_) maxCompressCost_ = dt;
-        if (dt < minCompressCost_) minCompressCost_ = dt;
+        if (dt > maxCompressCostSec_) maxCompressCostSec_ = dt;
+        if (dt < minCompressCostSec_) minCompressCostSec_ = dt;
       }
     }
     if (scanMode()) {
@@ -284,7 +286,7 @@ void VEKOXUCameraView::imgFromYuv(const media::BiPlanarPixelBuffer& buffer, long
   }
   // Take-photo mode keeps the latest frame's crop; its picture is made only if it is taken.
   if (!spareViewfinderCrop_.copy(frame, stored, orientation->image)) return;
-  std::lock_guard lock(stateMutex_);
+  fnd::MutexLock lock(stateMutex_);
   std::swap(currViewfinderCrop_, spareViewfinderCrop_);
   currScaledImg_ = std::move(scaledImg);
 }
@@ -317,7 +319,7 @@ void VEKOXUCameraView::captureCurrentFrame() {
   VEKOXUFrameCrop crop;
   gfx::ImagePtr scaledImg;
   {
-    std::lock_guard lock(stateMutex_);
+    fnd::MutexLock lock(stateMutex_);
     if (!currScaledImg_) return;
     crop = std::move(currViewfinderCrop_);
     currViewfinderCrop_ = {};
@@ -340,8 +342,9 @@ void VEKOXUCameraView::startCentreFocus() {
 
 void VEKOXUCameraView::tryFocus() {
   if (!isSupportFocus() || cameraFocusing()) return;
-  const double elapsedMs = (fnd::absoluteTime() - lastAutoFocusFinishAbsTime_.load()) * 1000;
-  if (!(elapsedMs > static_cast<double>(VEKTrelisInternalConfig::shareConfig()->autoFocusInterval()))) return;
+  const fnd::Milliseconds elapsed = fnd::Seconds(fnd::absoluteTime() - lastAutoFocusFinishAbsTime_.load());
+  const fnd::Milliseconds interval(static_cast<double>(VEKTrelisInternalConfig::shareConfig()->autoFocusInterval()));
+  if (!(elapsed > interval)) return;
   startCentreFocus();
 }
 

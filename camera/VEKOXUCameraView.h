@@ -3,13 +3,13 @@
 #include "camera/VEKCameraView.h"
 #include "camera/VEKOXUFramePictures.h"
 #include "camera/VEKOXUFrameProcessor.h"
+#include "platform/foundation/thread_annotations.h"
 
 #include <json11.hpp>
 
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 // The camera view of the document capture. Every frame is converted from 4:2:0 full range to
 // ARGB, turned upright for the preview's orientation, cropped to the viewfinder (with its unseen
@@ -49,12 +49,12 @@ class VEKOXUCameraView : public VEKCameraView, public VEKOXUInternalDetectionDel
   bool scanMode() const { return scanMode_.load(); }
   // Leaving scan mode also starts continuous focus at the centre.
   void setScanMode(bool scanMode);
-  gfx::Rect viewfinderArea() const;
-  void setViewfinderArea(const gfx::Rect& area);
-  gfx::Size cameraResolution() const;
+  gfx::Rect viewfinderArea() const EXCLUDES(stateMutex_);
+  void setViewfinderArea(const gfx::Rect& area) EXCLUDES(stateMutex_);
+  gfx::Size cameraResolution() const EXCLUDES(stateMutex_);
   void setActualSessionPreset(const std::string& preset) override;
 
-  json11::Json timeCostInfo() const;
+  json11::Json timeCostInfo() const EXCLUDES(stateMutex_);
   void captureCurrentFrame();
   void resetState();
   void resetScanModeState();
@@ -114,37 +114,44 @@ class VEKOXUCameraView : public VEKCameraView, public VEKOXUInternalDetectionDel
     WillFocusBlk willFocus;
   };
   // The callbacks as last set, shared: reading them on every frame copies no callable.
-  std::shared_ptr<const Callbacks> callbacks() const;
+  std::shared_ptr<const Callbacks> callbacks() const EXCLUDES(callbacksMutex_);
   ViewPtr self();
   void imgFromYuv(const media::BiPlanarPixelBuffer& buffer, long frameOrientation);
   void tryFocus();
   void tryContinueFocus();
   void startCentreFocus();
 
+  // Set once by initCameraView(), before the view is handed to any queue; constant after that.
+  std::shared_ptr<VEKOXUFrameProcessor> frameProcessor_;
+
   // Frame queue only.
   VEKOXUFramePictures framePictures_;
   VEKOXUFrameCrop spareViewfinderCrop_;
 
-  mutable std::mutex stateMutex_;
-  unsigned long preRWidth_ = 0;
-  unsigned long preRHeight_ = 0;
-  std::shared_ptr<VEKOXUFrameProcessor> frameProcessor_;
-  gfx::Size frameSize_;
+  // Atomic: flipped on the main thread, read on the frame queue for every frame.
   std::atomic<double> lastAutoFocusFinishAbsTime_{0};
-  VEKOXUFrameCrop currViewfinderCrop_;
-  gfx::ImagePtr currScaledImg_;
-  double sumFrameCost_ = 0;
-  double sumCompressCost_ = 0;
-  double maxCompressCost_ = 0;
-  double minCompressCost_ = 0;
-  long allFrameCount_ = 0;
-  long modelFrameCount_ = 0;
   std::atomic<bool> scanMode_{true};
   std::atomic<bool> autoStopDetect_{false};
   std::atomic<bool> shouldDetect_{true};
-  gfx::Size cameraResolution_;
-  gfx::Rect viewfinderArea_;
 
-  mutable std::mutex callbacksMutex_;
-  std::shared_ptr<const Callbacks> callbacks_ = std::make_shared<const Callbacks>();
+  // Guarded by stateMutex_: the frame queue writes them, the main thread and the op queue read
+  // and reset them. Costs are in seconds of media time.
+  mutable fnd::Mutex stateMutex_;
+  unsigned long preRWidth_ GUARDED_BY(stateMutex_) = 0;
+  unsigned long preRHeight_ GUARDED_BY(stateMutex_) = 0;
+  gfx::Size frameSize_ GUARDED_BY(stateMutex_);
+  VEKOXUFrameCrop currViewfinderCrop_ GUARDED_BY(stateMutex_);
+  gfx::ImagePtr currScaledImg_ GUARDED_BY(stateMutex_);
+  double sumFrameCostSec_ GUARDED_BY(stateMutex_) = 0;
+  double sumCompressCostSec_ GUARDED_BY(stateMutex_) = 0;
+  double maxCompressCostSec_ GUARDED_BY(stateMutex_) = 0;
+  double minCompressCostSec_ GUARDED_BY(stateMutex_) = 0;
+  long allFrameCount_ GUARDED_BY(stateMutex_) = 0;
+  long modelFrameCount_ GUARDED_BY(stateMutex_) = 0;
+  gfx::Size cameraResolution_ GUARDED_BY(stateMutex_);
+  gfx::Rect viewfinderArea_ GUARDED_BY(stateMutex_);
+
+  // Guarded by callbacksMutex_.
+  mutable fnd::Mutex callbacksMutex_;
+  std::shared_ptr<const Callbacks> callbacks_ GUARDED_BY(callbacksMutex_) = std::make_shared<const Callbacks>();
 };

@@ -155,6 +155,7 @@ void VEKOXUCameraWrapperView::startRunning(long operatingMode) {
   ++sessionSerial_;
   sessionOpen_ = true;
   awaitingCameraBegin_ = false;
+  warnBeforeBegin_.reset();
   uploadStarted_ = false;
   generateEventLog();
   addWorkFlowEvent(operatingMode == 2 ? "startScanModeWithConfig" : "startPhotoModeWithConfig");

@@ -1,5 +1,7 @@
 // Scan mode of the camera component: the one-second countdown, the verdict changes, the kept
 // card, and the rotation the host forwards.
+#include <utility>
+
 #include "camera/VEKOXUCameraView.h"
 #include "camera/VEKOXUMainViewModel.h"
 #include "camera/VEKOXUWorkflowNames.h"
@@ -13,8 +15,12 @@ constexpr double kCountdownStepSec = 1.0;
 }  // namespace
 
 void VEKOXUCameraWrapperView::detectionStart() {
+  const std::uint64_t session = sessionSerial_;
   if (auto delegate = scanModeDelegate_.lock()) delegate->oxuOnScanModeStart();
+  if (session != sessionSerial_ || !sessionOpen_) return;
   startTimer();
+  if (session != sessionSerial_ || !sessionOpen_) return;
+  if (const auto warn = std::exchange(warnBeforeBegin_, std::nullopt)) detectionWarn(*warn);
 }
 
 void VEKOXUCameraWrapperView::startTimer() {
@@ -62,6 +68,10 @@ void VEKOXUCameraWrapperView::detectionTimeout() {
 }
 
 void VEKOXUCameraWrapperView::detectionWarn(long warnCode) {
+  if (sessionOpen_ && opMode_ == 2 && awaitingCameraBegin_) {
+    warnBeforeBegin_ = warnCode;
+    return;
+  }
   // A verdict queued before the scan ended is no longer news.
   if (!sessionOpen_ || opMode_ != 2 || viewModel_->state() != VEKOXUSDKStateScanning) return;
   addWorkFlowEvent("warn", json11::Json::object{{"value", VEKOXUModelResult::stringValueOfWarnCode(warnCode)}});

@@ -15,7 +15,8 @@
 // camera, so that the viewfinder picture can be made later, and only if it is wanted: a copy of the
 // 4:2:0 planes costs a fraction of converting them. Copying again reuses the planes' memory.
 struct VEKOXUFrameCrop {
-  bool copy(const gfx::BiPlanarFrame& frame, const gfx::Rect& storedRect, gfx::ImageOrientation orientation);
+  [[nodiscard]] bool copy(const gfx::BiPlanarFrame& frame, const gfx::Rect& storedRect,
+                          gfx::ImageOrientation orientation);
   // nullptr when nothing was copied.
   gfx::ImagePtr viewfinderImage() const;
 

@@ -14,26 +14,24 @@
 
 namespace {
 
-std::mutex& factoryMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
+// What tests and benchmarks put in place of the engine and the bundle's model assets.
+struct Replacements {
+  fnd::Mutex mutex;
+  VEKOXUFrameProcessor::EngineFactory engineFactory GUARDED_BY(mutex);
+  VEKOXUFrameProcessor::ModelAssetReader assetReader GUARDED_BY(mutex);
+};
 
-VEKOXUFrameProcessor::EngineFactory& engineFactory() {
-  static VEKOXUFrameProcessor::EngineFactory factory;
-  return factory;
-}
-
-VEKOXUFrameProcessor::ModelAssetReader& assetReader() {
-  static VEKOXUFrameProcessor::ModelAssetReader reader;
-  return reader;
+Replacements& replacements() {
+  static Replacements instance;
+  return instance;
 }
 
 std::vector<char> readModelAsset(const std::string& name) {
   VEKOXUFrameProcessor::ModelAssetReader reader;
   {
-    std::lock_guard lock(factoryMutex());
-    reader = assetReader();
+    auto& replaced = replacements();
+    fnd::MutexLock lock(replaced.mutex);
+    reader = replaced.assetReader;
   }
   std::optional<std::string> bytes;
   if (reader) {
@@ -55,13 +53,15 @@ VEKOXUFrameProcessor::VEKOXUFrameProcessor()
     : config_(VEKTrelisInternalConfig::shareConfig()), recycler_(std::make_shared<VEKOXUBlockRecycler>()) {}
 
 void VEKOXUFrameProcessor::setEngineFactory(EngineFactory factory) {
-  std::lock_guard lock(factoryMutex());
-  engineFactory() = std::move(factory);
+  auto& replaced = replacements();
+  fnd::MutexLock lock(replaced.mutex);
+  replaced.engineFactory = std::move(factory);
 }
 
 void VEKOXUFrameProcessor::setModelAssetReader(ModelAssetReader reader) {
-  std::lock_guard lock(factoryMutex());
-  assetReader() = std::move(reader);
+  auto& replaced = replacements();
+  fnd::MutexLock lock(replaced.mutex);
+  replaced.assetReader = std::move(reader);
 }
 
 void VEKOXUFrameProcessor::initModel() {
@@ -71,8 +71,9 @@ void VEKOXUFrameProcessor::initModel() {
 
   EngineFactory factory;
   {
-    std::lock_guard lock(factoryMutex());
-    factory = engineFactory();
+    auto& replaced = replacements();
+    fnd::MutexLock lock(replaced.mutex);
+    factory = replaced.engineFactory;
   }
   std::shared_ptr<VEKOXUFrameEngine> engine = factory ? factory() : std::make_shared<VEKOXUTrelisEngine>();
   ukv::TrelisServiceConfiguration configuration;
@@ -101,58 +102,63 @@ void VEKOXUFrameProcessor::initModel() {
     fnd::log("the card models could not be loaded: %s", failure->c_str());
     engine.reset();
   }
-  std::lock_guard lock(engineMutex_);
+  fnd::MutexLock lock(engineMutex_);
   engine_ = std::move(engine);
   modelLoadError_ = std::move(failure);
 }
 
 std::shared_ptr<VEKOXUFrameEngine> VEKOXUFrameProcessor::trelis_service() const {
-  std::lock_guard lock(engineMutex_);
+  fnd::MutexLock lock(engineMutex_);
   return engine_;
 }
 
 std::optional<std::string> VEKOXUFrameProcessor::modelLoadError() const {
-  std::lock_guard lock(engineMutex_);
+  fnd::MutexLock lock(engineMutex_);
   return modelLoadError_;
 }
 
 void VEKOXUFrameProcessor::resetState() {
-  std::lock_guard lock(holdMutex_);
-  holdStillTimeMills_ = config_->holdStillTimeMills();
-  (void)config_->continuousWarnCodeCount();
-  goodImg_.reset();
-  goodScaledImg_.reset();
-  captureSent_ = false;
+  {
+    fnd::MutexLock lock(holdMutex_);
+    holdStillTimeMills_ = config_->holdStillTimeMills();
+    (void)config_->continuousWarnCodeCount();
+    goodImg_.reset();
+    goodScaledImg_.reset();
+    captureSent_ = false;
+    preWarnCode_ = -1;
+  }
+  fnd::MutexLock lock(analysisMutex_);
   preImgWidth_ = 0;
   preImgHeight_ = 0;
-  preWarnCode_ = -1;
 }
 
 std::weak_ptr<VEKOXUInternalDetectionDelegate> VEKOXUFrameProcessor::delegate() const {
-  std::lock_guard lock(delegateMutex_);
+  fnd::MutexLock lock(delegateMutex_);
   return delegate_;
 }
 
 void VEKOXUFrameProcessor::setDelegate(std::weak_ptr<VEKOXUInternalDetectionDelegate> delegate) {
-  std::lock_guard lock(delegateMutex_);
+  fnd::MutexLock lock(delegateMutex_);
   delegate_ = std::move(delegate);
 }
 
 std::shared_ptr<std::vector<std::uint8_t>> VEKOXUFrameProcessor::bitmapDataWithImg(const gfx::ImagePtr& img) {
+  fnd::MutexLock lock(analysisMutex_);
+  return bitmapDataLocked(img);
+}
+
+std::shared_ptr<std::vector<std::uint8_t>> VEKOXUFrameProcessor::bitmapDataLocked(const gfx::ImagePtr& img) {
   if (!img) return std::make_shared<std::vector<std::uint8_t>>();
   const gfx::Size size = img->size();
   const double w = size.width;
   const double h = size.height;
   const auto needed = static_cast<std::size_t>(w * h * 4.0);
-  {
-    std::lock_guard lock(holdMutex_);
-    if (std::fabs(preImgWidth_ - w) > 1 || std::fabs(preImgHeight_ - h) > 1 || !frameRawData_ ||
-        frameRawData_->size() < needed) {
-      frameRawData_ = std::make_shared<std::vector<std::uint8_t>>(needed, 0);
-    }
-    preImgWidth_ = w;
-    preImgHeight_ = h;
+  if (std::fabs(preImgWidth_ - w) > 1 || std::fabs(preImgHeight_ - h) > 1 || !frameRawData_ ||
+      frameRawData_->size() < needed) {
+    frameRawData_ = std::make_shared<std::vector<std::uint8_t>>(needed, 0);
   }
+  preImgWidth_ = w;
+  preImgHeight_ = h;
   const int width = static_cast<int>(w);
   const int height = static_cast<int>(h);
   if (width <= 0 || height <= 0) return frameRawData_;
@@ -205,11 +211,11 @@ VEKOXUModelResult::Values VEKOXUFrameProcessor::resultValues(const ukv::TrelisSe
 }
 
 VEKOXUModelResultPtr VEKOXUFrameProcessor::detectImage(const gfx::ImagePtr& img) {
-  std::lock_guard analysis(analysisMutex_);
+  fnd::MutexLock analysis(analysisMutex_);
   const gfx::Size size = img ? img->size() : gfx::Size{};
   const double w = size.width;
   const double h = size.height;
-  const auto bitmap = bitmapDataWithImg(img);
+  const auto bitmap = bitmapDataLocked(img);
   const double t0 = fnd::absoluteTime();
 
   const int width = static_cast<int>(w);
@@ -233,7 +239,8 @@ VEKOXUModelResultPtr VEKOXUFrameProcessor::detectImage(const gfx::ImagePtr& img)
   // Verdicts come back to the recycler when their last holder lets go, so a steady stream of
   // frames makes no heap allocation for them.
   return std::allocate_shared<VEKOXUModelResult>(VEKOXURecyclingAllocator<VEKOXUModelResult>(recycler_),
-                                                 resultValues(result, area), t0, (t1 - t0) * 1000);
+                                                 resultValues(result, area), t0,
+                                                 fnd::Milliseconds(fnd::Seconds(t1 - t0)).count());
 }
 
 VEKOXUModelResultPtr VEKOXUFrameProcessor::processRawImg(const gfx::ImagePtr& rawImg, const gfx::ImagePtr& scaledRawImg,
@@ -253,7 +260,7 @@ VEKOXUModelResultPtr VEKOXUFrameProcessor::processRawImg(const RawImgMaker& make
   gfx::ImagePtr capturedRaw;
   gfx::ImagePtr capturedScaled;
   {
-    std::lock_guard lock(holdMutex_);
+    fnd::MutexLock lock(holdMutex_);
     if (!goodImg_) {
       // A frame whose viewfinder picture cannot be made cannot be held.
       gfx::ImagePtr raw = code == VEKOXUWarnCodeGood && makeRawImg ? makeRawImg() : nullptr;
@@ -276,7 +283,8 @@ VEKOXUModelResultPtr VEKOXUFrameProcessor::processRawImg(const RawImgMaker& make
         }
       }
       // One hold gives one capture: later frames of the same hold send nothing more.
-      if (!captureSent_ && (now - holdStillStartAbsTime_) * 1000 > holdStillTimeMills_) {
+      const fnd::Milliseconds held = fnd::Seconds(now - holdStillStartAbsTime_);
+      if (!captureSent_ && held.count() > holdStillTimeMills_) {
         captureSent_ = true;
         capturedRaw = goodImg_;
         capturedScaled = goodScaledImg_;

@@ -4,6 +4,7 @@
 #include "camera/VEKOXUFrameEngine.h"
 #include "common/VEKOXUModelResult.h"
 #include "common/VEKTrelisInternalConfig.h"
+#include "platform/foundation/thread_annotations.h"
 #include "platform/graphics/image.h"
 
 #include <json11.hpp>
@@ -12,7 +13,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,9 +45,9 @@ class VEKOXUFrameProcessor {
 
   // Builds and loads a new engine from the two model assets. A load that fails leaves no engine
   // (every frame is then judged "no card") and keeps the failure for modelLoadError().
-  void initModel();
-  void resetState();
-  VEKOXUModelResultPtr detectImage(const gfx::ImagePtr& img);
+  void initModel() EXCLUDES(engineMutex_);
+  void resetState() EXCLUDES(holdMutex_, analysisMutex_);
+  VEKOXUModelResultPtr detectImage(const gfx::ImagePtr& img) EXCLUDES(analysisMutex_);
   VEKOXUModelResultPtr processRawImg(const gfx::ImagePtr& rawImg, const gfx::ImagePtr& scaledRawImg, bool scanMode);
   // The same, with the viewfinder picture made only when the frame is to be held: most frames
   // are never held, and the full-resolution picture is the dearest part of a frame.
@@ -60,17 +60,17 @@ class VEKOXUFrameProcessor {
   // The text of an engine status ("Success" ... "CardTooLarge"; "" for unknown values).
   static std::string statusText(int status);
 
-  std::weak_ptr<VEKOXUInternalDetectionDelegate> delegate() const;
-  void setDelegate(std::weak_ptr<VEKOXUInternalDetectionDelegate> delegate);
+  std::weak_ptr<VEKOXUInternalDetectionDelegate> delegate() const EXCLUDES(delegateMutex_);
+  void setDelegate(std::weak_ptr<VEKOXUInternalDetectionDelegate> delegate) EXCLUDES(delegateMutex_);
 
   // The engine of the current camera run, nullptr until a load succeeded.
-  std::shared_ptr<VEKOXUFrameEngine> trelis_service() const;
+  std::shared_ptr<VEKOXUFrameEngine> trelis_service() const EXCLUDES(engineMutex_);
   // Why the last initModel left no engine; nothing after a successful load.
-  std::optional<std::string> modelLoadError() const;
+  std::optional<std::string> modelLoadError() const EXCLUDES(engineMutex_);
 
   // The RGBA bitmap of a picture in the kept buffer (reallocated only when the size changes by
   // more than one pixel or the buffer is too small). Empty for no picture.
-  std::shared_ptr<std::vector<std::uint8_t>> bitmapDataWithImg(const gfx::ImagePtr& img);
+  std::shared_ptr<std::vector<std::uint8_t>> bitmapDataWithImg(const gfx::ImagePtr& img) EXCLUDES(analysisMutex_);
 
   // Tests and benchmarks choose the engine; the default makes a VEKOXUTrelisEngine.
   static void setEngineFactory(EngineFactory factory);
@@ -83,32 +83,37 @@ class VEKOXUFrameProcessor {
 
  private:
   VEKOXUModelResult::Values resultValues(const ukv::TrelisServiceResult& result, float area) const;
-  void onDetectionFrame(long warnCode, const VEKOXUModelResultPtr& result);
+  void onDetectionFrame(long warnCode, const VEKOXUModelResultPtr& result) EXCLUDES(delegateMutex_);
+  std::shared_ptr<std::vector<std::uint8_t>> bitmapDataLocked(const gfx::ImagePtr& img) REQUIRES(analysisMutex_);
 
-  std::shared_ptr<VEKTrelisInternalConfig> config_;
-  std::shared_ptr<VEKOXUBlockRecycler> recycler_;
+  // Constant after construction.
+  const std::shared_ptr<VEKTrelisInternalConfig> config_;
+  const std::shared_ptr<VEKOXUBlockRecycler> recycler_;
 
-  // Hold-still state: frames come on the frame queue, resets on the op queue.
-  mutable std::mutex holdMutex_;
-  double maxQualityScore_ = 0;
-  double holdStillStartAbsTime_ = 0;
-  double holdStillTimeMills_ = 0;
-  gfx::ImagePtr goodImg_;
-  gfx::ImagePtr goodScaledImg_;
-  bool captureSent_ = false;
-  long preWarnCode_ = -1;
+  // Hold-still state, guarded by holdMutex_: frames come on the frame queue, resets on the op queue.
+  mutable fnd::Mutex holdMutex_;
+  double maxQualityScore_ GUARDED_BY(holdMutex_) = 0;
+  double holdStillStartAbsTime_ GUARDED_BY(holdMutex_) = 0;
+  double holdStillTimeMills_ GUARDED_BY(holdMutex_) = 0;
+  gfx::ImagePtr goodImg_ GUARDED_BY(holdMutex_);
+  gfx::ImagePtr goodScaledImg_ GUARDED_BY(holdMutex_);
+  bool captureSent_ GUARDED_BY(holdMutex_) = false;
+  long preWarnCode_ GUARDED_BY(holdMutex_) = -1;
 
-  // Bitmap buffer and engine calls: one analysis at a time, whichever thread asks.
-  std::mutex analysisMutex_;
-  double preImgWidth_ = 0;
-  double preImgHeight_ = 0;
-  std::shared_ptr<std::vector<std::uint8_t>> frameRawData_;
-  std::vector<int> pads_;
+  // Bitmap buffer and engine calls, guarded by analysisMutex_: one analysis at a time, whichever
+  // thread asks. Taken before engineMutex_, never after it.
+  fnd::Mutex analysisMutex_;
+  double preImgWidth_ GUARDED_BY(analysisMutex_) = 0;
+  double preImgHeight_ GUARDED_BY(analysisMutex_) = 0;
+  std::shared_ptr<std::vector<std::uint8_t>> frameRawData_ GUARDED_BY(analysisMutex_);
+  std::vector<int> pads_ GUARDED_BY(analysisMutex_);
 
-  mutable std::mutex engineMutex_;
-  std::shared_ptr<VEKOXUFrameEngine> engine_;
-  std::optional<std::string> modelLoadError_;
+  // Guarded by engineMutex_: a model load swaps the engine while frames are judged.
+  mutable fnd::Mutex engineMutex_;
+  std::shared_ptr<VEKOXUFrameEngine> engine_ GUARDED_BY(engineMutex_);
+  std::optional<std::string> modelLoadError_ GUARDED_BY(engineMutex_);
 
-  mutable std::mutex delegateMutex_;
-  std::weak_ptr<VEKOXUInternalDetectionDelegate> delegate_;
+  // Guarded by delegateMutex_.
+  mutable fnd::Mutex delegateMutex_;
+  std::weak_ptr<VEKOXUInternalDetectionDelegate> delegate_ GUARDED_BY(delegateMutex_);
 };

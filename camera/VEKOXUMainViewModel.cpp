@@ -17,7 +17,6 @@ namespace {
 
 constexpr const char* kPictureTypeScan = "scan";
 constexpr const char* kPictureTypeTakePhoto = "takePhoto";
-constexpr const char* kServiceSuccessCode = "SUCCESS";
 
 std::optional<std::string> textMember(const json11::Json& answer, const char* key) {
   const json11::Json& value = answer[key];

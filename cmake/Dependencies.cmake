@@ -8,11 +8,19 @@ else()
   set(_deps_default "$ENV{HOME}/.cache/doccapture-deps")
 endif()
 set(TRELIS_DEPS_PREFIX "${_deps_default}" CACHE PATH "Prefix of the source-built dependencies")
-list(APPEND CMAKE_PREFIX_PATH "${TRELIS_DEPS_PREFIX}/ncnn-${TRELIS_NCNN_VERSION}")
+# The thread-checked build links the ncnn that was itself built with the thread checker and without
+# OpenMP (scripts/setup makes both), so the checker sees every access the engine makes through it.
+if(TRELIS_SANITIZE STREQUAL "thread")
+  set(TRELIS_NCNN_PREFIX "${TRELIS_DEPS_PREFIX}/ncnn-${TRELIS_NCNN_VERSION}-tsan")
+else()
+  set(TRELIS_NCNN_PREFIX "${TRELIS_DEPS_PREFIX}/ncnn-${TRELIS_NCNN_VERSION}")
+endif()
+# Only this prefix is searched, so a build can never pick up the other variant.
+set(ncnn_DIR "${TRELIS_NCNN_PREFIX}/lib/cmake/ncnn" CACHE PATH "ncnn package folder" FORCE)
 
 set(THREADS_PREFER_PTHREAD_FLAG ON)
 find_package(Threads REQUIRED)
-find_package(ncnn CONFIG REQUIRED)
+find_package(ncnn CONFIG REQUIRED NO_DEFAULT_PATH PATHS "${TRELIS_NCNN_PREFIX}")
 find_package(PkgConfig REQUIRED)
 find_package(GTest REQUIRED)
 find_package(benchmark REQUIRED)

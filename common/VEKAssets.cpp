@@ -63,12 +63,14 @@ gfx::ImagePtr VEKAssets::imageNamed(const std::string& name, const std::shared_p
     return cached;
   }
 
-  std::vector<int> scales = {screenScale};
-  for (int scale = 3; scale >= 1; --scale) {
-    if (scale != screenScale) {
-      scales.push_back(scale);
-    }
-  }
+  // Nearest scale first; between two equally near ones the larger, so a 2x screen shrinks a 3x
+  // picture rather than blowing up a 1x one.
+  std::vector<int> scales = {1, 2, 3};
+  std::stable_sort(scales.begin(), scales.end(), [screenScale](int a, int b) {
+    const int da = std::abs(a - screenScale);
+    const int db = std::abs(b - screenScale);
+    return da != db ? da < db : a > b;
+  });
   for (int scale : scales) {
     const std::string file = scale == 1 ? name : name + "@" + std::to_string(scale) + "x";
     auto path = bundle->pathForResource(file, "png");

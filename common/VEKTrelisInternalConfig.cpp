@@ -10,41 +10,42 @@
 
 namespace {
 
-std::mutex& sharedMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
+struct SharedSlot {
+  fnd::Mutex mutex;
+  std::shared_ptr<VEKTrelisInternalConfig> config GUARDED_BY(mutex);
+};
 
-std::shared_ptr<VEKTrelisInternalConfig>& sharedSlot() {
-  static std::shared_ptr<VEKTrelisInternalConfig> slot;
+SharedSlot& sharedSlot() {
+  static SharedSlot slot;
   return slot;
 }
 
 }  // namespace
 
 std::shared_ptr<VEKTrelisInternalConfig> VEKTrelisInternalConfig::shareConfig() {
-  std::lock_guard lock(sharedMutex());
   auto& slot = sharedSlot();
-  if (!slot) {
-    slot = std::make_shared<VEKTrelisInternalConfig>();
+  fnd::MutexLock lock(slot.mutex);
+  if (!slot.config) {
+    slot.config = std::make_shared<VEKTrelisInternalConfig>();
   }
-  return slot;
+  return slot.config;
 }
 
 void VEKTrelisInternalConfig::resetShareConfigForTesting() {
-  std::lock_guard lock(sharedMutex());
-  sharedSlot().reset();
+  auto& slot = sharedSlot();
+  fnd::MutexLock lock(slot.mutex);
+  slot.config.reset();
 }
 
 std::string VEKTrelisInternalConfig::appId() { return fnd::appInfo().bundleIdentifier; }
 
 void VEKTrelisInternalConfig::setTuningValues(const TuningValues& values) {
-  std::lock_guard lock(mutex_);
+  fnd::MutexLock lock(mutex_);
   tuning_ = values;
 }
 
 VEKTrelisInternalConfig::TuningValues VEKTrelisInternalConfig::tuningValues() const {
-  std::lock_guard lock(mutex_);
+  fnd::MutexLock lock(mutex_);
   return tuning_;
 }
 
@@ -97,86 +98,86 @@ std::string VEKTrelisInternalConfig::cardSideString() const {
 }
 
 std::shared_ptr<VEKTrelisConfig> VEKTrelisInternalConfig::originConfig() const {
-  std::lock_guard lock(mutex_);
+  fnd::MutexLock lock(mutex_);
   return originConfig_;
 }
 
 void VEKTrelisInternalConfig::setOriginConfig(std::shared_ptr<VEKTrelisConfig> config) {
-  std::lock_guard lock(mutex_);
+  fnd::MutexLock lock(mutex_);
   originConfig_ = std::move(config);
 }
 
 std::string VEKTrelisInternalConfig::region() const {
-  std::lock_guard lock(mutex_);
+  fnd::MutexLock lock(mutex_);
   return region_;
 }
 
 void VEKTrelisInternalConfig::setRegion(std::string region) {
-  std::lock_guard lock(mutex_);
+  fnd::MutexLock lock(mutex_);
   region_ = std::move(region);
 }
 
 long VEKTrelisInternalConfig::cardType() const {
-  std::lock_guard lock(mutex_);
+  fnd::MutexLock lock(mutex_);
   return cardType_;
 }
 
 void VEKTrelisInternalConfig::setCardType(long cardType) {
-  std::lock_guard lock(mutex_);
+  fnd::MutexLock lock(mutex_);
   cardType_ = cardType;
 }
 
 long VEKTrelisInternalConfig::cardSide() const {
-  std::lock_guard lock(mutex_);
+  fnd::MutexLock lock(mutex_);
   return cardSide_;
 }
 
 void VEKTrelisInternalConfig::setCardSide(long cardSide) {
-  std::lock_guard lock(mutex_);
+  fnd::MutexLock lock(mutex_);
   cardSide_ = cardSide;
 }
 
 unsigned long VEKTrelisInternalConfig::detectionTimeoutInterval() const {
-  std::lock_guard lock(mutex_);
+  fnd::MutexLock lock(mutex_);
   return detectionTimeoutInterval_;
 }
 
 void VEKTrelisInternalConfig::setDetectionTimeoutInterval(unsigned long seconds) {
-  std::lock_guard lock(mutex_);
+  fnd::MutexLock lock(mutex_);
   detectionTimeoutInterval_ = seconds;
 }
 
 bool VEKTrelisInternalConfig::returnEmptyOfOCR() const {
-  std::lock_guard lock(mutex_);
+  fnd::MutexLock lock(mutex_);
   return returnEmptyOfOCR_;
 }
 
 void VEKTrelisInternalConfig::setReturnEmptyOfOCR(bool returnEmptyOfOCR) {
-  std::lock_guard lock(mutex_);
+  fnd::MutexLock lock(mutex_);
   returnEmptyOfOCR_ = returnEmptyOfOCR;
 }
 
 std::optional<std::string> VEKTrelisInternalConfig::userId() const {
-  std::lock_guard lock(mutex_);
+  fnd::MutexLock lock(mutex_);
   return userId_;
 }
 
 void VEKTrelisInternalConfig::setUserId(std::optional<std::string> userId) {
-  std::lock_guard lock(mutex_);
+  fnd::MutexLock lock(mutex_);
   userId_ = std::move(userId);
 }
 
 double VEKTrelisInternalConfig::holdStillTimeMills() const { return read(&TuningValues::holdStillTimeMills); }
 
 void VEKTrelisInternalConfig::setHoldStillTimeMills(double mills) {
-  std::lock_guard lock(mutex_);
+  fnd::MutexLock lock(mutex_);
   tuning_.holdStillTimeMills = mills;
 }
 
 long VEKTrelisInternalConfig::continuousWarnCodeCount() const { return read(&TuningValues::continuousWarnCodeCount); }
 
 void VEKTrelisInternalConfig::setContinuousWarnCodeCount(long count) {
-  std::lock_guard lock(mutex_);
+  fnd::MutexLock lock(mutex_);
   tuning_.continuousWarnCodeCount = count;
 }
 

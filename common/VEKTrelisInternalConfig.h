@@ -2,10 +2,10 @@
 
 #include "trelis/VEKTrelisConfig.h"
 
+#include "platform/foundation/thread_annotations.h"
 #include "platform/graphics/geometry.h"
 
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -21,9 +21,9 @@ enum VEKOXUScaleType : long {
 // camera tuning values from the service configuration, and the geometry built on them.
 //
 // Created on first use with every field zero or empty; nothing has a default of its own. The
-// tuning values stay 0 until syncModelConfig() copies them from the service client. Fields are
-// written on the main thread and read from the camera's frame queue and the request queues, so
-// every access goes through one lock.
+// tuning values stay 0 until syncModelConfig() (service/model_config_sync.h) copies them from the
+// service client. Fields are written on the main thread and read from the camera's frame queue
+// and the request queues, so every access goes through one lock.
 class VEKTrelisInternalConfig {
  public:
   // The camera tuning values, as syncModelConfig() copies them from the service client.
@@ -53,8 +53,6 @@ class VEKTrelisInternalConfig {
   // Saved event logs carry their model logs and pictures.
   int uploadSwitch() const { return 1; }
 
-  // Copies the tuning values out of the service client (defined with the service client).
-  void syncModelConfig();
   // Installs a whole set of tuning values at once: what syncModelConfig() does with the values it
   // read, and how tests set them.
   void setTuningValues(const TuningValues& values);
@@ -104,18 +102,20 @@ class VEKTrelisInternalConfig {
 
  private:
   template <class T>
-  T read(T TuningValues::*field) const {
-    std::lock_guard lock(mutex_);
+  T read(T TuningValues::*field) const EXCLUDES(mutex_) {
+    fnd::MutexLock lock(mutex_);
     return tuning_.*field;
   }
 
-  mutable std::mutex mutex_;
-  TuningValues tuning_;
-  std::shared_ptr<VEKTrelisConfig> originConfig_;
-  std::string region_;
-  long cardType_ = 0;
-  long cardSide_ = 0;
-  unsigned long detectionTimeoutInterval_ = 0;
-  bool returnEmptyOfOCR_ = false;
-  std::optional<std::string> userId_;
+  // Guarded by mutex_: every field, since all are written on the main thread and read on the
+  // frame queue and the request queues.
+  mutable fnd::Mutex mutex_;
+  TuningValues tuning_ GUARDED_BY(mutex_);
+  std::shared_ptr<VEKTrelisConfig> originConfig_ GUARDED_BY(mutex_);
+  std::string region_ GUARDED_BY(mutex_);
+  long cardType_ GUARDED_BY(mutex_) = 0;
+  long cardSide_ GUARDED_BY(mutex_) = 0;
+  unsigned long detectionTimeoutInterval_ GUARDED_BY(mutex_) = 0;
+  bool returnEmptyOfOCR_ GUARDED_BY(mutex_) = false;
+  std::optional<std::string> userId_ GUARDED_BY(mutex_);
 };

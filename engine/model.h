@@ -19,15 +19,15 @@ class Model {
 
   // Loads a whole model container. 0 when both parts loaded, -1 when the param text was
   // rejected or the container is malformed, -2 when the weights were rejected.
-  int load_from_memory(const std::vector<char>& buffer);
+  [[nodiscard]] int load_from_memory(const std::vector<char>& buffer);
   // The same from a container of `size` bytes that the model takes over: its weights stay in
   // that memory instead of being copied out.
-  int load_from_memory(std::unique_ptr<unsigned char[]> buffer, std::size_t size);
+  [[nodiscard]] int load_from_memory(std::unique_ptr<unsigned char[]> buffer, std::size_t size);
   // A NUL-terminated param text and a weights block the caller keeps alive; ncnn's read of the
   // weights is not bounded here, so prefer the container form.
-  int load_from_memory(const char* param, const char* bin);
+  [[nodiscard]] int load_from_memory(const char* param, const char* bin);
   // Both parts in vectors; the weights are copied into the model and their read is bounded.
-  int load_from_memory(const std::vector<char>& param, const std::vector<char>& bin);
+  [[nodiscard]] int load_from_memory(const std::vector<char>& param, const std::vector<char>& bin);
   int set_thread_number(int n);
 
   // Size of the weights copy in bytes.
@@ -41,6 +41,6 @@ class Model {
 
  private:
   void take_weights(const char* data, std::size_t size);
-  int load_bounded(const std::string& param, const unsigned char* bin, std::size_t bin_size);
+  [[nodiscard]] int load_bounded(const std::string& param, const unsigned char* bin, std::size_t bin_size);
   std::size_t weights_size_ = 0;
 };

@@ -85,9 +85,15 @@ void generate_proposals(const ncnn::Mat& anchors, int stride, const ncnn::Mat& i
           }
         }
         const float box_score = featptr[4];
+        // confidence = σ(objectness) · σ(best class logit): both are raw logits in the blob.
         const float confidence = sigmoid(box_score) * sigmoid(class_score);
         if (!(confidence >= prob_threshold)) continue;
 
+        // The YOLOv5 box decode, per grid cell (j, i) and anchor (aw, ah):
+        //   cx = (2σ(tx) − 0.5 + j) · stride      cy = (2σ(ty) − 0.5 + i) · stride
+        //   w  = (2σ(tw))² · aw                   h  = (2σ(th))² · ah
+        // The centre may fall half a cell outside its own cell, and the size is bounded to 0 to 4
+        // anchors, so a wild logit cannot make a huge box.
         const float dx = sigmoid(featptr[0]);
         const float dy = sigmoid(featptr[1]);
         const float dw = sigmoid(featptr[2]);

@@ -36,8 +36,6 @@ void VEKOXUNavBarView::build() {
   titleLabel_->setFont(VEKOXUCommUtil::fontWithSize(18, true));
   titleLabel_->setTextColor(VEKOXUCommUtil::colorWithHexRGB(0x333333, 1.0));
   titleLabel_->setTranslatesAutoresizingMaskIntoConstraints(false);
-  // A long title gives way (it is cut) rather than squeezing the buttons pushed in from the right.
-  titleLabel_->setContentCompressionResistancePriority(ui::kLayoutPriorityDefaultLow, ui::LayoutAxis::Horizontal);
 
   contentView_ = std::make_shared<ui::View>();
   contentView_->setTranslatesAutoresizingMaskIntoConstraints(false);

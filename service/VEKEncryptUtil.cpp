@@ -26,10 +26,22 @@ void writeWord(std::string& bytes, std::size_t at, std::uint32_t word) {
   }
 }
 
+// Characters of UTF-8 text: every byte that does not continue a multi-byte sequence starts one.
+std::size_t characterCount(std::string_view text) {
+  std::size_t count = 0;
+  for (const char c : text) {
+    if ((static_cast<unsigned char>(c) & 0xC0u) != 0x80u) {
+      ++count;
+    }
+  }
+  return count;
+}
+
 // The first 16 bytes of the key text without its hyphens, as four little-endian words; nullopt
-// when the text is too short. The key is an ASCII UUID in practice, so characters are bytes.
+// when the text holds fewer than 16 characters. Sixteen characters are at least 16 bytes, so the
+// words come from the first 16 characters' bytes, however wide those characters are.
 std::optional<Key> keyWords(std::string_view keyText) {
-  if (keyText.size() < kUnit) {
+  if (characterCount(keyText) < kUnit) {
     return std::nullopt;
   }
   std::string stripped;
@@ -38,7 +50,7 @@ std::optional<Key> keyWords(std::string_view keyText) {
       stripped.push_back(c);
     }
   }
-  if (stripped.size() < kUnit) {
+  if (characterCount(stripped) < kUnit) {
     return std::nullopt;
   }
   return Key{readWord(stripped, 0), readWord(stripped, 4), readWord(stripped, 8), readWord(stripped, 12)};

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <mutex>
 #include <random>
 #include <utility>
 
 #include "trelis/VEKTrelisResult.h"
 #include "platform/foundation/clock.h"
 #include "platform/foundation/dispatch_queue.h"
+#include "platform/foundation/thread_annotations.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/foundation/uuid.h"
 #include "service/VEKNetworkReachabilityUtil.h"
@@ -18,13 +18,13 @@ using json11::Json;
 
 namespace {
 
-std::mutex sharedMutex;
-std::shared_ptr<VEKOXUEventLogManager> sharedManager;
+fnd::Mutex sharedMutex;
+std::shared_ptr<VEKOXUEventLogManager> sharedManager GUARDED_BY(sharedMutex);
 
 // Guards the read-then-create of the per-install id, so two first callers agree on one id.
-std::mutex deviceIdMutex;
+fnd::Mutex deviceIdMutex;
 // A new per-install id that user defaults could not take yet; it is written before any other.
-std::string unsavedDeviceId;
+std::string unsavedDeviceId GUARDED_BY(deviceIdMutex);
 
 std::string lowerCase(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -33,7 +33,7 @@ std::string lowerCase(std::string text) {
 }
 
 std::int64_t millisecondsOfSeconds(double seconds) {
-  const double milliseconds = std::trunc(seconds * 1000.0);
+  const double milliseconds = std::trunc(fnd::Milliseconds(fnd::Seconds(seconds)).count());
   return std::isfinite(milliseconds) ? static_cast<std::int64_t>(milliseconds) : 0;
 }
 
@@ -42,7 +42,7 @@ std::int64_t millisecondsOfSeconds(double seconds) {
 std::shared_ptr<VEKOXUEventLogManager> VEKOXUEventLogManager::shared() {
   std::shared_ptr<VEKOXUEventLogManager> manager;
   {
-    std::lock_guard lock(sharedMutex);
+    fnd::MutexLock lock(sharedMutex);
     if (sharedManager) {
       return sharedManager;
     }
@@ -56,13 +56,13 @@ std::shared_ptr<VEKOXUEventLogManager> VEKOXUEventLogManager::shared() {
 void VEKOXUEventLogManager::resetSharedForTesting() {
   std::shared_ptr<VEKOXUEventLogManager> manager;
   {
-    std::lock_guard lock(sharedMutex);
+    fnd::MutexLock lock(sharedMutex);
     manager = std::move(sharedManager);
   }
   if (manager) {
     manager->queue_->sync([] {});
   }
-  std::lock_guard lock(deviceIdMutex);
+  fnd::MutexLock lock(deviceIdMutex);
   unsavedDeviceId.clear();
 }
 
@@ -80,12 +80,12 @@ std::string VEKOXUEventLogManager::simulatorUDID() {
   if (auto stored = storedDeviceId()) {
     return *stored;
   }
-  std::lock_guard lock(deviceIdMutex);
+  fnd::MutexLock lock(deviceIdMutex);
   return unsavedDeviceId;
 }
 
 std::optional<std::string> VEKOXUEventLogManager::storedDeviceId() {
-  std::lock_guard lock(deviceIdMutex);
+  fnd::MutexLock lock(deviceIdMutex);
   const auto defaults = fnd::UserDefaults::standard();
   if (!defaults->isReadable()) {
     return std::nullopt;  // the stored id may be there: a new one would orphan every stored log

@@ -144,7 +144,7 @@ class VEKOXUEventLogManager : public std::enable_shared_from_this<VEKOXUEventLog
   void uploadLogOnQueue(const std::string& fileName, const std::filesystem::path& dirPath, json11::Json document);
   std::optional<std::string> rewriteOnQueue(const std::string& fileName, const std::filesystem::path& originFilePath,
                                             const std::filesystem::path& dirPath, const json11::Json& dict);
-  bool writeStoredLog(const StoredLog& log);
+  [[nodiscard]] bool writeStoredLog(const StoredLog& log);
   void flushUnwrittenLogs();
   void trimFolder(const std::filesystem::path& dirPath, std::vector<std::string>& names);
   // Puts a file under the first free name of the stem (stem, stem-1, stem-2...) with the given
@@ -156,9 +156,13 @@ class VEKOXUEventLogManager : public std::enable_shared_from_this<VEKOXUEventLog
   void mark(const std::string& fileName);
   void unmark(const std::string& fileName);
 
-  std::string coldStartTid_;
+  // Constant after construction.
+  const std::string coldStartTid_;
+  const std::shared_ptr<fnd::DispatchQueue> queue_;
+
+  // Event queue only: confined to queue_ instead of locked, so no field below is touched
+  // anywhere else (the public entry points only queue work).
   std::map<std::string, std::shared_ptr<VEKOXUEventLog>> logContainer_;
-  std::shared_ptr<fnd::DispatchQueue> queue_;
   std::map<std::string, std::string> logsInProcess_;
   // Pass number at which each file was last tried: files not tried for longest go first, so a
   // file that keeps failing cannot hold the slots against the others.

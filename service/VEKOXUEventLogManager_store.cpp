@@ -28,7 +28,6 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
-#include <mutex>
 #include <system_error>
 #include <vector>
 
@@ -40,6 +39,7 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/sandbox.h"
 #include "platform/foundation/string_compare.h"
+#include "platform/foundation/thread_annotations.h"
 #include "service/VEKEncryptUtil.h"
 #include "service/VEKOXUEventLogManager.h"
 #include "service/VEKOXUNetworkClient.h"
@@ -162,11 +162,11 @@ std::optional<std::string> logNameOfTemporary(const std::string& name) {
   return name.substr(1, end + extension.size() - 1);
 }
 
-std::mutex transportMutex;
-std::optional<VEKOXUEventLogManager::UploadTransport> transportForTesting;
+fnd::Mutex transportMutex;
+std::optional<VEKOXUEventLogManager::UploadTransport> transportForTesting GUARDED_BY(transportMutex);
 
 VEKOXUEventLogManager::UploadTransport uploadTransport() {
-  std::lock_guard lock(transportMutex);
+  fnd::MutexLock lock(transportMutex);
   if (transportForTesting) {
     return *transportForTesting;
   }
@@ -218,7 +218,7 @@ void VEKOXUEventLogManager::processLogFile(const std::string& fileName, const st
 }
 
 void VEKOXUEventLogManager::setUploadTransportForTesting(std::optional<UploadTransport> transport) {
-  std::lock_guard lock(transportMutex);
+  fnd::MutexLock lock(transportMutex);
   transportForTesting = std::move(transport);
 }
 

@@ -1,7 +1,6 @@
 #include "service/VEKOXUNetworkClient.h"
 
 #include <array>
-#include <mutex>
 
 #include "common/VEKDictReads.h"
 #include "common/VEKOXUCommUtil.h"
@@ -11,12 +10,15 @@
 #include "platform/foundation/dispatch_queue.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/operation_queue.h"
+#include "platform/foundation/thread_annotations.h"
 #include "service/service_answer.h"
 
 namespace {
 
-std::mutex sharedMutex;
-std::shared_ptr<VEKOXUNetworkClient> sharedClient;
+fnd::Mutex sharedMutex;
+// Never destroyed: work on other threads (a detection on the global queue, an upload) holds the
+// client and may still be finishing while the process exits.
+std::shared_ptr<VEKOXUNetworkClient>& sharedClient GUARDED_BY(sharedMutex) = *new std::shared_ptr<VEKOXUNetworkClient>;
 
 // Extra settings whose values are known to carry nothing secret and are logged as they are;
 // every other value is masked, since hosts may hand credentials in through this road.
@@ -38,7 +40,7 @@ std::shared_ptr<fnd::DispatchQueue> orMainQueue(std::shared_ptr<fnd::DispatchQue
 }  // namespace
 
 std::shared_ptr<VEKOXUNetworkClient> VEKOXUNetworkClient::shared() {
-  std::lock_guard lock(sharedMutex);
+  fnd::MutexLock lock(sharedMutex);
   if (!sharedClient) {
     sharedClient = std::make_shared<VEKOXUNetworkClient>();
     auto queue = std::make_shared<fnd::OperationQueue>("VEKOXUNetworkClient.upload");
@@ -49,19 +51,19 @@ std::shared_ptr<VEKOXUNetworkClient> VEKOXUNetworkClient::shared() {
 }
 
 void VEKOXUNetworkClient::resetSharedForTesting() {
-  std::lock_guard lock(sharedMutex);
+  fnd::MutexLock lock(sharedMutex);
   sharedClient.reset();
 }
 
 VEKOXUNetworkClient::VEKOXUNetworkClient() = default;
 
 std::shared_ptr<fnd::OperationQueue> VEKOXUNetworkClient::queue() const {
-  std::lock_guard lock(queueMutex_);
+  fnd::MutexLock lock(queueMutex_);
   return queue_;
 }
 
 void VEKOXUNetworkClient::setQueue(std::shared_ptr<fnd::OperationQueue> queue) {
-  std::lock_guard lock(queueMutex_);
+  fnd::MutexLock lock(queueMutex_);
   queue_ = std::move(queue);
 }
 

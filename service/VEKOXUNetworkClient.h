@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/thread_annotations.h"
 #include "platform/graphics/image.h"
 #include "service/client.h"
 
@@ -33,15 +34,15 @@ class VEKOXUNetworkClient : public std::enable_shared_from_this<VEKOXUNetworkCli
 
   VEKOXUNetworkClient();
 
-  std::shared_ptr<fnd::OperationQueue> queue() const;
-  void setQueue(std::shared_ptr<fnd::OperationQueue> queue);
+  std::shared_ptr<fnd::OperationQueue> queue() const EXCLUDES(queueMutex_);
+  void setQueue(std::shared_ptr<fnd::OperationQueue> queue) EXCLUDES(queueMutex_);
 
   HttpClient& httpClient() { return httpClient_; }
   const HttpClient& httpClient() const { return httpClient_; }
 
   // The configuration step: application id and component version, the on-premise switch,
-  // then the two configuration documents. Run syncModelConfig() on the runtime
-  // configuration right after it.
+  // then the two configuration documents. Run syncModelConfig() (model_config_sync.h)
+  // on the runtime configuration right after it.
   void initWithConfigDocument(const json11::Json& configDocument, const json11::Json& itemParam, bool op);
   // Replaces the host's extra settings with the members of the dictionary, each kept as
   // the JSON text of its value. Must come before the configuration step to affect it.
@@ -76,7 +77,11 @@ class VEKOXUNetworkClient : public std::enable_shared_from_this<VEKOXUNetworkCli
  private:
   void enqueueUpload(std::function<void()> upload) const;
 
+  // Guards itself: the configuration step writes it on the main thread, requests read it on the
+  // request queues.
   HttpClient httpClient_;
-  mutable std::mutex queueMutex_;
-  std::shared_ptr<fnd::OperationQueue> queue_;
+
+  // Guarded by queueMutex_.
+  mutable fnd::Mutex queueMutex_;
+  std::shared_ptr<fnd::OperationQueue> queue_ GUARDED_BY(queueMutex_);
 };

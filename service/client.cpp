@@ -1,6 +1,8 @@
 #include "service/client.h"
 
 #include <algorithm>
+#include <cctype>
+#include <string_view>
 
 #include "service/json_reads.h"
 #include "service/service_domains.h"
@@ -9,6 +11,16 @@ namespace {
 
 // A URL shorter than this cannot hold "https://", where the prefix goes.
 constexpr size_t kPrefixPosition = 8;
+constexpr std::string_view kPlainScheme = "http://";
+
+// The prefix belongs to the host name, right after the scheme's "://". Counting 8 bytes is right
+// for "https://" only: on an "http://" URL it would split the host's first letter off.
+size_t prefixPosition(const std::string& url) {
+  const bool plain = url.size() >= kPlainScheme.size() &&
+                     std::equal(kPlainScheme.begin(), kPlainScheme.end(), url.begin(),
+                                [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+  return plain ? kPlainScheme.size() : kPrefixPosition;
+}
 
 }  // namespace
 
@@ -22,62 +34,62 @@ HttpClient::HttpClient(const HttpClient& other) : settings_(other.settings()) {}
 HttpClient& HttpClient::operator=(const HttpClient& other) {
   if (this != &other) {
     HttpClientSettings copy = other.settings();
-    std::lock_guard lock(mutex_);
+    fnd::MutexLock lock(mutex_);
     settings_ = std::move(copy);
   }
   return *this;
 }
 
 HttpClientSettings HttpClient::settings() const {
-  std::lock_guard lock(mutex_);
+  fnd::MutexLock lock(mutex_);
   return settings_;
 }
 
 void HttpClient::setTag(const std::string& tag) {
-  std::lock_guard lock(mutex_);
+  fnd::MutexLock lock(mutex_);
   settings_.uploadLogTag = tag + "_upload_log";
   settings_.uploadImagesTag = tag + "_upload_images";
   settings_.detectionTag = tag + "_detection";
 }
 
 void HttpClient::setApplicationId(const std::string& applicationId) {
-  std::lock_guard lock(mutex_);
+  fnd::MutexLock lock(mutex_);
   settings_.applicationId = applicationId;
 }
 
 void HttpClient::setSdkVersion(const std::string& sdkVersion) {
-  std::lock_guard lock(mutex_);
+  fnd::MutexLock lock(mutex_);
   settings_.sdkVersion = sdkVersion;
 }
 
 void HttpClient::setModelVersion(const std::string& modelVersion) {
-  std::lock_guard lock(mutex_);
+  fnd::MutexLock lock(mutex_);
   settings_.modelVersion = modelVersion;
 }
 
 void HttpClient::setOnPremise(bool onPremise) {
-  std::lock_guard lock(mutex_);
+  fnd::MutexLock lock(mutex_);
   settings_.isOnPremise = onPremise;
 }
 
 void HttpClient::setExtra(ExtraSettings extra) {
   extra.max_load_factor(1.0f);
-  std::lock_guard lock(mutex_);
+  fnd::MutexLock lock(mutex_);
   settings_.extra = std::move(extra);
 }
 
 std::string HttpClient::getModelVersion() const {
-  std::lock_guard lock(mutex_);
+  fnd::MutexLock lock(mutex_);
   return settings_.modelVersion;
 }
 
 bool HttpClient::isConfigured() const {
-  std::lock_guard lock(mutex_);
+  fnd::MutexLock lock(mutex_);
   return settings_.bConfigured;
 }
 
 void HttpClient::setTimeoutForTesting(std::chrono::milliseconds timeout) {
-  std::lock_guard lock(mutex_);
+  fnd::MutexLock lock(mutex_);
   settings_.timeoutOverride = timeout;
 }
 
@@ -97,13 +109,13 @@ std::string HttpClient::addPrefix(std::string& url, const std::string& prefix) {
   if (domain != std::string::npos) {
     url.replace(domain, kPrimaryServiceDomain.size(), kAlternateServiceDomain);
   }
-  url.insert(kPrefixPosition, prefix);
+  url.insert(prefixPosition(url), prefix);
   return url;
 }
 
 void HttpClient::initByPlainConfig(const json11::Json& configDocument, const json11::Json& itemParam) {
   const json11::Json& C = configDocument;
-  std::lock_guard lock(mutex_);
+  fnd::MutexLock lock(mutex_);
   HttpClientSettings& s = settings_;
 
   s.bConfigured = true;
@@ -115,7 +127,8 @@ void HttpClient::initByPlainConfig(const json11::Json& configDocument, const jso
   s.eventTrackingUrl = C["eventTrackingUrl"].string_value();
   s.eventTrackingImageUrl = C["eventTrackingImageUrl"].string_value();
 
-  parseExtra(s.extra, "hostPrefix", [&](const std::string& stored) {
+  // Runs at once, inside parseExtra, with the lock still held.
+  parseExtra(s.extra, "hostPrefix", [&](const std::string& stored) REQUIRES(mutex_) {
     // The setting is stored as JSON text: a text value keeps its quotes, which go.
     std::string prefix = stored;
     std::erase(prefix, '"');

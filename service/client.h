@@ -4,9 +4,10 @@
 
 #include <chrono>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <unordered_map>
+
+#include "platform/foundation/thread_annotations.h"
 
 namespace vek::network {
 class Request;
@@ -91,8 +92,9 @@ class HttpClient {
 
   static void parseExtra(const ExtraSettings& extra, const std::string& key,
                          const std::function<void(const std::string&)>& handler);
-  // Moves the URL to the alternate service domain and inserts the prefix after
-  // "https://". A URL too short to hold that scheme prefix is left as it is.
+  // Moves the URL to the alternate service domain and inserts the prefix at the start of the
+  // host name, after "https://" or "http://" (byte 8 for any other text). A URL too short to
+  // hold "https://" is left as it is.
   static std::string addPrefix(std::string& url, const std::string& prefix);
 
   std::string detection(const std::string& image, bool& returnEmpty, const std::string& region,
@@ -118,6 +120,7 @@ class HttpClient {
   static const std::string kOnPremiseDetectionAnswer;
 
  private:
-  mutable std::mutex mutex_;
-  HttpClientSettings settings_;
+  // Guarded by mutex_: configuration on the main thread, requests on the request queues.
+  mutable fnd::Mutex mutex_;
+  HttpClientSettings settings_ GUARDED_BY(mutex_);
 };

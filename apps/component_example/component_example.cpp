@@ -28,6 +28,7 @@
 #include "platform/ui/window.h"
 #include "service/VEKOXUEventLogManager.h"
 #include "service/VEKOXUNetworkClient.h"
+#include "service/model_config_sync.h"
 #include "trelis/VEKOXUCameraWrapperView.h"
 
 namespace {
@@ -58,7 +59,7 @@ void configureService() {
                            {"eventTrackingUrl", "https://service.invalid/log"},
                            {"eventTrackingImageUrl", "https://service.invalid/images"}},
       json11::Json::object{{"paramVersion", "example"}, {"params", params.dump()}}, true);
-  VEKTrelisInternalConfig::shareConfig()->syncModelConfig();
+  syncModelConfig(*VEKTrelisInternalConfig::shareConfig());
 }
 
 // The host's main loop, one camera frame at a time: move the clock to the next frame (or by a

@@ -184,6 +184,10 @@ class VEKOXUCameraWrapperView : public ui::View {
   bool sessionOpen_ = false;
   // The session asked the camera to start and waits for its begin callback.
   bool awaitingCameraBegin_ = false;
+  // The camera judges frames as soon as it runs, so a verdict can reach the main thread before the
+  // begin callback does; the frame processor reports each verdict once, so it is kept and told
+  // right after the start instead of being lost.
+  std::optional<long> warnBeforeBegin_;
   // The kept picture is on its way to the service; the session takes no further picture.
   bool uploadStarted_ = false;
   gfx::ImagePtr rawCapturedImg_;

@@ -14,6 +14,14 @@
 //
 // A view made by the host for the scan tip (see VEKOXUTipViewDataSource) receives the warn, tick
 // and success messages when it derives from this class; a view that does not hears none of them.
+// What a host answers after a time-out.
+enum VEKOXUTimeoutDisposition : long {
+  // Stop scanning now, even when retries remain.
+  VEKOXUTimeoutDispositionStop = 0,
+  // Start the next countdown when a retry remains, else stop scanning.
+  VEKOXUTimeoutDispositionRetry = 1,
+};
+
 class VEKOXUDetectionDelegate {
  public:
   // The value a host hands back after a time-out.
@@ -32,21 +40,24 @@ class VEKOXUDetectionDelegate {
     (void)totalTime;
     (void)contentView;
   }
-  // A countdown expired; the host answers with a time-out disposition, at once or later.
+  // A countdown expired; the host answers with a time-out disposition, at once or later. Only the
+  // first answer counts, and only while the screen still waits for it. A receiver that does not
+  // override this retries when a retry remains.
   virtual void oxuOnDetectionTimeout(const ui::ViewPtr& contentView, long consumeTimes, long remainingRetryTimes,
                                      TimeoutCompletionHandler completionHandler) {
     (void)contentView;
     (void)consumeTimes;
     (void)remainingRetryTimes;
-    (void)completionHandler;
+    if (completionHandler) completionHandler(VEKOXUTimeoutDispositionRetry);
   }
   // Scanning found a good card; the picture, or nullptr where a receiver is not given it.
   virtual void oxuOnDetectionSucceed(const gfx::ImagePtr& image) { (void)image; }
-  // The picture is about to be handed on; calling the handler continues.
+  // The picture is about to be handed on; calling the handler (once) continues. A receiver that
+  // does not override this lets it go on at once.
   virtual void oxuOnDetectionSuccess(const json11::Json& info, const ui::ViewPtr& contentView,
                                      SuccessCompletionHandler completionHandler) {
     (void)info;
     (void)contentView;
-    (void)completionHandler;
+    if (completionHandler) completionHandler(0);
   }
 };

@@ -8,10 +8,14 @@ namespace fnd {
 
 namespace {
 
-std::mutex gClockMutex;
-std::shared_ptr<Clock>& installedClock() {
-  static auto* clock = new std::shared_ptr<Clock>(std::make_shared<SystemClock>());
-  return *clock;
+struct InstalledClock {
+  Mutex mutex;
+  std::shared_ptr<Clock> clock GUARDED_BY(mutex) = std::make_shared<SystemClock>();
+};
+InstalledClock& installedClock() {
+  // Never destroyed: detached workers may read the clock while the process exits.
+  static auto* installed = new InstalledClock;
+  return *installed;
 }
 
 double steadySeconds(std::chrono::steady_clock::time_point t) {
@@ -36,12 +40,12 @@ std::optional<std::chrono::steady_clock::time_point> SystemClock::wallInstantFor
 ManualClock::ManualClock(double absolute, double media) : absolute_(absolute), media_(media) {}
 
 double ManualClock::absoluteTime() const {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   return absolute_;
 }
 
 double ManualClock::mediaTime() const {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   return media_;
 }
 
@@ -52,7 +56,7 @@ std::optional<std::chrono::steady_clock::time_point> ManualClock::wallInstantFor
 void ManualClock::advance(double seconds) {
   if (!(seconds > 0.0) || !std::isfinite(seconds)) return;
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     absolute_ += seconds;
     media_ += seconds;
   }
@@ -62,7 +66,7 @@ void ManualClock::advance(double seconds) {
 void ManualClock::advanceMediaTimeTo(double media) {
   double step = 0.0;
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     step = media - media_;
   }
   advance(step);
@@ -70,21 +74,23 @@ void ManualClock::advanceMediaTimeTo(double media) {
 
 void ManualClock::setAbsoluteTime(double absolute) {
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     absolute_ = absolute;
   }
   detail::clockAdvanced();
 }
 
 std::shared_ptr<Clock> currentClock() {
-  std::lock_guard lock(gClockMutex);
-  return installedClock();
+  auto& installed = installedClock();
+  MutexLock lock(installed.mutex);
+  return installed.clock;
 }
 
 void setCurrentClock(std::shared_ptr<Clock> clock) {
   {
-    std::lock_guard lock(gClockMutex);
-    installedClock() = clock ? std::move(clock) : std::make_shared<SystemClock>();
+    auto& installed = installedClock();
+    MutexLock lock(installed.mutex);
+    installed.clock = clock ? std::move(clock) : std::make_shared<SystemClock>();
   }
   detail::clockAdvanced();
 }

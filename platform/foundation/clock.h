@@ -3,10 +3,16 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 
+#include "platform/foundation/thread_annotations.h"
+
 namespace fnd {
+
+// The clock's readings are seconds as double; these name the unit where a span is converted, so
+// no code multiplies by 1000 by hand: fnd::Milliseconds(fnd::Seconds(end - start)).count().
+using Seconds = std::chrono::duration<double>;
+using Milliseconds = std::chrono::duration<double, std::milli>;
 
 // Seconds between 1 January 1970 and 1 January 2001 (the reference date of absolute time).
 inline constexpr double kAbsoluteTimeIntervalSince1970 = 978307200.0;
@@ -43,21 +49,22 @@ class ManualClock final : public Clock {
   // Starts at the given absolute time (default: 2026-01-01 00:00:00 UTC) and media time 1000 s.
   explicit ManualClock(double absoluteTime = 788918400.0, double mediaTime = 1000.0);
 
-  double absoluteTime() const override;
-  double mediaTime() const override;
+  double absoluteTime() const override EXCLUDES(mutex_);
+  double mediaTime() const override EXCLUDES(mutex_);
   std::optional<std::chrono::steady_clock::time_point> wallInstantForMediaTime(double mediaTime) const override;
 
   // Moves both times forward by the given seconds (negative values are ignored).
-  void advance(double seconds);
+  void advance(double seconds) EXCLUDES(mutex_);
   // Moves media time forward to the given value (and absolute time by the same amount).
-  void advanceMediaTimeTo(double mediaTime);
+  void advanceMediaTimeTo(double mediaTime) EXCLUDES(mutex_);
   // Sets the wall clock alone, as when the user changes the device's date.
-  void setAbsoluteTime(double absoluteTime);
+  void setAbsoluteTime(double absoluteTime) EXCLUDES(mutex_);
 
  private:
-  mutable std::mutex mutex_;
-  double absolute_;
-  double media_;
+  // Guarded by mutex_: tests move the clock on one thread while queues read it on others.
+  mutable Mutex mutex_;
+  double absolute_ GUARDED_BY(mutex_);
+  double media_ GUARDED_BY(mutex_);
 };
 
 // The process-wide clock. Set it before scheduling timers or delayed work.

@@ -1,7 +1,6 @@
 #include "platform/foundation/dispatch_queue.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <deque>
 #include <utility>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "platform/foundation/detail/worker_pool.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/run_loop.h"
+#include "platform/foundation/thread_annotations.h"
 #include "platform/foundation/timer.h"
 
 namespace fnd {
@@ -66,20 +66,20 @@ void reportSyncToSelf(const DispatchQueue& queue) {
 class Completion {
  public:
   // Notifies under the lock: the waiter destroys this object as soon as it sees done_.
-  void signal() {
-    std::lock_guard lock(mutex_);
+  void signal() EXCLUDES(mutex_) {
+    MutexLock lock(mutex_);
     done_ = true;
     cv_.notify_all();
   }
-  void wait() {
-    std::unique_lock lock(mutex_);
-    cv_.wait(lock, [this] { return done_; });
+  void wait() EXCLUDES(mutex_) {
+    MutexLock lock(mutex_);
+    lock.wait(cv_, [this]() REQUIRES(mutex_) { return done_; });
   }
 
  private:
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  bool done_ = false;
+  Mutex mutex_;
+  std::condition_variable_any cv_;
+  bool done_ GUARDED_BY(mutex_) = false;
 };
 
 class SerialQueue final : public DispatchQueue {
@@ -112,10 +112,10 @@ class SerialQueue final : public DispatchQueue {
     QueueStack inherited;
   };
 
-  void enqueue(Item item) {
+  void enqueue(Item item) EXCLUDES(mutex_) {
     bool startDrain = false;
     {
-      std::lock_guard lock(mutex_);
+      MutexLock lock(mutex_);
       items_.push_back(std::move(item));
       if (!draining_) draining_ = startDrain = true;
     }
@@ -124,12 +124,12 @@ class SerialQueue final : public DispatchQueue {
     }
   }
 
-  void drain() {
+  void drain() EXCLUDES(mutex_) {
     auto self = shared_from_this();
     for (;;) {
       Item item;
       {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         if (items_.empty()) {
           draining_ = false;
           return;
@@ -142,9 +142,10 @@ class SerialQueue final : public DispatchQueue {
     }
   }
 
-  std::mutex mutex_;
-  std::deque<Item> items_;
-  bool draining_ = false;
+  // Guarded by mutex_: any thread queues work while one worker drains.
+  Mutex mutex_;
+  std::deque<Item> items_ GUARDED_BY(mutex_);
+  bool draining_ GUARDED_BY(mutex_) = false;
 };
 
 class ConcurrentQueue final : public DispatchQueue {

@@ -1,25 +1,29 @@
 #include "platform/foundation/operation_queue.h"
 
-#include <condition_variable>
 #include <deque>
-#include <mutex>
 
 #include "platform/foundation/detail/worker_pool.h"
+#include "platform/foundation/thread_annotations.h"
 
 namespace fnd {
 
-struct OperationQueue::State : std::enable_shared_from_this<OperationQueue::State> {
+namespace detail {
+
+struct OperationQueueState : std::enable_shared_from_this<OperationQueueState> {
+  // Constant after construction.
   std::string name;
-  mutable std::mutex mutex;
-  mutable std::condition_variable finished;
-  std::deque<std::function<void()>> pending;
-  std::size_t running = 0;
-  long maxCount = kDefaultMaxConcurrentOperationCount;
 
-  bool hasRoom() const { return maxCount < 0 || running < static_cast<std::size_t>(maxCount); }
+  mutable Mutex mutex;
+  mutable std::condition_variable_any finished;
+  // Guarded by mutex.
+  std::deque<std::function<void()>> pending GUARDED_BY(mutex);
+  std::size_t running GUARDED_BY(mutex) = 0;
+  long maxCount GUARDED_BY(mutex) = OperationQueue::kDefaultMaxConcurrentOperationCount;
 
-  // Starts waiting operations while the limit allows; called with the lock held.
-  void startWaiting() {
+  bool hasRoom() const REQUIRES(mutex) { return maxCount < 0 || running < static_cast<std::size_t>(maxCount); }
+
+  // Starts waiting operations while the limit allows.
+  void startWaiting() REQUIRES(mutex) {
     while (!pending.empty() && hasRoom()) {
       auto operation = std::move(pending.front());
       pending.pop_front();
@@ -28,7 +32,7 @@ struct OperationQueue::State : std::enable_shared_from_this<OperationQueue::Stat
         operation();
         operation = nullptr;
         {
-          std::lock_guard lock(self->mutex);
+          MutexLock lock(self->mutex);
           --self->running;
           self->startWaiting();
         }
@@ -38,52 +42,57 @@ struct OperationQueue::State : std::enable_shared_from_this<OperationQueue::Stat
   }
 };
 
-OperationQueue::OperationQueue(std::string name) : state_(std::make_shared<State>()) { state_->name = std::move(name); }
+}  // namespace detail
+
+OperationQueue::OperationQueue(std::string name) : state_(std::make_shared<detail::OperationQueueState>()) {
+  state_->name = std::move(name);
+}
 
 OperationQueue::~OperationQueue() { cancelAllOperations(); }
 
 const std::string& OperationQueue::name() const { return state_->name; }
 
 long OperationQueue::maxConcurrentOperationCount() const {
-  std::lock_guard lock(state_->mutex);
+  MutexLock lock(state_->mutex);
   return state_->maxCount;
 }
 
 void OperationQueue::setMaxConcurrentOperationCount(long count) {
-  std::lock_guard lock(state_->mutex);
+  MutexLock lock(state_->mutex);
   state_->maxCount = (count == kDefaultMaxConcurrentOperationCount || count >= 1) ? count : 1;
   state_->startWaiting();
 }
 
 void OperationQueue::addOperation(std::function<void()> operation) {
   if (!operation) return;
-  std::lock_guard lock(state_->mutex);
+  MutexLock lock(state_->mutex);
   state_->pending.push_back(std::move(operation));
   state_->startWaiting();
 }
 
 std::size_t OperationQueue::operationCount() const {
-  std::lock_guard lock(state_->mutex);
+  MutexLock lock(state_->mutex);
   return state_->pending.size() + state_->running;
 }
 
 std::size_t OperationQueue::runningOperationCount() const {
-  std::lock_guard lock(state_->mutex);
+  MutexLock lock(state_->mutex);
   return state_->running;
 }
 
 void OperationQueue::cancelAllOperations() {
   std::deque<std::function<void()>> dropped;
   {
-    std::lock_guard lock(state_->mutex);
+    MutexLock lock(state_->mutex);
     dropped.swap(state_->pending);
   }
   state_->finished.notify_all();
 }
 
 void OperationQueue::waitUntilAllOperationsAreFinished() const {
-  std::unique_lock lock(state_->mutex);
-  state_->finished.wait(lock, [this] { return state_->pending.empty() && state_->running == 0; });
+  MutexLock lock(state_->mutex);
+  lock.wait(state_->finished,
+            [this]() REQUIRES(state_->mutex) { return state_->pending.empty() && state_->running == 0; });
 }
 
 }  // namespace fnd

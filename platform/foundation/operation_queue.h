@@ -7,6 +7,10 @@
 
 namespace fnd {
 
+namespace detail {
+struct OperationQueueState;
+}
+
 // A queue of operations run on the shared worker pool, at most maxConcurrentOperationCount() at
 // once, started in the order they were added.
 class OperationQueue {
@@ -36,10 +40,10 @@ class OperationQueue {
   // Blocks until every added operation has finished (tests wait here instead of sleeping).
   void waitUntilAllOperationsAreFinished() const;
 
-  struct State;
-
  private:
-  std::shared_ptr<State> state_;
+  // Constant after construction; the state guards itself and outlives the queue while
+  // operations still run (see operation_queue.cpp).
+  std::shared_ptr<detail::OperationQueueState> state_;
 };
 
 }  // namespace fnd

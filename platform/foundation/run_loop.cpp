@@ -2,15 +2,15 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <limits>
-#include <mutex>
 #include <vector>
 
 #include "platform/foundation/clock.h"
 #include "platform/foundation/detail/delay_scheduler.h"
+#include "platform/foundation/detail/timer_scheduling.h"
+#include "platform/foundation/thread_annotations.h"
 #include "platform/foundation/timer.h"
 
 namespace fnd {
@@ -20,38 +20,33 @@ namespace {
 // Dynamic initialisation of this file runs on the thread that starts the process.
 const std::thread::id gProcessMainThread = std::this_thread::get_id();
 
-std::mutex& registryMutex() {
-  static auto* mutex = new std::mutex;
-  return *mutex;
-}
-std::vector<std::weak_ptr<RunLoop::State>>& registry() {
-  static auto* loops = new std::vector<std::weak_ptr<RunLoop::State>>;
-  return *loops;
-}
-
 constexpr double kNoTimer = std::numeric_limits<double>::infinity();
 
 }  // namespace
 
-struct RunLoop::State {
-  mutable std::mutex mutex;
-  std::condition_variable changed;
-  std::deque<std::function<void()>> work;
-  std::vector<std::shared_ptr<Timer>> timers;
-  std::thread::id owner;
-  std::uint64_t generation = 0;
-  bool stopRequested = false;
+namespace detail {
 
-  void notify() {
+// What a run loop shares with the threads that post to it and with the clock that wakes it.
+struct RunLoopState {
+  Mutex mutex;
+  std::condition_variable_any changed;
+  // Guarded by mutex.
+  std::deque<std::function<void()>> work GUARDED_BY(mutex);
+  std::vector<std::shared_ptr<Timer>> timers GUARDED_BY(mutex);
+  std::thread::id owner GUARDED_BY(mutex);
+  std::uint64_t generation GUARDED_BY(mutex) = 0;
+  bool stopRequested GUARDED_BY(mutex) = false;
+
+  void notify() EXCLUDES(mutex) {
     {
-      std::lock_guard lock(mutex);
+      MutexLock lock(mutex);
       ++generation;
     }
     changed.notify_all();
   }
 
-  double nextFireDate() {
-    std::lock_guard lock(mutex);
+  double nextFireDate() EXCLUDES(mutex) {
+    MutexLock lock(mutex);
     std::erase_if(timers, [](const auto& t) { return !t->isValid(); });
     double next = kNoTimer;
     for (const auto& t : timers) next = std::min(next, t->fireDate());
@@ -59,23 +54,43 @@ struct RunLoop::State {
   }
 
   // Waits until work arrives, the loop is woken, or the instant passes.
-  void waitForChange(std::optional<std::chrono::steady_clock::time_point> until) {
-    std::unique_lock lock(mutex);
+  void waitForChange(std::optional<std::chrono::steady_clock::time_point> until) EXCLUDES(mutex) {
+    MutexLock lock(mutex);
     const std::uint64_t seen = generation;
-    const auto pred = [this, seen] { return !work.empty() || generation != seen || stopRequested; };
+    const auto pred = [this, seen]() REQUIRES(mutex) { return !work.empty() || generation != seen || stopRequested; };
     if (until) {
-      changed.wait_until(lock, *until, pred);
+      lock.waitUntil(changed, *until, pred);
     } else {
-      changed.wait(lock, pred);
+      lock.wait(changed, pred);
     }
   }
 };
 
-RunLoop::RunLoop() : state_(std::make_shared<State>()) {
-  state_->owner = std::this_thread::get_id();
-  std::lock_guard lock(registryMutex());
-  std::erase_if(registry(), [](const auto& w) { return w.expired(); });
-  registry().push_back(state_);
+}  // namespace detail
+
+namespace {
+
+// Every live run loop, so that a clock change can wake them all.
+struct Registry {
+  Mutex mutex;
+  std::vector<std::weak_ptr<detail::RunLoopState>> loops GUARDED_BY(mutex);
+};
+Registry& registry() {
+  static auto* instance = new Registry;
+  return *instance;
+}
+
+}  // namespace
+
+RunLoop::RunLoop() : state_(std::make_shared<detail::RunLoopState>()) {
+  {
+    MutexLock lock(state_->mutex);
+    state_->owner = std::this_thread::get_id();
+  }
+  auto& loops = registry();
+  MutexLock lock(loops.mutex);
+  std::erase_if(loops.loops, [](const auto& w) { return w.expired(); });
+  loops.loops.push_back(state_);
 }
 
 RunLoop::~RunLoop() = default;
@@ -85,6 +100,7 @@ RunLoop& RunLoop::main() {
     auto* created = new RunLoop;
     // Static initialisers run on the process's first thread, so one that gets here before
     // gProcessMainThread is set is on that thread too.
+    MutexLock lock(created->state_->mutex);
     created->state_->owner = gProcessMainThread == std::thread::id() ? std::this_thread::get_id() : gProcessMainThread;
     return created;
   }();
@@ -99,7 +115,7 @@ RunLoop& RunLoop::current() {
 
 void RunLoop::perform(std::function<void()> work) {
   {
-    std::lock_guard lock(state_->mutex);
+    MutexLock lock(state_->mutex);
     state_->work.push_back(std::move(work));
     ++state_->generation;
   }
@@ -109,7 +125,7 @@ void RunLoop::perform(std::function<void()> work) {
 void RunLoop::addTimer(const std::shared_ptr<Timer>& timer) {
   if (!timer || !timer->isValid()) return;
   {
-    std::lock_guard lock(state_->mutex);
+    MutexLock lock(state_->mutex);
     if (std::find(state_->timers.begin(), state_->timers.end(), timer) == state_->timers.end()) {
       state_->timers.push_back(timer);
     }
@@ -120,14 +136,14 @@ void RunLoop::addTimer(const std::shared_ptr<Timer>& timer) {
 
 std::size_t RunLoop::runUntilIdle() {
   {
-    std::lock_guard lock(state_->mutex);
+    MutexLock lock(state_->mutex);
     state_->owner = std::this_thread::get_id();
   }
   std::size_t ran = 0;
   for (;;) {
     std::deque<std::function<void()>> work;
     {
-      std::lock_guard lock(state_->mutex);
+      MutexLock lock(state_->mutex);
       work.swap(state_->work);
     }
     for (auto& item : work) {
@@ -139,7 +155,7 @@ std::size_t RunLoop::runUntilIdle() {
     const double now = currentClock()->mediaTime();
     std::vector<std::shared_ptr<Timer>> due;
     {
-      std::lock_guard lock(state_->mutex);
+      MutexLock lock(state_->mutex);
       std::erase_if(state_->timers, [](const auto& t) { return !t->isValid(); });
       for (const auto& t : state_->timers) {
         if (t->fireDate() <= now) due.push_back(t);
@@ -150,7 +166,7 @@ std::size_t RunLoop::runUntilIdle() {
     std::size_t ticks = 0;
     for (const auto& t : due) {
       if (!t->isValid()) continue;
-      t->fireScheduled(now);
+      detail::TimerScheduling::fireScheduled(*t, now);
       ++ticks;
     }
     ran += ticks;
@@ -195,13 +211,13 @@ bool RunLoop::runUntil(const std::function<bool()>& condition, double wallLimitS
 
 void RunLoop::run() {
   {
-    std::lock_guard lock(state_->mutex);
+    MutexLock lock(state_->mutex);
     state_->stopRequested = false;
   }
   for (;;) {
     runUntilIdle();
     {
-      std::lock_guard lock(state_->mutex);
+      MutexLock lock(state_->mutex);
       if (state_->stopRequested) {
         state_->stopRequested = false;
         return;
@@ -213,7 +229,7 @@ void RunLoop::run() {
 
 void RunLoop::stop() {
   {
-    std::lock_guard lock(state_->mutex);
+    MutexLock lock(state_->mutex);
     state_->stopRequested = true;
     ++state_->generation;
   }
@@ -223,12 +239,12 @@ void RunLoop::stop() {
 bool RunLoop::isCurrent() const { return ownerThread() == std::this_thread::get_id(); }
 
 std::thread::id RunLoop::ownerThread() const {
-  std::lock_guard lock(state_->mutex);
+  MutexLock lock(state_->mutex);
   return state_->owner;
 }
 
 std::size_t RunLoop::timerCount() const {
-  std::lock_guard lock(state_->mutex);
+  MutexLock lock(state_->mutex);
   return static_cast<std::size_t>(
       std::count_if(state_->timers.begin(), state_->timers.end(), [](const auto& t) { return t->isValid(); }));
 }
@@ -240,10 +256,11 @@ bool isMainThread() { return RunLoop::main().isCurrent(); }
 namespace detail {
 
 void wakeAllRunLoops() {
-  std::vector<std::shared_ptr<RunLoop::State>> loops;
+  std::vector<std::shared_ptr<RunLoopState>> loops;
   {
-    std::lock_guard lock(registryMutex());
-    for (const auto& w : registry()) {
+    auto& all = registry();
+    MutexLock lock(all.mutex);
+    for (const auto& w : all.loops) {
       if (auto s = w.lock()) loops.push_back(std::move(s));
     }
   }

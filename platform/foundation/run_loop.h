@@ -8,6 +8,9 @@
 namespace fnd {
 
 class Timer;
+namespace detail {
+struct RunLoopState;
+}
 
 // A per-thread loop of work items and timers. The main run loop belongs to the main thread:
 // the thread that started the process, or whichever thread last ran the main loop.
@@ -59,10 +62,9 @@ class RunLoop {
   // Wakes a waiting loop so it re-reads the clock (used when a manual clock moves).
   void wake();
 
-  struct State;
-
  private:
-  std::shared_ptr<State> state_;
+  // Constant after construction; the state guards itself (see run_loop.cpp).
+  std::shared_ptr<detail::RunLoopState> state_;
 };
 
 // Whether the calling thread runs the main run loop.

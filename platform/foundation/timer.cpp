@@ -31,36 +31,36 @@ std::shared_ptr<Timer> Timer::scheduled(double intervalSeconds, bool repeats, Ac
 }
 
 double Timer::tolerance() const {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   return tolerance_;
 }
 
 void Timer::setTolerance(double seconds) {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   tolerance_ = std::isfinite(seconds) && seconds > 0.0 ? seconds : 0.0;
 }
 
 double Timer::fireDate() const {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   return fireDate_;
 }
 
 void Timer::setFireDate(double media) {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   origin_ = media;
   ticks_ = 0.0;
   fireDate_ = media;
 }
 
 bool Timer::isValid() const {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   return valid_;
 }
 
 void Timer::invalidate() {
   Action released;
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     valid_ = false;
     released = std::move(action_);
     action_ = nullptr;
@@ -72,7 +72,7 @@ void Timer::invalidate() {
 void Timer::fire() {
   Action action;
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     if (!valid_) return;
     action = action_;
   }
@@ -84,7 +84,7 @@ void Timer::fire() {
 bool Timer::fireScheduled(double now) {
   Action action;
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     if (!valid_) return false;
     action = action_;
     if (repeats_) {

@@ -28,6 +28,24 @@ std::optional<double> numberFromText(const std::string& text) {
   return value;
 }
 
+bool holdsOutOfRangeNumber(const json11::Json& value) {
+  if (value.is_number()) return !std::isfinite(value.number_value());
+  for (const auto& item : value.array_items()) {
+    if (holdsOutOfRangeNumber(item)) return true;
+  }
+  for (const auto& member : value.object_items()) {
+    if (holdsOutOfRangeNumber(member.second)) return true;
+  }
+  return false;
+}
+
+// A hand-edited number beyond the double range parses as infinity, which JSON cannot hold: the
+// next write would store it as null. A value holding one reads as absent from the start.
+json11::Json::object withoutOutOfRangeNumbers(json11::Json::object values) {
+  std::erase_if(values, [](const auto& entry) { return holdsOutOfRangeNumber(entry.second); });
+  return values;
+}
+
 double numberOf(const json11::Json& value) {
   if (value.is_number()) return value.number_value();
   if (value.is_bool()) return value.bool_value() ? 1.0 : 0.0;
@@ -67,7 +85,7 @@ bool UserDefaults::loadLocked() const {
     std::string error;
     const auto parsed = json11::Json::parse(*bytes, error);
     if (parsed.is_object()) {
-      stored = parsed.object_items();
+      stored = withoutOutOfRangeNumbers(parsed.object_items());
     } else {
       log("fnd: user defaults %s are not a JSON object (%s); starting empty", file_.c_str(),
           error.empty() ? "wrong type" : error.c_str());

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -28,6 +29,12 @@ int encoderQuality(double quality) {
   const double clamped = std::clamp(quality, 0.0, 1.0);
   return std::clamp(static_cast<int>(std::lround(clamped * 100.0)), 1, 100);
 }
+
+// Huffman coding spends at least one bit on every 8 x 8 block of the full-resolution component
+// (its DC code), so honest data holds at most 512 pixels per byte. A header claiming more than
+// that is damaged, and is refused before the picture's memory is taken for it. Arithmetic coding
+// could go below the bound; no camera or encoder we read from writes it.
+constexpr std::int64_t kMaxPixelsPerByte = 8 * 8 * 8;
 
 }  // namespace
 
@@ -65,6 +72,10 @@ Result<ImagePtr> decodeJPEG(std::span<const std::uint8_t> bytes, double scale) {
   auto* data = const_cast<unsigned char*>(bytes.data());
   if (tjDecompressHeader3(handle.get(), data, bytes.size(), &width, &height, &subsampling, &colorspace) != 0) {
     return R::failure("not a JPEG: " + errorText(handle.get()));
+  }
+  if (std::int64_t{width} * height > static_cast<std::int64_t>(bytes.size()) * kMaxPixelsPerByte) {
+    return R::failure("corrupt JPEG: " + std::to_string(bytes.size()) + " bytes cannot hold a " +
+                      std::to_string(width) + "x" + std::to_string(height) + " picture");
   }
   PixelBuffer pixels(width, height);
   if (pixels.empty()) {

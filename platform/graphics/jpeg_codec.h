@@ -16,7 +16,8 @@ namespace gfx {
 // (orientation applied); transparent parts come out as if drawn over black.
 Result<std::vector<std::uint8_t>> encodeJPEG(const Image& image, double quality);
 
-// A picture of the JPEG bytes with the given scale, oriented up, opaque.
+// A picture of the JPEG bytes with the given scale, oriented up, opaque. A header that claims
+// more pixels than the bytes can hold is refused before any memory is taken for the picture.
 Result<ImagePtr> decodeJPEG(std::span<const std::uint8_t> bytes, double scale = 1.0);
 
 }  // namespace gfx

@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -35,6 +36,37 @@ cairo_status_t appendToVector(void* closure, const unsigned char* data, unsigned
 
 constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
+// Deflate spends at least two bits on a 258-byte run, so compressed data unpacks to at most 1032
+// times its size. A header claiming rows that need more than that is damaged, and is refused
+// before the decoder takes the picture's memory.
+constexpr std::int64_t kMaxInflateRatio = 1032;
+
+// Bytes of the unpacked rows of a non-interlaced picture (interlacing only adds filter bytes),
+// from the header's bit depth and colour type; 0 for a combination the format does not have.
+std::int64_t unpackedRowBytes(std::uint32_t width, std::uint32_t height, std::uint8_t bitDepth,
+                              std::uint8_t colourType) {
+  int channels = 0;
+  switch (colourType) {
+    case 0:  // grey
+    case 3:  // palette
+      channels = 1;
+      break;
+    case 2:  // RGB
+      channels = 3;
+      break;
+    case 4:  // grey and alpha
+      channels = 2;
+      break;
+    case 6:  // RGBA
+      channels = 4;
+      break;
+    default:
+      return 0;
+  }
+  const std::int64_t bitsPerRow = std::int64_t{width} * channels * bitDepth;
+  return std::int64_t{height} * (1 + (bitsPerRow + 7) / 8);
+}
+
 }  // namespace
 
 Result<ImagePtr> decodePNG(std::span<const std::uint8_t> bytes, double scale) {
@@ -56,6 +88,11 @@ Result<ImagePtr> decodePNG(std::span<const std::uint8_t> bytes, double scale) {
   if (width == 0 || height == 0 || width > PixelBuffer::kMaxSide || height > PixelBuffer::kMaxSide ||
       std::int64_t{width} * height > PixelBuffer::kMaxPixels) {
     return R::failure("PNG size " + std::to_string(width) + "x" + std::to_string(height) + " is not acceptable");
+  }
+  if (bytes.size() >= 26 && unpackedRowBytes(width, height, bytes[24], bytes[25]) >
+                                static_cast<std::int64_t>(bytes.size()) * kMaxInflateRatio) {
+    return R::failure("corrupt PNG: " + std::to_string(bytes.size()) + " bytes cannot hold a " + std::to_string(width) +
+                      "x" + std::to_string(height) + " picture");
   }
   ReadCursor cursor{bytes};
   SurfaceHandle surface(cairo_image_surface_create_from_png_stream(readFromSpan, &cursor));

@@ -12,7 +12,8 @@
 
 namespace gfx {
 
-// A picture of the PNG bytes with the given scale, oriented up.
+// A picture of the PNG bytes with the given scale, oriented up. A header that claims more rows
+// than the compressed data can unpack to is refused before any memory is taken for the picture.
 Result<ImagePtr> decodePNG(std::span<const std::uint8_t> bytes, double scale = 1.0);
 // The picture as shown (orientation applied) at its pixel size, with its alpha.
 Result<std::vector<std::uint8_t>> encodePNG(const Image& image);

@@ -10,7 +10,7 @@
 namespace gfx {
 
 template <class T>
-class Result {
+class [[nodiscard]] Result {
  public:
   Result(T value) : state_(std::move(value)) {}  // NOLINT: implicit by design
   static Result failure(std::string message) { return Result(Failure{std::move(message)}); }

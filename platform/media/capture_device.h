@@ -56,7 +56,7 @@ class CaptureDevice : public std::enable_shared_from_this<CaptureDevice> {
   const std::shared_ptr<FrameSource>& frameSource() const { return source_; }
 
   // Configuration lock.
-  bool lockForConfiguration(std::string* error = nullptr);
+  [[nodiscard]] bool lockForConfiguration(std::string* error = nullptr);
   void unlockForConfiguration();
   void setLockFailsForTesting(bool fails);
 

@@ -27,7 +27,7 @@ class BiPlanarPixelBuffer {
   int height() const { return height_; }
 
   // Fails (false) when told to by setLockFailsForTesting.
-  bool lockBaseAddress();
+  [[nodiscard]] bool lockBaseAddress();
   void unlockBaseAddress();
   bool isLocked() const { return locks_.load() > 0; }
 

@@ -22,8 +22,10 @@ struct Registry {
   std::uint64_t nextId = 1;
 };
 
+// Never destroyed: layers held by objects that outlive static destruction (a queue's pending
+// block, a thread still winding down at exit) end their animations through it.
 Registry& registry() {
-  static Registry r;
+  static Registry& r = *new Registry;
   return r;
 }
 

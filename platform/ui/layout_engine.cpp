@@ -331,6 +331,19 @@ class Solve {
              v->contentHuggingPriority(LayoutAxis::Vertical));
       }
     }
+    // No size below zero. Frames are written with negative sizes clamped to zero, so a solution
+    // that paid for a squeezed view with a negative width would show that view's far edge away
+    // from where a required constraint put it. Added last, a floor that the required constraints
+    // themselves push below zero is the one refused (silently: it is ours, not the caller's).
+    for (std::size_t i = 1; i < plan_.views.size(); ++i) {
+      if (!plan_.included[i] || !isLaidOut(i)) continue;
+      for (const solver::Variable* size : {&vars_[i].w, &vars_[i].h}) {
+        ++count_;
+        // A refused floor leaves the solver as it was; the size is clamped when written.
+        static_cast<void>(
+            s.addConstraint(solver::Constraint(solver::Expression(*size), solver::Relation::GreaterOrEqual)));
+      }
+    }
     // Nothing else is added: a view whose place the constraints leave open (an ambiguous
     // layout) gets whatever the solver settles on, as on the platform.
     s.updateVariables();

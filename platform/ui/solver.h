@@ -97,17 +97,17 @@ class Solver {
   Solver(const Solver&) = delete;
   Solver& operator=(const Solver&) = delete;
 
-  AddResult addConstraint(const Constraint& constraint);
+  [[nodiscard]] AddResult addConstraint(const Constraint& constraint);
   // False when the constraint was not in the solver.
   bool removeConstraint(const Constraint& constraint);
   bool hasConstraint(const Constraint& constraint) const;
 
   // An edit variable is held at its suggested value with the given (non-required) strength.
-  bool addEditVariable(const Variable& variable, double strength);
+  [[nodiscard]] bool addEditVariable(const Variable& variable, double strength);
   bool removeEditVariable(const Variable& variable);
   bool hasEditVariable(const Variable& variable) const;
   // False when the variable is not an edit variable.
-  bool suggestValue(const Variable& variable, double value);
+  [[nodiscard]] bool suggestValue(const Variable& variable, double value);
 
   // Writes the current solution into the variables.
   void updateVariables();

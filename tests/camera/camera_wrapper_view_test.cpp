@@ -3,6 +3,8 @@
 // result per session (late answers, restarts, release).
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "tests/camera/wrapper_view_fixture.h"
 #include "trelis/VEKOXUReqConfig.h"
 
@@ -325,6 +327,28 @@ TEST_F(CameraWrapperView, LateAnswersChangeNothing) {
   ASSERT_TRUE(pumpUntil([&] { return !scanRecorder->results.empty(); }));
   EXPECT_EQ(scanRecorder->messages, (Messages{"start", "remaining 5/5", "warn 4", "remaining 4/5", "success", "upload",
                                               "uploaded", "complete -2"}));
+}
+
+// The camera judges frames as soon as it runs, so the first verdict can reach the main thread
+// before the camera's begin callback does. The frame processor reports a verdict only when it
+// changes, so a verdict dropped there would never be told: it is told right after the start.
+TEST_F(CameraWrapperView, VerdictBeforeTheCameraBeginsIsToldAfterTheStart) {
+  useOnPremise();
+  engine->push({Outcome::noCard()});
+  makeComponent();
+  // Holds the camera's start behind a gate, so the verdict lands first.
+  auto gate = std::make_shared<std::promise<void>>();
+  component->oxuView()->opQueue()->async([opened = gate->get_future().share()] { opened.wait(); });
+  component->startScanModeWithConfig(scanConfig(5), recorder);
+  fnd::RunLoop::main().runUntilIdle();
+  component->oxuView()->onDetectionWarn(VEKOXUWarnCodeGood, nullptr);
+  fnd::RunLoop::main().runUntilIdle();
+  EXPECT_TRUE(recorder->messages.empty()) << ::testing::PrintToString(recorder->messages);
+  gate->set_value();
+  settle();
+  ASSERT_GE(recorder->messages.size(), 3u) << ::testing::PrintToString(recorder->messages);
+  EXPECT_EQ(Messages(recorder->messages.begin(), recorder->messages.begin() + 3),
+            (Messages{"start", "remaining 5/5", "warn 4"}));
 }
 
 // A photo upload still running when the host starts scan mode: the photo session is closed, its

@@ -22,9 +22,18 @@ class VEKOXUNavBarViewTest : public ScreensTest {
     return bar;
   }
 
-  static std::shared_ptr<ui::ImageView> item(gfx::Color colour) {
-    auto view = std::make_shared<ui::ImageView>(gfx::Image::filled({24, 24}, 3.0, colour.premultipliedARGB32()));
+  // An item as the pages build theirs: its size pinned to its image's, so that a long title,
+  // which resists compression as much as the item's content would, is what gives way.
+  static std::shared_ptr<ui::ImageView> item(const gfx::ImagePtr& image) {
+    auto view = std::make_shared<ui::ImageView>(image);
+    ui::LayoutConstraint::activateConstraints({
+        view->widthAnchor().constraintEqualToConstant(image->size().width),
+        view->heightAnchor().constraintEqualToConstant(image->size().height),
+    });
     return view;
+  }
+  static std::shared_ptr<ui::ImageView> item(gfx::Color colour) {
+    return item(gfx::Image::filled({24, 24}, 3.0, colour.premultipliedARGB32()));
   }
 };
 
@@ -108,8 +117,8 @@ TEST_F(VEKOXUNavBarViewTest, RenderingMatchesTheReference) {
     auto bar = barIn(*window);
     bar->setBackgroundColor(gfx::Color::white());
     bar->titleLabel()->setText("Scan your document");
-    bar->pushBarItem(std::make_shared<ui::ImageView>(VEKOXUCommUtil::imgWithName("oxu_light_off")));
-    bar->pushBarItem(std::make_shared<ui::ImageView>(VEKOXUCommUtil::imgWithName("oxu_transform_camera")));
+    bar->pushBarItem(item(VEKOXUCommUtil::imgWithName("oxu_light_off")));
+    bar->pushBarItem(item(VEKOXUCommUtil::imgWithName("oxu_transform_camera")));
     window->layoutIfNeeded();
     expectRenderingMatches(*bar, "navbar_" + orientationName(portrait));
   }

@@ -84,7 +84,8 @@ TEST_F(VEKOXUScreenClassesTest, UnusableHostClassesFallBackToTheDefaultWithALogg
     fnd::LogCapture logs;
     auto made = VEKOXUScreenClasses::instanceOfModule<VEKOXUOverlayView>(VEKTrelisModuleTypeScanOverlay);
     ASSERT_TRUE(made);
-    EXPECT_EQ(typeid(*made), typeid(VEKOXUOverlayView));
+    const VEKOXUOverlayView& madeView = *made;  // typeid of a plain reference: no call inside
+    EXPECT_EQ(typeid(madeView), typeid(VEKOXUOverlayView));
     EXPECT_TRUE(logs.contains(c.name)) << ::testing::PrintToString(logs.lines());
     EXPECT_TRUE(logs.contains(c.reason)) << ::testing::PrintToString(logs.lines());
   }
@@ -97,7 +98,8 @@ TEST_F(VEKOXUScreenClassesTest, UnusableHostClassesFallBackToTheDefaultWithALogg
                                                    [] { return std::make_shared<HostOverlay>(); });
   fnd::LogCapture logs;
   auto made = VEKOXUScreenClasses::instanceOfModule<VEKOXUOverlayView>(VEKTrelisModuleTypeScanOverlay);
-  EXPECT_EQ(typeid(*made), typeid(VEKOXUOverlayView));
+  const VEKOXUOverlayView& madeView = *made;  // typeid of a plain reference: no call inside
+  EXPECT_EQ(typeid(madeView), typeid(VEKOXUOverlayView));
   EXPECT_TRUE(logs.contains("not a subclass of VEKOXUOverlayView"));
 }
 
@@ -105,7 +107,8 @@ TEST_F(VEKOXUScreenClassesTest, DefaultClassWithoutAHostConfigurationOrForAnUnkn
   VEKTrelisInternalConfig::shareConfig()->setOriginConfig(nullptr);
   auto made = VEKOXUScreenClasses::instanceOfModule<VEKOXUOverlayView>(VEKTrelisModuleTypeScanOverlay);
   ASSERT_TRUE(made);
-  EXPECT_EQ(typeid(*made), typeid(VEKOXUOverlayView));
+  const VEKOXUOverlayView& madeView = *made;  // typeid of a plain reference: no call inside
+  EXPECT_EQ(typeid(madeView), typeid(VEKOXUOverlayView));
   EXPECT_EQ(VEKOXUScreenClasses::instanceOfModule<VEKOXUOverlayView>(9), nullptr);
 }
 

@@ -5,6 +5,7 @@
 // differ more. Setting TRELIS_UPDATE_REFERENCE rewrites the kept picture from the rendering.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -38,7 +39,9 @@ inline double differingShare(const gfx::PixelBuffer& a, const gfx::PixelBuffer& 
 inline void expectMatchesReference(const gfx::Image& image, const std::filesystem::path& reference,
                                    int channelTolerance = 24, double maxDifferingShare = 0.005) {
   namespace fs = std::filesystem;
-  const fs::path actual = fs::temp_directory_path() / ("rendered_" + reference.filename().string());
+  // One file per process: test programs of the three builds, and other checkouts, render at the same time.
+  const fs::path actual =
+      fs::temp_directory_path() / ("rendered_" + std::to_string(::getpid()) + "_" + reference.filename().string());
   ASSERT_TRUE(gfx::savePNG(image, actual).ok());
   if (std::getenv("TRELIS_UPDATE_REFERENCE")) {
     fs::create_directories(reference.parent_path());
@@ -51,6 +54,10 @@ inline void expectMatchesReference(const gfx::Image& image, const std::filesyste
   ASSERT_EQ(want.height(), image.pixelHeight()) << "rendered picture: " << actual;
   EXPECT_LT(differingShare(image.pixels(), want, channelTolerance), maxDifferingShare)
       << "rendered picture: " << actual;
+  if (!::testing::Test::HasFailure()) {
+    std::error_code ignored;
+    fs::remove(actual, ignored);  // kept only when a person needs it to see what differs
+  }
 }
 
 }  // namespace trelis::testing

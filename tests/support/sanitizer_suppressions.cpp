@@ -6,8 +6,8 @@
 // their own locking (GLib's futex mutexes and per-thread slice caches, Cairo's atomic free pools,
 // Pango's font-loading thread, which unlocks what another thread locked). Our code shares no
 // Cairo or Pango object between threads; a race on our own data, with no frame in these
-// libraries, is still reported. ncnn's layers run on OpenMP threads whose barriers are invisible
-// to the thread checker in the same way.
+// libraries, is still reported. ncnn is not on this list: the thread-checked build links an ncnn
+// built with the checker and without OpenMP, so every access through the engine is seen.
 extern "C" const char* __lsan_default_suppressions();
 extern "C" const char* __tsan_default_suppressions();
 
@@ -34,10 +34,6 @@ extern "C" const char* __tsan_default_suppressions() {
          "race:libcairo.so\n"
          "race:libpixman-1.so\n"
          "race:libfreetype.so\n"
-         // ncnn's layers run on OpenMP worker threads, whose barriers libgomp does not announce.
-         "race:libgomp.so\n"
-         "called_from_lib:libgomp.so\n"
-         "race:ncnn::\n"
          // The tests' fake service runs on Debian's compiled cpp-httplib, whose thread pool locks
          // with libstdc++ code built into that library without instrumentation.
          "race:libcpp-httplib.so\n"

@@ -1,15 +1,14 @@
 #include "platform/foundation/detail/delay_scheduler.h"
 
-#include <condition_variable>
 #include <cstdint>
 #include <map>
-#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/foundation/clock.h"
 #include "platform/foundation/detail/clock_events.h"
+#include "platform/foundation/thread_annotations.h"
 
 namespace fnd::detail {
 
@@ -17,9 +16,9 @@ namespace {
 
 class DelayScheduler {
  public:
-  void add(double deadline, std::function<void()> action) {
+  void add(double deadline, std::function<void()> action) EXCLUDES(mutex_) {
     {
-      std::lock_guard lock(mutex_);
+      MutexLock lock(mutex_);
       items_.emplace(std::make_pair(deadline, nextSequence_++), std::move(action));
       ++generation_;
       if (!threadStarted_) {
@@ -31,11 +30,11 @@ class DelayScheduler {
     fireDue();  // a deadline already passed runs at once
   }
 
-  void fireDue() {
+  void fireDue() EXCLUDES(mutex_) {
     std::vector<std::function<void()>> due;
     {
       const double now = currentClock()->mediaTime();
-      std::lock_guard lock(mutex_);
+      MutexLock lock(mutex_);
       while (!items_.empty() && items_.begin()->first.first <= now) {
         due.push_back(std::move(items_.begin()->second));
         items_.erase(items_.begin());
@@ -44,9 +43,9 @@ class DelayScheduler {
     for (auto& action : due) action();
   }
 
-  void clockChanged() {
+  void clockChanged() EXCLUDES(mutex_) {
     {
-      std::lock_guard lock(mutex_);
+      MutexLock lock(mutex_);
       ++generation_;
     }
     changed_.notify_all();
@@ -54,20 +53,20 @@ class DelayScheduler {
   }
 
  private:
-  void wait() {
-    std::unique_lock lock(mutex_);
+  void wait() EXCLUDES(mutex_) {
+    MutexLock lock(mutex_);
     for (;;) {
       const std::uint64_t seen = generation_;
-      const auto changed = [this, seen] { return generation_ != seen; };
+      const auto changed = [this, seen]() REQUIRES(mutex_) { return generation_ != seen; };
       if (items_.empty()) {
-        changed_.wait(lock, changed);
+        lock.wait(changed_, changed);
         continue;
       }
       const auto instant = currentClock()->wallInstantForMediaTime(items_.begin()->first.first);
       if (instant) {
-        changed_.wait_until(lock, *instant, changed);
+        lock.waitUntil(changed_, *instant, changed);
       } else {
-        changed_.wait(lock, changed);
+        lock.wait(changed_, changed);
       }
       lock.unlock();
       fireDue();
@@ -75,12 +74,13 @@ class DelayScheduler {
     }
   }
 
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::map<std::pair<double, std::uint64_t>, std::function<void()>> items_;
-  std::uint64_t nextSequence_ = 0;
-  std::uint64_t generation_ = 0;
-  bool threadStarted_ = false;
+  // Guarded by mutex_: callers on any thread add work that the scheduler thread waits for.
+  Mutex mutex_;
+  std::condition_variable_any changed_;
+  std::map<std::pair<double, std::uint64_t>, std::function<void()>> items_ GUARDED_BY(mutex_);
+  std::uint64_t nextSequence_ GUARDED_BY(mutex_) = 0;
+  std::uint64_t generation_ GUARDED_BY(mutex_) = 0;
+  bool threadStarted_ GUARDED_BY(mutex_) = false;
 };
 
 DelayScheduler& scheduler() {

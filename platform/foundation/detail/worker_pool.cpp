@@ -1,10 +1,10 @@
 #include "platform/foundation/detail/worker_pool.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <deque>
-#include <mutex>
 #include <thread>
+
+#include "platform/foundation/thread_annotations.h"
 
 namespace fnd::detail {
 
@@ -12,8 +12,8 @@ namespace {
 
 class WorkerPool {
  public:
-  void submit(std::function<void()> task) {
-    std::unique_lock lock(mutex_);
+  void submit(std::function<void()> task) EXCLUDES(mutex_) {
+    MutexLock lock(mutex_);
     tasks_.push_back(std::move(task));
     if (tasks_.size() > idle_) {
       ++threads_;
@@ -24,12 +24,13 @@ class WorkerPool {
   }
 
  private:
-  void work() {
-    std::unique_lock lock(mutex_);
+  void work() EXCLUDES(mutex_) {
+    MutexLock lock(mutex_);
     for (;;) {
       ++idle_;
       // Idle workers leave after a while; this is housekeeping, not a timing rule.
-      const bool hasTask = ready_.wait_for(lock, std::chrono::seconds(30), [this] { return !tasks_.empty(); });
+      const bool hasTask =
+          lock.waitFor(ready_, std::chrono::seconds(30), [this]() REQUIRES(mutex_) { return !tasks_.empty(); });
       --idle_;
       if (!hasTask) {
         --threads_;
@@ -44,11 +45,12 @@ class WorkerPool {
     }
   }
 
-  std::mutex mutex_;
-  std::condition_variable ready_;
-  std::deque<std::function<void()>> tasks_;
-  std::size_t idle_ = 0;
-  std::size_t threads_ = 0;
+  // Guarded by mutex_: any thread submits while the workers take tasks.
+  Mutex mutex_;
+  std::condition_variable_any ready_;
+  std::deque<std::function<void()>> tasks_ GUARDED_BY(mutex_);
+  std::size_t idle_ GUARDED_BY(mutex_) = 0;
+  std::size_t threads_ GUARDED_BY(mutex_) = 0;
 };
 
 WorkerPool& sharedPool() {

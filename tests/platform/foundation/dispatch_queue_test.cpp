@@ -117,10 +117,14 @@ TEST_F(DispatchQueueTest, ConcurrentQueueRunsSideBySide) {
   std::atomic<int> finished{0};
   for (int i = 0; i < 2; ++i) {
     queue->async([&] {
-      std::unique_lock lock(mutex);
-      ++arrived;
-      cv.notify_all();
-      cv.wait(lock, [&] { return arrived == 2; });
+      {
+        std::unique_lock lock(mutex);
+        ++arrived;
+        cv.notify_all();
+        cv.wait(lock, [&] { return arrived == 2; });
+      }
+      // The lock lives on the test's stack: it must be released before the test may see the
+      // count and return. Nothing on that stack is touched after this line.
       finished.fetch_add(1);
       fnd::RunLoop::main().wake();
     });

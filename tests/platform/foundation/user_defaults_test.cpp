@@ -50,6 +50,27 @@ TEST(UserDefaultsTest, CorruptFileIsLoggedAndReplaced) {
   EXPECT_TRUE(fnd::UserDefaults(file).boolForKey("a"));
 }
 
+TEST(UserDefaultsTest, NumbersBeyondTheDoubleRangeReadAsAbsent) {
+  TempDir dir;
+  const auto file =
+      dir.write("defaults.json",
+                R"({"big": 1e400, "small": -1e999, "kept": 1e308, "tiny": 1e-400, "nested": {"a": [1, 1e400]}})");
+  fnd::UserDefaults defaults(file);
+  EXPECT_FALSE(defaults.hasKey("big"));
+  EXPECT_FALSE(defaults.hasKey("small"));
+  EXPECT_FALSE(defaults.hasKey("nested"));
+  EXPECT_EQ(defaults.doubleForKey("big"), 0.0);
+  EXPECT_EQ(defaults.stringForKey("big"), std::nullopt);
+  EXPECT_DOUBLE_EQ(defaults.doubleForKey("kept"), 1e308);
+  EXPECT_EQ(defaults.doubleForKey("tiny"), 0.0);  // underflow is a finite zero, not an error
+  // The next write stores neither the value nor a null in its place.
+  EXPECT_TRUE(defaults.setBool("a", true));
+  fnd::UserDefaults reopened(file);
+  EXPECT_FALSE(reopened.hasKey("big"));
+  EXPECT_TRUE(reopened.hasKey("kept"));
+  EXPECT_TRUE(reopened.hasKey("tiny"));
+}
+
 TEST(UserDefaultsTest, FailedWriteKeepsTheValueInMemoryAndSaysSo) {
   TempDir dir;
   auto faulty = std::make_shared<fnd::FaultInjectingFileManager>();

@@ -11,12 +11,15 @@
 #include "platform/graphics/image_file.h"
 #include "platform/graphics/jpeg_codec.h"
 #include "platform/graphics/png_codec.h"
+#include "tests/platform/graphics/largest_allocation.h"
 #include "tests/platform/graphics/pixel_pattern.h"
 
 namespace gfx {
 namespace {
 
 using testing::coordinatePattern;
+using testing::largestAllocation;
+using testing::resetLargestAllocation;
 
 // A smooth picture, so JPEG comes back close to it.
 ImagePtr gradient(int width, int height) {
@@ -165,6 +168,84 @@ TEST(JpegTest, CorruptInputGivesAnErrorNotACrash) {
     EXPECT_FALSE(decoded) << bytes.size() << " bytes";
     EXPECT_FALSE(decoded.error().empty());
   }
+}
+
+// One grey all over: the most compressible honest picture.
+ImagePtr flatPicture(int side) {
+  PixelBuffer flat(side, side);
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) flat.setPixel(x, y, argb32(255, 200, 200, 200));
+  }
+  return Image::create(std::move(flat));
+}
+
+// The checksum PNG chunks end with.
+std::uint32_t crc32(const std::uint8_t* data, std::size_t size) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (std::size_t i = 0; i < size; ++i) {
+    crc ^= data[i];
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+TEST(PngTest, ASmallFileClaimingAHugePictureCostsLittle) {
+  std::vector<std::uint8_t> forged = encodePNG(*gradient(64, 64)).value();
+  // The header chunk's data starts at byte 16: width and height, big-endian; its checksum follows.
+  for (int side : {16, 20}) {
+    forged[side] = 0;
+    forged[side + 1] = 0;
+    forged[side + 2] = 0x20;  // 8192
+    forged[side + 3] = 0;
+  }
+  const std::uint32_t crc = crc32(forged.data() + 12, 17);
+  for (int i = 0; i < 4; ++i) forged[29 + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+  // The drawing library takes the picture's memory with malloc, out of the probe's sight: the
+  // refusal must come from the size check, before decoding starts.
+  const auto decoded = decodePNG(forged);
+  ASSERT_FALSE(decoded);
+  EXPECT_NE(decoded.error().find("cannot hold"), std::string::npos) << decoded.error();
+
+  // A uniform picture is the most compressible honest data; it still decodes at full size.
+  const auto flatBytes = encodePNG(*flatPicture(2048)).value();
+  const auto flatDecoded = decodePNG(flatBytes);
+  ASSERT_TRUE(flatDecoded) << flatBytes.size() << " bytes: " << flatDecoded.error();
+  EXPECT_EQ(flatDecoded.value()->size(), (Size{2048, 2048}));
+}
+
+// Puts a picture size into the frame header of JPEG bytes.
+void claimSize(std::vector<std::uint8_t>& jpeg, int width, int height) {
+  for (std::size_t i = 2; i + 8 < jpeg.size(); ++i) {
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+      jpeg[i + 5] = static_cast<std::uint8_t>(height >> 8);
+      jpeg[i + 6] = static_cast<std::uint8_t>(height);
+      jpeg[i + 7] = static_cast<std::uint8_t>(width >> 8);
+      jpeg[i + 8] = static_cast<std::uint8_t>(width);
+      return;
+    }
+  }
+  FAIL() << "no frame header";
+}
+
+TEST(JpegTest, ASmallFileClaimingAHugePictureCostsLittle) {
+  std::vector<std::uint8_t> forged = encodeJPEG(*gradient(64, 64), 0.8).value();
+  claimSize(forged, 8192, 8192);
+  forged.resize(std::min<std::size_t>(forged.size(), 700));
+  // A picture's memory comes from the heap in one block; none may be taken for the claimed size.
+  const std::size_t before = largestAllocation();
+  resetLargestAllocation();
+  const auto decoded = decodeJPEG(forged);
+  const std::size_t largest = largestAllocation();
+  resetLargestAllocation(before);
+  ASSERT_FALSE(decoded);
+  EXPECT_NE(decoded.error().find("cannot hold"), std::string::npos) << decoded.error();
+  EXPECT_LT(largest, std::size_t{16} << 20);
+
+  // A uniform picture is the most compressible honest data; it still decodes at full size.
+  const auto flatBytes = encodeJPEG(*flatPicture(2048), 0.0).value();
+  const auto flatDecoded = decodeJPEG(flatBytes);
+  ASSERT_TRUE(flatDecoded) << flatBytes.size() << " bytes: " << flatDecoded.error();
+  EXPECT_EQ(flatDecoded.value()->size(), (Size{2048, 2048}));
 }
 
 TEST(ImageFileTest, TellsFormatsApartByContent) {

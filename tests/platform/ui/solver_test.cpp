@@ -49,8 +49,8 @@ TEST(Solver, StrongerWinsOverWeakerAndRemovalRestores) {
   b.constant = -80.0;
   Constraint weak(a, Relation::Equal, kWeak);
   Constraint strong(b, Relation::Equal, kStrong);
-  s.addConstraint(weak);
-  s.addConstraint(strong);
+  ASSERT_EQ(s.addConstraint(weak), AddResult::Added);
+  ASSERT_EQ(s.addConstraint(strong), AddResult::Added);
   s.updateVariables();
   EXPECT_DOUBLE_EQ(x.value(), 80.0);
   EXPECT_TRUE(s.removeConstraint(strong));
@@ -63,9 +63,9 @@ TEST(Solver, StrongerWinsOverWeakerAndRemovalRestores) {
 TEST(Solver, UnsatisfiableRequiredConstraintIsRefusedAndLeavesTheRestIntact) {
   Solver s;
   Variable a("a"), b("b");
-  s.addConstraint(Constraint(minus(a, b, -10.0), Relation::Equal));  // a = b + 10
+  ASSERT_EQ(s.addConstraint(Constraint(minus(a, b, -10.0), Relation::Equal)), AddResult::Added);  // a = b + 10
   Expression b0(b);
-  s.addConstraint(Constraint(b0, Relation::Equal));  // b = 0
+  ASSERT_EQ(s.addConstraint(Constraint(b0, Relation::Equal)), AddResult::Added);  // b = 0
   Expression a5(a);
   a5.constant = -5.0;
   EXPECT_EQ(s.addConstraint(Constraint(a5, Relation::Equal)), AddResult::Unsatisfiable);  // a = 5
@@ -83,13 +83,13 @@ TEST(Solver, UnsatisfiableRequiredConstraintIsRefusedAndLeavesTheRestIntact) {
 TEST(Solver, EditVariablesFollowSuggestions) {
   Solver s;
   Variable x("x"), y("y");
-  s.addConstraint(Constraint(minus(y, x, -5.0), Relation::Equal));  // y = x + 5
+  ASSERT_EQ(s.addConstraint(Constraint(minus(y, x, -5.0), Relation::Equal)), AddResult::Added);  // y = x + 5
   Expression ymax(y);
   ymax.constant = -100.0;
-  s.addConstraint(Constraint(ymax, Relation::LessOrEqual));  // y <= 100
+  ASSERT_EQ(s.addConstraint(Constraint(ymax, Relation::LessOrEqual)), AddResult::Added);  // y <= 100
   ASSERT_TRUE(s.addEditVariable(x, kStrong));
   for (double v : {10.0, 40.0, 200.0, 0.0}) {
-    s.suggestValue(x, v);
+    ASSERT_TRUE(s.suggestValue(x, v));
     s.updateVariables();
     EXPECT_DOUBLE_EQ(x.value(), std::min(v, 95.0));
     EXPECT_DOUBLE_EQ(y.value(), x.value() + 5.0);
