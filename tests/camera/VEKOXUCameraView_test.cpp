@@ -178,13 +178,9 @@ TEST_F(CameraViewTest, ScriptedSceneEndsInOneCaptureOfTheBestGoodFrame) {
 
 // The shipped networks on a generated document that comes into view and is held still with a
 // slight shake: no card at first, then a good card, and one capture once the hold-still time has
-// passed, carrying a frame the networks judged good.
+// passed, carrying a frame the networks judged good. A small scene keeps the frames cheap in every
+// build, the sanitizer ones included.
 TEST_F(CameraViewTest, ShippedNetworksCaptureADocumentHeldStill) {
-#if defined(__SANITIZE_THREAD__)
-  // Some 65 frames through both networks take minutes under ThreadSanitizer (ncnn included); the
-  // frame road's threading is covered by the scripted-engine tests above.
-  GTEST_SKIP() << "too slow under ThreadSanitizer";
-#endif
   VEKOXUFrameProcessor::setEngineFactory(nullptr);
   auto tuning = camera_test::standardTuning();
   tuning.modelMinSize = 256;  // the service's usual model input size
@@ -195,7 +191,7 @@ TEST_F(CameraViewTest, ShippedNetworksCaptureADocumentHeldStill) {
   const auto card = gfx::loadImage(std::string(resources) + "/scene_cards/id_card_1.png");
   ASSERT_TRUE(card.ok()) << card.error();
   // Landscape, so the document shows upright as the camera sees it.
-  makeCamera(SyntheticScene::create(640, 480, media::cardComingIntoView(640, 480, card.value(), 10)), {320, 240});
+  makeCamera(SyntheticScene::create(320, 240, media::cardComingIntoView(320, 240, card.value(), 10)), {320, 240});
   start(3);
   ASSERT_FALSE(view->modelLoadError().has_value()) << *view->modelLoadError();
   tick(65);  // 2.2 s at 30 frames per second: in view from 0.8 s, held for more than 1 s

@@ -277,15 +277,10 @@ TEST_F(TrelisServicePredict, WithoutDetectionTheWholeFrameIsJudged) {
 TEST(TakeCardBox, DocumentedBoxOn400By300) {
   const ncnn::Mat frame = pattern_frame(400, 300);
   auto result = preset();
-  ncnn::Mat crop;
+  ukv::PixelRegion crop;
   ASSERT_EQ(ukv::take_card_box(frame, {10.9f, 20.2f, 100.7f, 80.99f}, 0.9f, result, crop), ukv::CardBoxOutcome::Taken);
   // Columns 10 to 99, rows 20 to 79.
-  ASSERT_EQ(crop.w, 90);
-  ASSERT_EQ(crop.h, 60);
-  EXPECT_EQ(crop.channel(0).row(0)[0], 10.f);
-  EXPECT_EQ(crop.channel(0).row(0)[89], 99.f);
-  EXPECT_EQ(crop.channel(1).row(0)[0], 20.f);
-  EXPECT_EQ(crop.channel(1).row(59)[0], 79.f);
+  EXPECT_EQ(crop, (ukv::PixelRegion{10, 20, 90, 60}));
   EXPECT_TRUE(result.card_exists);
   EXPECT_EQ(result.card_score, 0.9f);
   EXPECT_EQ(result.left, 10.9f);
@@ -316,11 +311,11 @@ TEST(TakeCardBox, BoxesThatCannotBeCutWriteNothing) {
   };
   for (const auto& c : cases) {
     auto result = preset();
-    ncnn::Mat crop;
+    ukv::PixelRegion crop{1, 2, 3, 4};
     EXPECT_EQ(ukv::take_card_box(pattern_frame(400, 300), c.box, 0.9f, result, crop), c.outcome);
     EXPECT_FALSE(result.card_exists);
     expect_card_fields_untouched(result);
-    EXPECT_TRUE(crop.empty());
+    EXPECT_EQ(crop, (ukv::PixelRegion{1, 2, 3, 4}));
   }
 }
 
