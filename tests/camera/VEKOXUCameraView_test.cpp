@@ -209,8 +209,8 @@ TEST_F(CameraViewTest, ShippedNetworksCaptureADocumentHeldStill) {
   EXPECT_TRUE(capturedFrameWasGood);
 }
 
-TEST_F(CameraViewTest, FixtureNetworksRunTheWholeFrameRoad) {
-  VEKOXUFrameProcessor::setEngineFactory(nullptr);  // the real engine on the bundled fixture networks
+TEST_F(CameraViewTest, BundledNetworksRunTheWholeFrameRoad) {
+  VEKOXUFrameProcessor::setEngineFactory(nullptr);  // the real engine on the bundled networks
   makeCamera(media::SyntheticScene::create(320, 240, {SceneStep::cardAt(1, {0.15, 0.15, 0.7, 0.7})}));
   start();
   ASSERT_FALSE(view->modelLoadError().has_value()) << *view->modelLoadError();
