@@ -178,23 +178,31 @@ TEST_F(CameraViewTest, ScriptedSceneEndsInOneCaptureOfTheBestGoodFrame) {
 
 // The shipped networks on a generated document that comes into view and is held still with a
 // slight shake: no card at first, then a good card, and one capture once the hold-still time has
-// passed, carrying a frame the networks judged good. A small scene keeps the frames cheap in every
-// build, the sanitizer ones included.
+// passed, carrying a frame the networks judged good. A small scene keeps the frames cheap.
 TEST_F(CameraViewTest, ShippedNetworksCaptureADocumentHeldStill) {
   VEKOXUFrameProcessor::setEngineFactory(nullptr);
-  auto tuning = camera_test::standardTuning();
-  tuning.modelMinSize = 256;  // the service's usual model input size
-  tuning.blurScoreThreshold = 0.35f;
-  VEKTrelisInternalConfig::shareConfig()->setTuningValues(tuning);
   const char* resources = std::getenv("TRELIS_RESOURCE_DIR");
   ASSERT_NE(resources, nullptr);
   const auto card = gfx::loadImage(std::string(resources) + "/scene_cards/id_card_1.png");
   ASSERT_TRUE(card.ok()) << card.error();
+  auto tuning = camera_test::standardTuning();
+  tuning.modelMinSize = 256;  // the service's usual model input size
+  tuning.blurScoreThreshold = 0.35f;
   // Landscape, so the document shows upright as the camera sees it.
-  makeCamera(SyntheticScene::create(320, 240, media::cardComingIntoView(320, 240, card.value(), 10)), {320, 240});
+  auto script = media::cardComingIntoView(320, 240, card.value(), 10);
+  int frames = 65;  // 2.2 s at 30 frames per second: in view from 0.8 s, held for more than 1 s
+#if defined(__SANITIZE_THREAD__)
+  // A frame through both networks takes about half a second under ThreadSanitizer (ncnn
+  // included): the document is held from the fourth frame and a short hold-still time ends it.
+  script = {SceneStep::absent(0.1), script.back()};
+  tuning.holdStillTimeMills = 200;
+  frames = 16;
+#endif
+  VEKTrelisInternalConfig::shareConfig()->setTuningValues(tuning);
+  makeCamera(SyntheticScene::create(320, 240, script), {320, 240});
   start(3);
   ASSERT_FALSE(view->modelLoadError().has_value()) << *view->modelLoadError();
-  tick(65);  // 2.2 s at 30 frames per second: in view from 0.8 s, held for more than 1 s
+  tick(frames);
   ASSERT_FALSE(recorder->warns.empty());
   EXPECT_EQ(recorder->warns.front(), 0) << "nothing in view at first";
   EXPECT_EQ(recorder->warns.back(), 4) << "the held document is good";
