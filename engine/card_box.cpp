@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include <option.h>
-
 namespace ukv {
 
 CardBoxOutcome take_card_box(const ncnn::Mat& img, const std::vector<float>& box, float score,
-                             TrelisServiceResult& result, ncnn::Mat& crop) {
+                             TrelisServiceResult& result, PixelRegion& crop) {
   if (box.size() != 4 || !std::all_of(box.begin(), box.end(), [](float v) { return std::isfinite(v); })) {
     return CardBoxOutcome::NotFinite;
   }
@@ -24,7 +22,8 @@ CardBoxOutcome take_card_box(const ncnn::Mat& img, const std::vector<float>& box
   const int x1 = static_cast<int>(box[2]);
   const int y1 = static_cast<int>(box[3]);
   if (x1 <= x0 || y1 <= y0) return CardBoxOutcome::EmptyCrop;
-  ncnn::copy_cut_border(img, crop, y0, h - y1, x0, w - x1, ncnn::Option());
+  // The region, not a copy: the quality model resizes straight out of the frame.
+  crop = {x0, y0, x1 - x0, y1 - y0};
 
   result.card_score = score;
   result.card_exists = true;

@@ -50,13 +50,13 @@ void TrelisService::predict(ncnn::Mat img, TrelisServiceResult& result) {
       result.status = static_cast<int>(TrelisServiceStatus::CardNotDetected);
       return;
     }
-    ncnn::Mat crop;
+    PixelRegion crop;
     // An empty crop (a box clamped flat against an edge) cannot be judged: like a bad box.
     if (take_card_box(img, box, scores.front(), result, crop) != CardBoxOutcome::Taken) {
       result.status = static_cast<int>(TrelisServiceStatus::UnknownError);
       return;
     }
-    quality_model.predict(crop, quality);
+    quality_model.predict(img, crop, quality);
   } else {
     quality_model.predict(img, quality);
   }

@@ -1,15 +1,18 @@
 #pragma once
 
-// A made-up camera scene: a card drawn with Cairo on a textured background, following a script
-// of steps over time. Each step holds for its duration and says whether the card is there, where
-// (a rectangle in fractions of the frame, which may reach past the edges to cross them) and how
-// much it is smeared by motion. The same time always gives the same pixels.
+// A made-up camera scene: a card on a textured background, following a script of steps over time.
+// Each step holds for its duration and says whether the card is there, where (a rectangle in
+// fractions of the frame, which may reach past the edges to cross them), how much it is smeared
+// by motion and how much a holding hand shakes it. The card is either drawn with Cairo or a
+// picture of a document (such as the generated ones in resources/scene_cards). The same time
+// always gives the same pixels.
 
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include "platform/graphics/geometry.h"
+#include "platform/graphics/image.h"
 #include "platform/media/frame_source.h"
 
 namespace media {
@@ -19,14 +22,29 @@ struct SceneStep {
   bool cardPresent = false;
   gfx::Rect card;               // fractions of the frame's width and height
   double motionBlurPixels = 0;  // length of the horizontal smear
+  gfx::ImagePtr cardPicture;    // the document shown; nullptr draws the plain made-up card
+  double shakePixels = 0;       // a hand's shake: the card wanders this far around its place
   // The card lies a quarter turn round in the frame, its top towards the frame's left edge: the
   // way a landscape sensor sees a card that reads upright on a phone held upright.
   bool turned = false;
 
-  static SceneStep absent(double duration) { return {duration, false, {}, 0}; }
-  static SceneStep cardAt(double duration, gfx::Rect where, double blur = 0) { return {duration, true, where, blur}; }
-  static SceneStep turnedCardAt(double duration, gfx::Rect where) { return {duration, true, where, 0, true}; }
+  static SceneStep absent(double duration) { return {duration, false, {}, 0, nullptr, 0}; }
+  static SceneStep cardAt(double duration, gfx::Rect where, double blur = 0) {
+    return {duration, true, where, blur, nullptr, 0};
+  }
+  static SceneStep turnedCardAt(double duration, gfx::Rect where) {
+    return {duration, true, where, 0, nullptr, 0, true};
+  }
+  static SceneStep pictureAt(double duration, gfx::Rect where, gfx::ImagePtr picture, double shake = 0,
+                             double blur = 0) {
+    return {duration, true, where, blur, std::move(picture), shake};
+  }
 };
+
+// A document coming into view from the right (smeared while it moves) and then held still in the
+// middle of a width x height frame, with a slight hand shake, for `holdSeconds`. The document
+// keeps its picture's aspect and fills about 70 % of the frame's narrower dimension.
+std::vector<SceneStep> cardComingIntoView(int width, int height, gfx::ImagePtr picture, double holdSeconds);
 
 class SyntheticScene final : public FrameSource {
  public:
@@ -37,8 +55,9 @@ class SyntheticScene final : public FrameSource {
 
   // The step shown at the time (its index in the script).
   std::size_t stepIndexAtTime(double secondsSinceStart) const;
-  // The same scene as upright pixels (what the 4:2:0 frame was made from).
-  gfx::PixelBuffer renderStep(std::size_t index) const;
+  // The same scene as upright pixels (what the 4:2:0 frame was made from); a shaking card sits
+  // where it is at the given time.
+  gfx::PixelBuffer renderStep(std::size_t index, double secondsSinceStart = 0) const;
 
   int width() const { return width_; }
   int height() const { return height_; }
@@ -50,8 +69,15 @@ class SyntheticScene final : public FrameSource {
   const int height_;
   const std::vector<SceneStep> script_;
   std::mutex mutex_;
-  // Frames are made once per step and shared (read-only) by every sample of the step.
+  // Frames are made once per step and shared (read-only) by every sample of the step; a shaking
+  // step changes with every camera frame period, so only its latest frame is kept.
   std::vector<std::shared_ptr<BiPlanarPixelBuffer>> frames_;
+  struct ShakingFrame {
+    std::size_t step = 0;
+    long long period = -1;
+    std::shared_ptr<BiPlanarPixelBuffer> frame;
+  };
+  ShakingFrame shaking_;
 };
 
 }  // namespace media

@@ -3,6 +3,7 @@
 // policy, take-photo mode, orientation and destruction.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <future>
 
 #include "camera/VEKOXUCameraView.h"
@@ -10,6 +11,7 @@
 #include "trelis/VEKTrelisUIConfig.h"
 #include "platform/ui/application.h"
 #include "platform/foundation/run_loop.h"
+#include "platform/graphics/image_file.h"
 #include "platform/media/camera_permission.h"
 #include "platform/media/synthetic_scene.h"
 #include "tests/camera/camera_test_support.h"
@@ -174,8 +176,49 @@ TEST_F(CameraViewTest, ScriptedSceneEndsInOneCaptureOfTheBestGoodFrame) {
   EXPECT_EQ(stats.object_items().size(), 4u);
 }
 
-TEST_F(CameraViewTest, FixtureNetworksRunTheWholeFrameRoad) {
-  VEKOXUFrameProcessor::setEngineFactory(nullptr);  // the real engine on the bundled fixture networks
+// The shipped networks on a generated document that comes into view and is held still with a
+// slight shake: no card at first, then a good card, and one capture once the hold-still time has
+// passed, carrying a frame the networks judged good. A small scene keeps the frames cheap.
+TEST_F(CameraViewTest, ShippedNetworksCaptureADocumentHeldStill) {
+  VEKOXUFrameProcessor::setEngineFactory(nullptr);
+  const char* resources = std::getenv("TRELIS_RESOURCE_DIR");
+  ASSERT_NE(resources, nullptr);
+  const auto card = gfx::loadImage(std::string(resources) + "/scene_cards/id_card_1.png");
+  ASSERT_TRUE(card.ok()) << card.error();
+  auto tuning = camera_test::standardTuning();
+  tuning.modelMinSize = 256;  // the service's usual model input size
+  tuning.blurScoreThreshold = 0.35f;
+  // Landscape, so the document shows upright as the camera sees it.
+  auto script = media::cardComingIntoView(320, 240, card.value(), 10);
+  int frames = 65;  // 2.2 s at 30 frames per second: in view from 0.8 s, held for more than 1 s
+#if defined(__SANITIZE_THREAD__)
+  // A frame through both networks takes about half a second under ThreadSanitizer (ncnn
+  // included): the document is held from the fourth frame and a short hold-still time ends it.
+  script = {SceneStep::absent(0.1), script.back()};
+  tuning.holdStillTimeMills = 200;
+  frames = 16;
+#endif
+  VEKTrelisInternalConfig::shareConfig()->setTuningValues(tuning);
+  makeCamera(SyntheticScene::create(320, 240, script), {320, 240});
+  start(3);
+  ASSERT_FALSE(view->modelLoadError().has_value()) << *view->modelLoadError();
+  tick(frames);
+  ASSERT_FALSE(recorder->warns.empty());
+  EXPECT_EQ(recorder->warns.front(), 0) << "nothing in view at first";
+  EXPECT_EQ(recorder->warns.back(), 4) << "the held document is good";
+  ASSERT_EQ(recorder->captures.size(), 1u);
+  const auto& [raw, scaled, isScan, verdict] = recorder->captures.front();
+  EXPECT_TRUE(isScan);
+  std::lock_guard lock(recorder->mutex);
+  bool capturedFrameWasGood = false;
+  for (const auto& [v, img] : recorder->frames) {
+    if (img == scaled) capturedFrameWasGood = v->warnCode() == VEKOXUWarnCodeGood;
+  }
+  EXPECT_TRUE(capturedFrameWasGood);
+}
+
+TEST_F(CameraViewTest, BundledNetworksRunTheWholeFrameRoad) {
+  VEKOXUFrameProcessor::setEngineFactory(nullptr);  // the real engine on the bundled networks
   makeCamera(media::SyntheticScene::create(320, 240, {SceneStep::cardAt(1, {0.15, 0.15, 0.7, 0.7})}));
   start();
   ASSERT_FALSE(view->modelLoadError().has_value()) << *view->modelLoadError();

@@ -8,6 +8,9 @@
 
 #include <mat.h>
 
+#include "platform/graphics/bitmap_context.h"
+#include "platform/graphics/image_file.h"
+
 namespace engine_test {
 
 inline std::vector<char> read_file(const std::string& path) {
@@ -40,6 +43,22 @@ inline ncnn::Mat pattern_frame(int w, int h) {
     }
   }
   return img;
+}
+
+// A w x h RGB frame of a brown desk with the generated document resources/scene_cards/<card>
+// drawn into `where` (no document for an empty name); empty when the picture cannot be read.
+inline ncnn::Mat desk_frame(int w, int h, const std::string& card, const gfx::Rect& where) {
+  auto context = gfx::BitmapContext::create({static_cast<double>(w), static_cast<double>(h)}, 1.0, true);
+  if (!context) return {};
+  context->setFillColor(gfx::Color::fromHexRGB(0x5A4634));
+  context->fillRect({0, 0, static_cast<double>(w), static_cast<double>(h)});
+  if (!card.empty()) {
+    const auto picture = gfx::loadImage(resource_dir() + "/scene_cards/" + card);
+    if (!picture) return {};
+    context->drawImage(*picture.value(), where);
+  }
+  const auto rgba = context->pixels().toRGBA();
+  return ncnn::Mat::from_pixels(rgba.data(), ncnn::Mat::PIXEL_RGBA2RGB, w, h);
 }
 
 }  // namespace engine_test

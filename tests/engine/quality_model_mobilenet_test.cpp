@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
 #include <vector>
+
+#include <option.h>
 
 #include "engine/quality_model_mobilenet.h"
 #include "engine_test_support.h"
@@ -71,6 +75,62 @@ TEST(ResizeAndPad, DegenerateInputsGiveNoImageOrAtLeastOnePixel) {
   ASSERT_EQ(out.w, 384);
   EXPECT_EQ(zero_columns_left(out, 10), 191);
   EXPECT_EQ(zero_columns_right(out, 10), 192);
+}
+
+// What the region resize replaces: the region cut out, resized by ncnn and padded by ncnn.
+ncnn::Mat cut_resize_pad(const ncnn::Mat& in, ukv::PixelRegion r, int new_w, int new_h, int target_h, int target_w) {
+  const ncnn::Option opt;
+  ncnn::Mat cut, resized, out;
+  ncnn::copy_cut_border(in, cut, r.y, in.h - r.y - r.height, r.x, in.w - r.x - r.width, opt);
+  ncnn::resize_bilinear(cut, resized, new_w, new_h, opt);
+  const int dw = target_w - new_w;
+  const int dh = target_h - new_h;
+  ncnn::copy_make_border(resized, out, dh / 2, dh - dh / 2, dw / 2, dw - dw / 2, ncnn::BORDER_CONSTANT, 0.f, opt);
+  return out;
+}
+
+TEST(ResizeAndPad, RegionReadInPlaceMatchesTheRegionCutOutAndResizedByNcnn) {
+  ncnn::Mat frame(640, 360, 3);
+  std::mt19937 random(5);
+  std::uniform_real_distribution<float> value(0.f, 255.f);
+  for (int c = 0; c < 3; ++c) {
+    for (int i = 0; i < 640 * 360; ++i) frame.channel(c)[i] = value(random);
+  }
+  const struct {
+    ukv::PixelRegion region;
+    int new_w, new_h;  // its fit into 384 x 256
+  } cases[] = {
+      {{0, 0, 640, 360}, 384, 216},                                 // the whole frame, shrunk
+      {{100, 50, 300, 180}, 384, 230}, {{639, 0, 1, 360}, 1, 256},  // one column at the right edge
+      {{0, 359, 640, 1}, 384, 1},                                   // one row at the bottom edge
+      {{10, 20, 96, 64}, 384, 256},                                 // enlarged
+      {{5, 7, 384, 256}, 384, 256},                                 // the same size
+  };
+  for (const auto& c : cases) {
+    ncnn::Mat ours;
+    ASSERT_EQ(resize_and_pad(frame, c.region, ours, 256, 384), 0);
+    const ncnn::Mat theirs = cut_resize_pad(frame, c.region, c.new_w, c.new_h, 256, 384);
+    ASSERT_EQ(ours.w, theirs.w);
+    ASSERT_EQ(ours.h, theirs.h);
+    ASSERT_EQ(ours.c, 3);
+    float worst = 0.f;
+    for (int ch = 0; ch < 3; ++ch) {
+      for (int i = 0; i < 384 * 256; ++i)
+        worst = std::max(worst, std::abs(ours.channel(ch)[i] - theirs.channel(ch)[i]));
+    }
+    EXPECT_LT(worst, 1e-3f) << c.region.x << "," << c.region.y << " " << c.region.width << "x" << c.region.height;
+  }
+}
+
+TEST(ResizeAndPad, RegionsNotInsideTheFrameGiveNoImage) {
+  const ncnn::Mat frame = filled(100, 80, 1.f);
+  for (const ukv::PixelRegion r :
+       {ukv::PixelRegion{-1, 0, 10, 10}, ukv::PixelRegion{0, 0, 101, 10}, ukv::PixelRegion{95, 75, 6, 5},
+        ukv::PixelRegion{0, 0, 0, 10}, ukv::PixelRegion{2147483647, 0, 1, 1}}) {
+    ncnn::Mat out(5, 5, 3);
+    EXPECT_EQ(resize_and_pad(frame, r, out, 256, 384), 0);
+    EXPECT_TRUE(out.empty()) << r.x << "," << r.y << " " << r.width << "x" << r.height;
+  }
 }
 
 TEST(QualityModel, FixedSettings) {

@@ -143,18 +143,32 @@ TEST(TrelisServiceInitialize, MalformedOrWronglyKeyedContainersThrowLoadModelErr
   testing::internal::GetCapturedStderr();
 }
 
-TEST(TrelisServiceInitialize, CommittedAssetsDecipherLoadAndJudgeAFrame) {
+// The shipped networks find a generated document on a desk, judge it sharp, and find nothing on
+// the bare desk.
+TEST(TrelisServiceInitialize, CommittedAssetsFindADocumentAndJudgeItSharp) {
   TrelisService service;
   EXPECT_EQ(initialize_error(
                 service, {engine_test::asset("trelis-card_detection-v0.2"), engine_test::asset("trelis-quality-v1.2")},
                 TrelisServiceConfiguration{}),
             "");
+  const gfx::Rect where{120, 80, 400, 252};
+  const auto card = engine_test::desk_frame(640, 400, "id_card_2.png", where);
+  ASSERT_FALSE(card.empty());
   auto result = preset();
-  service.predict(pattern_frame(1280, 720), result);
-  EXPECT_EQ(result.status, static_cast<int>(TrelisServiceStatus::Success));
+  service.predict(card, result);
+  ASSERT_EQ(result.status, static_cast<int>(TrelisServiceStatus::Success));
   EXPECT_TRUE(result.card_exists);
-  EXPECT_TRUE(std::isfinite(result.blur_score));
   EXPECT_GE(result.card_score, 0.773131f);
+  const float overlap_w = std::min(result.right, 520.f) - std::max(result.left, 120.f);
+  const float overlap_h = std::min(result.bottom, 332.f) - std::max(result.top, 80.f);
+  const float inter = std::max(0.f, overlap_w) * std::max(0.f, overlap_h);
+  const float iou = inter / ((result.right - result.left) * (result.bottom - result.top) + 400.f * 252.f - inter);
+  EXPECT_GE(iou, 0.7f) << result.left << " " << result.top << " " << result.right << " " << result.bottom;
+  EXPECT_GE(result.blur_score, 0.35f);
+
+  auto desk = preset();
+  service.predict(engine_test::desk_frame(640, 400, "", where), desk);
+  EXPECT_EQ(desk.status, static_cast<int>(TrelisServiceStatus::CardNotDetected));
 }
 
 class TrelisServicePredict : public testing::Test {
@@ -263,15 +277,10 @@ TEST_F(TrelisServicePredict, WithoutDetectionTheWholeFrameIsJudged) {
 TEST(TakeCardBox, DocumentedBoxOn400By300) {
   const ncnn::Mat frame = pattern_frame(400, 300);
   auto result = preset();
-  ncnn::Mat crop;
+  ukv::PixelRegion crop;
   ASSERT_EQ(ukv::take_card_box(frame, {10.9f, 20.2f, 100.7f, 80.99f}, 0.9f, result, crop), ukv::CardBoxOutcome::Taken);
   // Columns 10 to 99, rows 20 to 79.
-  ASSERT_EQ(crop.w, 90);
-  ASSERT_EQ(crop.h, 60);
-  EXPECT_EQ(crop.channel(0).row(0)[0], 10.f);
-  EXPECT_EQ(crop.channel(0).row(0)[89], 99.f);
-  EXPECT_EQ(crop.channel(1).row(0)[0], 20.f);
-  EXPECT_EQ(crop.channel(1).row(59)[0], 79.f);
+  EXPECT_EQ(crop, (ukv::PixelRegion{10, 20, 90, 60}));
   EXPECT_TRUE(result.card_exists);
   EXPECT_EQ(result.card_score, 0.9f);
   EXPECT_EQ(result.left, 10.9f);
@@ -302,11 +311,11 @@ TEST(TakeCardBox, BoxesThatCannotBeCutWriteNothing) {
   };
   for (const auto& c : cases) {
     auto result = preset();
-    ncnn::Mat crop;
+    ukv::PixelRegion crop{1, 2, 3, 4};
     EXPECT_EQ(ukv::take_card_box(pattern_frame(400, 300), c.box, 0.9f, result, crop), c.outcome);
     EXPECT_FALSE(result.card_exists);
     expect_card_fields_untouched(result);
-    EXPECT_TRUE(crop.empty());
+    EXPECT_EQ(crop, (ukv::PixelRegion{1, 2, 3, 4}));
   }
 }
 

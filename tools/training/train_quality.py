@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Trains the quality regressor on the shards written by `make_data.py quality`.
 
-  train_quality.py DATA_DIR WORK_DIR [--epochs N] [--threads T]
+  train_quality.py DATA_DIR WORK_DIR [--epochs N] [--threads T] [--resume]
 
 Each shard holds pairs (the same scene sharp and blurred, cropped as the engine crops). The raw
 output is trained towards 1 for the sharp crop and 0 for the blurred one (squared error), plus a
@@ -44,6 +44,7 @@ def main():
     parser.add_argument("--threads", type=int, default=4)
     parser.add_argument("--batch", type=int, default=16)
     parser.add_argument("--lr", type=float, default=3e-3)
+    parser.add_argument("--resume", action="store_true")
     args = parser.parse_args()
     torch.set_num_threads(args.threads)
     torch.manual_seed(0)
@@ -53,6 +54,9 @@ def main():
     index = [(s, i) for s, shard in enumerate(shards) for i in range(shard.shape[0])]
     print("%d pairs" % len(index), flush=True)
     model = QualityRegressor()
+    path = os.path.join(args.work, "quality.pt")
+    if args.resume and os.path.exists(path):
+        model.load_state_dict(torch.load(path))
     opt = torch.optim.AdamW(model.parameters(), lr=args.lr, weight_decay=5e-4)
     steps_per_epoch = len(index) // args.batch
     sched = torch.optim.lr_scheduler.OneCycleLR(opt, args.lr, total_steps=args.epochs * steps_per_epoch,
@@ -76,7 +80,7 @@ def main():
             opt.step()
             sched.step()
             running += loss.item()
-        torch.save(model.state_dict(), os.path.join(args.work, "quality.pt"))
+        torch.save(model.state_dict(), path)
         print("epoch %d loss %.4f elapsed %.0f s" % (epoch, running / steps_per_epoch, time.time() - start),
               flush=True)
 
