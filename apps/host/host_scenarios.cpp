@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "platform/foundation/bundle.h"
+#include "platform/graphics/image_file.h"
 #include "platform/media/image_folder_source.h"
 #include "platform/media/synthetic_scene.h"
 
@@ -20,11 +22,28 @@ constexpr int kSensorHeight = 480;
 const gfx::Rect kCardAcrossEdge{0.36, -0.55, 0.28, 0.7};
 const gfx::Rect kCardInViewfinder{0.36, 0.2, 0.28, 0.6};
 
+// The card the camera films: a generated identity card of the bundle's scene cards (the networks
+// learned documents like it), or the plain drawn card when the bundle has none.
+gfx::ImagePtr filmedCard() {
+  auto resources = fnd::Bundle::resources();
+  if (!resources) return nullptr;
+  const auto path = resources->pathForResource("id_card_1", "png", "scene_cards");
+  if (!path) return nullptr;
+  auto picture = gfx::loadImage(*path);
+  return picture.ok() ? picture.value() : nullptr;
+}
+
+SceneStep turnedCard(double duration, const gfx::Rect& where, const gfx::ImagePtr& picture) {
+  SceneStep step = SceneStep::turnedCardAt(duration, where);
+  step.cardPicture = picture;
+  return step;
+}
+
 std::vector<SceneStep> scriptOf(const std::string& name) {
   if (name == "card-held-still") {
     // Slides into view over the edge, then is held still in the viewfinder.
-    return {SceneStep::absent(1.0), SceneStep::turnedCardAt(1.5, kCardAcrossEdge),
-            SceneStep::turnedCardAt(60, kCardInViewfinder)};
+    const auto card = filmedCard();
+    return {SceneStep::absent(1.0), turnedCard(1.5, kCardAcrossEdge, card), turnedCard(60, kCardInViewfinder, card)};
   }
   if (name == "no-card") return {SceneStep::absent(60)};
   return {};

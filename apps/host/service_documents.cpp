@@ -20,13 +20,12 @@ std::string builtInConfigDocument() {
 }
 
 std::string builtInItemParam() {
-  // The quality threshold sits just under what the bundled stand-in networks score a card held in
-  // the viewfinder, so that the built-in flow runs to its end; a real service hands out its own.
+  // The service's usual tuning; a real service hands out its own.
   const json11::Json params = json11::Json::object{
-      {"holdStillTimeMills", 1000}, {"autoFocusInterval", 2000},         {"continuousWarnCodeCount", 3},
-      {"compressQuality", 80},      {"outputPictureMinSize", 512},       {"compressSize", 128},
-      {"card_blur_threshold", 0.3}, {"cardMinAreaThreshold", 0.2},       {"edgeLRPaddingRatio", 0.1},
-      {"edgeTBPaddingRatio", 0.1},  {"edgeMinGapRatioThresholdV3", 0.05}};
+      {"holdStillTimeMills", 1000},  {"autoFocusInterval", 2000},         {"continuousWarnCodeCount", 3},
+      {"compressQuality", 80},       {"outputPictureMinSize", 512},       {"compressSize", 128},
+      {"card_blur_threshold", 0.35}, {"cardMinAreaThreshold", 0.2},       {"edgeLRPaddingRatio", 0.1},
+      {"edgeTBPaddingRatio", 0.1},   {"edgeMinGapRatioThresholdV3", 0.05}};
   return json11::Json(json11::Json::object{{"paramVersion", "trelis-host-1"}, {"params", params.dump()}}).dump();
 }
 

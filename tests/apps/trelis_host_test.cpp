@@ -130,7 +130,7 @@ TEST_F(TrelisHostTest, DefaultRunCapturesTheHeldCardAndShowsEverything) {
   const HostRun result = run({"--show-log"});
   ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
   expectInOrder(result, {"page: the host's page shows", "host: starts the capture flow", "page: capture page on screen",
-                         "state: 1 scanning", "countdown: 20 s left of 20", "warn: 1 ", "warn: 4 ",
+                         "state: 1 scanning", "countdown: 20 s left of 20", "warn: 0 ", "warn: 4 ",
                          "scan: a good card was held still", "upload: started", "upload: finished",
                          "result: delivered to the host, code -2", "the flow has left the screen",
                          "Result delivered to the host (JSON):", "\"errorCodeEnumValue\": -2",
@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Nothing to see: the countdown runs out, the user takes the picture by hand and sends it.
         ScenarioCase{"NoCardThenByHand",
                      {"--scenario", "no-card"},
-                     {"warn: 1 ", "countdown: 0 s left of 20", "state: 4 take-photo", "user: taps the shutter",
+                     {"warn: 0 ", "countdown: 0 s left of 20", "state: 4 take-photo", "user: taps the shutter",
                       "page: preview page on screen", "user: taps \"continue\"", "state: 7 finished", "upload: started",
                       "upload: finished", "result: delivered to the host, code -2"}},
         // Scan only: the countdown ends the capture.
