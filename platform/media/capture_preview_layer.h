@@ -1,7 +1,8 @@
 #pragma once
 
-// The live camera picture as a layer: it belongs to a session, fills its bounds by the video
-// gravity, and its connection carries the orientation the picture is shown in.
+// The live camera picture as a layer: it belongs to a session, shows the session's latest frame in
+// its bounds by the video gravity, and its connection carries the orientation the picture is
+// shown in.
 
 #include <memory>
 #include <string>
@@ -25,6 +26,8 @@ class CaptureVideoPreviewLayer : public ui::Layer {
   void setVideoGravity(std::string gravity) { gravity_ = std::move(gravity); }
   // Never empty for a layer that has a session.
   std::shared_ptr<CaptureConnection> connection() const { return session_ ? connection_ : nullptr; }
+
+  void draw(gfx::BitmapContext& context) override;
 
  private:
   CaptureSessionPtr session_;

@@ -208,6 +208,11 @@ void CaptureSession::scheduleTicks() {
   fnd::RunLoop::main().addTimer(timer);
 }
 
+std::shared_ptr<const BiPlanarPixelBuffer> CaptureSession::latestPicture() const {
+  std::lock_guard lock(mutex_);
+  return latestPicture_;
+}
+
 bool CaptureSession::deliverNextFrame() {
   CaptureDevicePtr device;
   std::shared_ptr<CaptureVideoDataOutput> output;
@@ -227,6 +232,10 @@ bool CaptureSession::deliverNextFrame() {
   const double time = fnd::mediaTime() - started;
   auto pixels = device->frameSource()->frameAtTime(time);
   if (!pixels) return false;
+  {
+    std::lock_guard lock(mutex_);
+    latestPicture_ = pixels;
+  }
   output->deliver(std::make_shared<const SampleBuffer>(std::move(pixels), time));
   return true;
 }

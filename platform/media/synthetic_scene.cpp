@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "platform/graphics/bitmap_context.h"
 #include "platform/graphics/color.h"
@@ -44,6 +45,21 @@ void drawCard(gfx::BitmapContext& context, const gfx::Rect& card) {
   context.fillRect({card.minX(), card.minY(), card.width(), card.height() * 0.12});
 }
 
+// A card taller than wide in the landscape frame is one held across a portrait screen: its print
+// is turned a quarter anticlockwise, so that the portrait preview (turned a quarter clockwise)
+// shows it upright.
+void drawCardLying(gfx::BitmapContext& context, const gfx::Rect& card) {
+  if (card.height() <= card.width()) {
+    drawCard(context, card);
+    return;
+  }
+  context.saveState();
+  context.translate(card.midX(), card.midY());
+  context.rotate(-std::numbers::pi / 2);
+  drawCard(context, {-card.height() / 2, -card.width() / 2, card.height(), card.width()});
+  context.restoreState();
+}
+
 }  // namespace
 
 gfx::PixelBuffer SyntheticScene::renderStep(std::size_t index) const {
@@ -65,7 +81,7 @@ gfx::PixelBuffer SyntheticScene::renderStep(std::size_t index) const {
     for (int i = 0; i < copies; ++i) {
       const double offset = copies == 1 ? 0.0 : step.motionBlurPixels * (i / double(copies - 1) - 0.5);
       context->setAlpha(1.0 / (i + 1));  // running average of the shifted copies
-      drawCard(*context, card.offsetBy(offset, 0));
+      drawCardLying(*context, card.offsetBy(offset, 0));
     }
     context->setAlpha(1.0);
   }

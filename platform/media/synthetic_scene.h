@@ -3,7 +3,9 @@
 // A made-up camera scene: a card drawn with Cairo on a textured background, following a script
 // of steps over time. Each step holds for its duration and says whether the card is there, where
 // (a rectangle in fractions of the frame, which may reach past the edges to cross them) and how
-// much it is smeared by motion. The same time always gives the same pixels.
+// much it is smeared by motion. A card taller than wide is drawn with its print turned, as a card
+// held across a portrait screen lies in the camera's landscape frame. The same time always gives
+// the same pixels.
 
 #include <memory>
 #include <mutex>
