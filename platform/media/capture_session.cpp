@@ -120,8 +120,13 @@ bool CaptureSession::addInput(const std::shared_ptr<CaptureInput>& input) {
 }
 
 void CaptureSession::removeInput(const std::shared_ptr<CaptureInput>& input) {
-  std::lock_guard lock(mutex_);
-  std::erase(inputs_, input);
+  {
+    std::lock_guard lock(mutex_);
+    if (std::erase(inputs_, input) == 0) return;
+  }
+  if (auto deviceInput = std::dynamic_pointer_cast<CaptureDeviceInput>(input); deviceInput && deviceInput->device()) {
+    deviceInput->device()->torchOutOfSession();
+  }
 }
 
 bool CaptureSession::canAddOutput(const std::shared_ptr<CaptureOutput>& output) const {

@@ -87,4 +87,44 @@ TEST_F(LiveScanScreenTest, NoCardFoundFallsBackToTheShutterAndTheLogTellsBothPha
   EXPECT_EQ(detail["retake_click"].int_value(), 0);
 }
 
+TEST_F(LiveScanScreenTest, TorchFollowsItsButtonAndTheCameraInUse) {
+  film({SceneStep::absent(1)}, true);
+  auto window = startLiveScreen();
+  auto torch = view->flashBtn();
+  auto tapTorch = [&] {
+    torch->sendActionsForControlEvents(ui::kControlEventTouchUpInside);
+    settle();
+  };
+  auto switchCamera = [&] {
+    view->cycleCameraBtn()->sendActionsForControlEvents(ui::kControlEventTouchUpInside);
+    runCamera(0.2);
+  };
+  ASSERT_FALSE(torch->isHidden()) << "the back camera has a torch";
+
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    long position;
+    bool torchShown, torchSelected;
+    long torchMode;
+  };
+  const Step steps[] = {
+      {"tap: torch on", tapTorch, 1, true, true, media::kTorchModeOn},
+      {"tap: torch off", tapTorch, 1, true, false, media::kTorchModeOff},
+      {"tap: torch on again", tapTorch, 1, true, true, media::kTorchModeOn},
+      {"front camera: no torch, and the button forgets it was on", switchCamera, 2, false, false, media::kTorchModeOff},
+      {"back camera again: the button is back, off", switchCamera, 1, true, false, media::kTorchModeOff},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    EXPECT_EQ(viewModel->currCameraPosition(), step.position);
+    EXPECT_EQ(view->oxuView()->currCameraPosition(), step.position);
+    EXPECT_EQ(!torch->isHidden(), step.torchShown);
+    EXPECT_EQ(torch->isSelected(), step.torchSelected);
+    EXPECT_EQ(backCamera->torchMode(), step.torchMode);
+  }
+  EXPECT_EQ(state(), VEKOXUSDKStateScanning) << "neither button disturbs the scan";
+}
+
 }  // namespace

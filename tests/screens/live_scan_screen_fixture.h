@@ -65,11 +65,21 @@ class LiveScanScreenTest : public ScanMainViewTest {
     ScanMainViewTest::TearDown();
   }
 
-  // The back camera films this script from the moment it starts (320 x 240 frames).
-  void film(std::vector<media::SceneStep> script) {
+  // The back camera (with a torch) films this script from the moment it starts (320 x 240
+  // frames); with a front camera, that one (without a torch) films the same.
+  void film(std::vector<media::SceneStep> script, bool withFrontCamera = false) {
     scene = media::SyntheticScene::create(320, 240, std::move(script));
-    media::CaptureDevice::setSystemDevices({media::CaptureDevice::create(
-        media::CaptureDevice::fullFeaturedDescription(media::kCaptureDevicePositionBack), scene)});
+    backCamera = media::CaptureDevice::create(
+        media::CaptureDevice::fullFeaturedDescription(media::kCaptureDevicePositionBack), scene);
+    std::vector<media::CaptureDevicePtr> cameras = {backCamera};
+    if (withFrontCamera) {
+      auto front = media::CaptureDevice::fullFeaturedDescription(media::kCaptureDevicePositionFront);
+      front.uniqueID = "front";
+      front.hasTorch = false;
+      front.torchModes.clear();
+      cameras.push_back(media::CaptureDevice::create(front, scene));
+    }
+    media::CaptureDevice::setSystemDevices(cameras);
   }
 
   // Where a card lies in the camera's (landscape) frames so that the user sees it well placed in
@@ -152,6 +162,7 @@ class LiveScanScreenTest : public ScanMainViewTest {
 
   const std::string logId = "live-log";
   std::shared_ptr<media::SyntheticScene> scene;
+  media::CaptureDevicePtr backCamera;
   gfx::ImagePtr picture;
 
  private:

@@ -112,6 +112,20 @@ TEST_F(CameraCaptureTest, InputsAreRefusedForMissingOrBusyDevices) {
   EXPECT_TRUE(session->inputs().empty());
 }
 
+TEST_F(CameraCaptureTest, DeviceLetGoBySessionPutsItsTorchOut) {
+  auto device = CaptureDevice::create(CaptureDevice::fullFeaturedDescription(kCaptureDevicePositionBack), nullptr);
+  auto input = CaptureDeviceInput::create(device);
+  auto session = CaptureSession::create();
+  ASSERT_TRUE(session->addInput(input));
+  ASSERT_TRUE(device->lockForConfiguration());
+  ASSERT_TRUE(device->setTorchMode(kTorchModeOn));
+  device->unlockForConfiguration();
+  session->removeInput(CaptureDeviceInput::create(device));  // not in the session: nothing
+  EXPECT_EQ(device->torchMode(), kTorchModeOn);
+  session->removeInput(input);
+  EXPECT_EQ(device->torchMode(), kTorchModeOff);
+}
+
 TEST_F(CameraCaptureTest, RunningSessionDeliversFramesOnTheClockAndDropsLateOnes) {
   auto device = CaptureDevice::create(CaptureDevice::fullFeaturedDescription(kCaptureDevicePositionBack), smallScene());
   auto session = CaptureSession::create();
