@@ -4,6 +4,8 @@
 // from the saved log file.
 #include "screens/VEKOXUTakePhotoMainView.h"
 
+#include <future>
+
 #include "tests/screens/live_scan_screen_fixture.h"
 
 namespace {
@@ -17,6 +19,14 @@ TEST_F(LiveScanScreenTest, CardHeldStillInTheViewfinderBecomesThePicture) {
   auto window = startLiveScreen();
   ASSERT_EQ(state(), VEKOXUSDKStateScanning);
   EXPECT_EQ(label(), "20 s");
+  // A frame that comes while the frame queue is still busy is dropped, and counted.
+  std::promise<void> release;
+  view->oxuView()->scanQueue()->async([busy = release.get_future().share()] { busy.wait(); });
+  const auto session = view->oxuView()->captureSession();
+  ASSERT_TRUE(session->deliverNextFrame());
+  ASSERT_TRUE(session->deliverNextFrame());
+  release.set_value();
+  settle();
 
   runCamera(1.2);
   EXPECT_EQ(successes, 0);
@@ -52,6 +62,9 @@ TEST_F(LiveScanScreenTest, CardHeldStillInTheViewfinderBecomesThePicture) {
   EXPECT_GT(detail["no_card_count"].int_value(), 0);
   EXPECT_GT(detail["too_small_card_count"].int_value(), 0);
   EXPECT_TRUE(detail["capture_btn_click_times"].is_null()) << "no shutter was pressed";
+  EXPECT_EQ(detail["camera_discard_frame_count"].int_value(), 1);
+  EXPECT_GE(detail["camera_auto_focus_times"].int_value(), 1) << "the scan focuses by itself";
+  EXPECT_EQ(detail["camera_click_focus_times"].int_value(), 0);
 }
 
 TEST_F(LiveScanScreenTest, NoCardFoundFallsBackToTheShutterAndTheLogTellsBothPhases) {
@@ -85,6 +98,7 @@ TEST_F(LiveScanScreenTest, NoCardFoundFallsBackToTheShutterAndTheLogTellsBothPha
   EXPECT_NEAR(detail["take_photo_mode_duration"].number_value(), 4000, 100);
   EXPECT_EQ(detail["capture_btn_click_times"].int_value(), 1);
   EXPECT_EQ(detail["retake_click"].int_value(), 0);
+  EXPECT_GE(detail["camera_click_focus_times"].int_value(), 1) << "take-photo mode focuses on the centre";
 }
 
 TEST_F(LiveScanScreenTest, TorchFollowsItsButtonAndTheCameraInUse) {
