@@ -3,24 +3,13 @@
 #include "camera/VEKOXUCameraView.h"
 #include "camera/VEKOXUMainViewModel.h"
 #include "camera/VEKOXUMilliseconds.h"
+#include "camera/VEKOXUSessionEndLog.h"
 #include "camera/VEKOXUWorkflowNames.h"
 #include "platform/foundation/clock.h"
 #include "platform/ui/screen.h"
 #include "service/VEKOXUEventLogManager.h"
 #include "trelis/VEKOXUCameraWrapperView.h"
 #include "trelis/VEKTrelisResult.h"
-
-namespace {
-
-// Timing statistics of the camera view, under the names the log document uses.
-constexpr std::pair<const char*, const char*> kTimeCostKeys[] = {
-    {"avgFrameCost", "frame_avg_cost"},
-    {"avgCompressCost", "compress_avg_cost"},
-    {"maxCompressCost", "compress_max_cost"},
-    {"minCompressCost", "compress_min_cost"},
-};
-
-}  // namespace
 
 void VEKOXUCameraWrapperView::generateEventLog() {
   const std::string logId = VEKOXUEventLogManager::randomStr();
@@ -82,21 +71,7 @@ void VEKOXUCameraWrapperView::writeSessionEndToLog() {
   const bool scan = opMode_ != 3;
   manager->calculModeDurationWhenNotExistsForLog(eLogId_, scan, fnd::absoluteTime());
   const double nowSec = fnd::millisecondsSince1970() / 1000.0;
-  const json11::Json timeCost = oxuView_->timeCostInfo();
-  manager->addBatchEvents(
-      [timeCost](VEKOXUEventLog& log, json11::Json::object& detail) {
-        for (const auto& [from, to] : kTimeCostKeys) {
-          if (const json11::Json& value = timeCost[from]; !value.is_null()) detail[to] = value;
-        }
-        // No outcome yet: the session was closed before it had one.
-        if (detail.count("final_success") == 0) {
-          detail["force_closed"] = true;
-          VEKTrelisResult gaveUp;
-          gaveUp.setErrorCodeEnumValue(VEKTrelisErrorCodeUserGiveUp);
-          log.addEndEvent(gaveUp, json11::Json());
-        }
-      },
-      eLogId_);
+  addSessionEndBatchToLog(eLogId_, oxuView_->timeCostInfo());
   manager->addEventStartTime(wholeMillisecondsOfSeconds(eStartTime_), wholeMillisecondsOfSeconds(nowSec - eStartTime_),
                              eLogId_);
   addWorkFlowEvent(scan ? "oxuOnScanComplete" : "oxuOnPhotoComplete");

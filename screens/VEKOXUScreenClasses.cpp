@@ -1,6 +1,8 @@
 #include "screens/VEKOXUScreenClasses.h"
 
 #include "screens/VEKOXUOverlayView.h"
+#include "screens/VEKOXUPreviewImgController.h"
+#include "screens/VEKOXUScanController.h"
 #include "screens/VEKOXUScreenSettings.h"
 
 #include "platform/foundation/log.h"
@@ -12,6 +14,11 @@ void VEKOXUScreenClasses::registerDefaultClasses() {
   std::call_once(once, [] {
     VEKClassObject::registerClass<VEKOXUOverlayView>(VEKTrelisConfig::kOverlayViewClassName, "",
                                                      [] { return std::make_shared<VEKOXUOverlayView>(); });
+    VEKClassObject::registerClass<VEKOXUBaseViewController>(VEKTrelisConfig::kScanControllerClassName, "",
+                                                            [] { return std::make_shared<VEKOXUScanController>(); });
+    VEKClassObject::registerClass<VEKOXUBaseViewController>(VEKTrelisConfig::kPreviewImgControllerClassName, "", [] {
+      return std::make_shared<VEKOXUPreviewImgController>();
+    });
   });
 }
 
@@ -36,4 +43,13 @@ void VEKOXUScreenClasses::logFallback(long moduleType, const VEKClassObject& cho
                                       const std::shared_ptr<VEKClassObject>& fallback, const std::string& reason) {
   fnd::log("screen class %s for module type %ld cannot be used (%s); using %s", chosen.name().c_str(), moduleType,
            reason.c_str(), fallback ? fallback->name().c_str() : "nothing");
+}
+
+std::string VEKOXUScreenClasses::describeRefusal(long moduleType, const std::shared_ptr<VEKClassObject>& classObject,
+                                                 const std::string& reason) {
+  if (!classObject) {
+    return "no screen class for module type " + std::to_string(moduleType);
+  }
+  return "screen class " + classObject->name() + " for module type " + std::to_string(moduleType) +
+         " cannot be used: " + (reason.empty() ? "it is not registered" : reason);
 }

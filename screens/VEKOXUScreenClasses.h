@@ -43,6 +43,25 @@ class VEKOXUScreenClasses {
     return choice.fallback ? tryCreate<Base>(*choice.fallback, ignored) : nullptr;
   }
 
+  // The same without the fallback, for a role where an instance of another class than the host
+  // asked for would do the wrong thing: nullptr, and in `refusal` which class cannot be made and
+  // why, when the configured class cannot be used. The default class when none is configured.
+  template <class Base>
+  static std::shared_ptr<Base> instanceOfModuleOrRefusal(long moduleType, std::string& refusal) {
+    registerDefaultClasses();
+    Choice choice = choose(moduleType);
+    const auto& classObject = choice.chosen ? choice.chosen : choice.fallback;
+    std::string reason = choice.refusal;
+    std::shared_ptr<Base> made;
+    if (classObject && reason.empty()) {
+      made = tryCreate<Base>(*classObject, reason);
+    }
+    if (!made) {
+      refusal = describeRefusal(moduleType, classObject, reason);
+    }
+    return made;
+  }
+
  private:
   struct Choice {
     std::shared_ptr<VEKClassObject> chosen;    // the host configuration's class, if any
@@ -50,6 +69,8 @@ class VEKOXUScreenClasses {
     std::string refusal;                       // why the chosen class may not be used, if so
   };
   static Choice choose(long moduleType);
+  static std::string describeRefusal(long moduleType, const std::shared_ptr<VEKClassObject>& classObject,
+                                     const std::string& reason);
   static void logFallback(long moduleType, const VEKClassObject& chosen,
                           const std::shared_ptr<VEKClassObject>& fallback, const std::string& reason);
 

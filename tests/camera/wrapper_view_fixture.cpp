@@ -86,10 +86,13 @@ std::shared_ptr<VEKOXUCameraWrapperView> WrapperViewFixture::makeComponent() {
   return component;
 }
 
+std::shared_ptr<VEKOXUCameraView> WrapperViewFixture::activeCamera() const {
+  return component ? component->oxuView() : nullptr;
+}
+
 void WrapperViewFixture::settle() {
   for (int round = 0; round < 3; ++round) {
-    if (component) {
-      const auto& camera = component->oxuView();
+    if (const auto camera = activeCamera()) {
       camera->opQueue()->sync([] {});
       camera->scanQueue()->sync([] {});
       camera->opQueue()->sync([] {});
@@ -104,8 +107,8 @@ void WrapperViewFixture::pump(double seconds) {
   const double end = fnd::mediaTime() + seconds;
   while (fnd::mediaTime() < end - 1e-9) {
     std::optional<double> next;
-    if (component) {
-      if (auto session = component->oxuView()->captureSession(); session && session->isRunning()) {
+    if (const auto camera = activeCamera()) {
+      if (auto session = camera->captureSession(); session && session->isRunning()) {
         next = session->nextFrameTime();
       }
     }

@@ -123,6 +123,9 @@ class WrapperViewFixture : public eventlog_test::EventLogFixture {
   void detectionUnreachable();
 
   std::shared_ptr<VEKOXUCameraWrapperView> makeComponent();
+  // The camera whose queues settle() and pump() drive: the component's; a fixture that runs the
+  // camera elsewhere names its own.
+  virtual std::shared_ptr<VEKOXUCameraView> activeCamera() const;
 
   // Runs every queue the component touches until nothing is left to do now.
   void settle();

@@ -8,6 +8,7 @@
 #include "trelis/VEKTrelisConfig.h"
 #include "trelis/VEKTrelisDelegate.h"
 #include "trelis/VEKTrelisResult.h"
+#include "trelis/VEKTrelisSDK.h"
 #include "trelis/VEKTrelisUIConfig.h"
 
 // Linking proves the component's libraries come with the target even though their include
@@ -17,4 +18,5 @@ TEST(PublicHeadersTest, HostBuildsAndLinksAgainstThePublicHeadersAlone) {
   ASSERT_NE(config, nullptr);
   EXPECT_EQ(config->region(), "ID");
   EXPECT_EQ(VEKTrelisConfig::stringValueOfOperatingMode(VEKTrelisOperatingModeScan), "scan");
+  EXPECT_EQ(VEKTrelisSDK::sdkVersion(), "1.2.2");
 }

@@ -1,0 +1,143 @@
+#include "trelis/VEKTrelisSDK.h"
+
+#include "common/VEKOXUCommUtil.h"
+#include "common/VEKTrelisInternalConfig.h"
+#include "platform/foundation/dispatch_queue.h"
+#include "platform/foundation/log.h"
+#include "platform/ui/application.h"
+#include "platform/ui/orientation.h"
+#include "screens/VEKOXUBaseViewController.h"
+#include "screens/VEKOXUNavController.h"
+#include "screens/VEKOXUScreenClasses.h"
+#include "service/VEKOXUNetworkClient.h"
+#include "service/model_config_sync.h"
+
+namespace {
+
+// A start that cannot run still ends with a result, so a host waiting for one is not left waiting.
+// It comes from the main queue like every other result, never from inside the start call.
+void refuseStart(const std::string& reason) {
+  fnd::log("capture flow not started: %s", reason.c_str());
+  auto result = std::make_shared<VEKTrelisResult>();
+  result->setErrorCodeEnumValue(VEKTrelisErrorCodeDeviceNotSupport);
+  result->setErrorMsg(reason);
+  fnd::DispatchQueue::main()->async([result] {
+    auto config = VEKTrelisSDK::sdkConfig();
+    if (auto delegate = config ? config->delegate() : nullptr) {
+      delegate->oxuOnDetectionComplete(result);
+    }
+  });
+}
+
+// A document handed in as text: parsed, and refused unless it is a JSON object.
+bool parseDocument(const std::string& text, const char* what, json11::Json& document, std::string& error) {
+  std::string parseError;
+  document = json11::Json::parse(text, parseError);
+  if (!parseError.empty()) {
+    error = std::string("the ") + what + " is not JSON: " + parseError;
+    return false;
+  }
+  if (!document.is_object()) {
+    error = std::string("the ") + what + " is not a JSON object";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void VEKTrelisSDK::initWithConfig(const std::shared_ptr<VEKTrelisConfig>& config) {
+  auto shared = VEKTrelisInternalConfig::shareConfig();
+  if (config) {
+    shared->setOriginConfig(config);
+    shared->setRegion(config->region());
+    shared->setCardType(config->cardType());
+    shared->setCardSide(config->cardSide());
+    shared->setDetectionTimeoutInterval(config->detectionTimeoutInterval());
+    shared->setReturnEmptyOfOCR(config->returnEmptyOfOCR());
+  }
+  shared->setUserId(std::nullopt);
+  VEKOXUCommUtil::resetLanCache();
+}
+
+std::shared_ptr<VEKTrelisConfig> VEKTrelisSDK::sdkConfig() {
+  return VEKTrelisInternalConfig::shareConfig()->originConfig();
+}
+
+void VEKTrelisSDK::bindUser(const std::optional<std::string>& userId) {
+  VEKTrelisInternalConfig::shareConfig()->setUserId(userId);
+}
+
+void VEKTrelisSDK::configExtra(const json11::Json& extra) { VEKOXUNetworkClient::shared()->configExtra(extra); }
+
+VEKTrelisServiceConfigStatus VEKTrelisSDK::configService(const std::string& configDocument,
+                                                         const std::string& itemParam, bool onPremise) {
+  VEKTrelisServiceConfigStatus status;
+  json11::Json config;
+  json11::Json params;
+  if (!parseDocument(configDocument, "configuration document", config, status.error) ||
+      !parseDocument(itemParam, "item-parameter document", params, status.error)) {
+    return status;
+  }
+  VEKOXUNetworkClient::shared()->initWithConfigDocument(config, params, onPremise);
+  syncModelConfig(*VEKTrelisInternalConfig::shareConfig());
+  status.ok = true;
+  return status;
+}
+
+void VEKTrelisSDK::checkSupportOriention(const std::shared_ptr<ui::ViewController>& rootVC) {
+  auto config = sdkConfig();
+  auto uiConfig = config ? config->uiConfig() : nullptr;
+  if (!uiConfig || uiConfig->orientation() == VEKTrelisOrientationAuto) {
+    return;
+  }
+  const unsigned long mask =
+      ui::Application::shared().supportedInterfaceOrientationsForWindow(rootVC ? rootVC->viewWindow() : nullptr);
+  const long setting = uiConfig->orientation();
+  const bool landscapeMissing = setting == VEKTrelisOrientationLandscape && (mask & ui::kOrientationMaskLandscape) == 0;
+  const bool portraitMissing = setting == VEKTrelisOrientationPortrait && (mask & ui::kOrientationMaskPortrait) == 0;
+  if (landscapeMissing || portraitMissing) {
+    uiConfig->setOrientation(VEKTrelisOrientationAuto);
+  }
+}
+
+std::shared_ptr<ui::NavigationController> VEKTrelisSDK::createSDKNavigationController(std::string* refusal) {
+  std::string reason;
+  auto page =
+      VEKOXUScreenClasses::instanceOfModuleOrRefusal<VEKOXUBaseViewController>(VEKTrelisModuleTypeScanPage, reason);
+  if (!page) {
+    if (refusal) *refusal = reason;
+    return nullptr;
+  }
+  auto nav = std::make_shared<VEKOXUNavController>(page);
+  nav->setNavigationBarHidden(true);
+  nav->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
+  return nav;
+}
+
+void VEKTrelisSDK::startWithRootVC(const std::shared_ptr<ui::ViewController>& rootVC) {
+  if (!sdkConfig()) {
+    // Without a configuration there is no delegate to tell either.
+    fnd::log("capture flow not started: initWithConfig was not called with a configuration");
+    return;
+  }
+  if (!rootVC || !rootVC->viewWindow()) {
+    refuseStart("the host view controller is not in a window");
+    return;
+  }
+  checkSupportOriention(rootVC);
+  std::string refusal;
+  auto nav = createSDKNavigationController(&refusal);
+  if (!nav) {
+    refuseStart(refusal);
+    return;
+  }
+  // Presented, not pushed into a navigation stack of the host's: the flow ends by asking its
+  // presenter to dismiss it, and a delayed result is delivered from that dismissal's completion.
+  rootVC->presentViewController(nav, true);
+  if (!nav->presentingViewController()) {
+    refuseStart("the host view controller already presents another one");
+  }
+}
+
+std::string VEKTrelisSDK::sdkVersion() { return VEKTrelisInternalConfig::sdkVersion(); }

@@ -1,0 +1,355 @@
+// The built-in flow from the host's start to the delivered result: every operating mode against
+// every way a session ends, both delivery orders, the saved log; then the faults a session must
+// survive (double give-ups, late answers, rotation during the upload, a host that lets go).
+#include "screens/VEKOXUScanController.h"
+
+#include "platform/ui/device.h"
+#include "screens/VEKOXUHUD.h"
+#include "screens/VEKOXUTakePhotoMainView.h"
+#include "tests/screens/capture_flow_fixture.h"
+
+namespace capture_flow_testing {
+namespace {
+
+enum class Ending {
+  success,
+  serviceFailure,
+  networkFailure,
+  giveUpOnCapturePage,
+  giveUpOnPreviewPage,
+  scanTimeout,
+  permissionDenied,
+  noCamera,
+};
+
+struct FlowCase {
+  const char* name;
+  long mode;
+  Ending ending;
+  long expectedCode;
+  // The reason the saved log gives for a failed session.
+  const char* failedReason;
+};
+
+void PrintTo(const FlowCase& flow, std::ostream* os) { *os << flow.name; }
+
+const FlowCase kFlowCases[] = {
+    {"ScanWithFallbackSucceeds", 1, Ending::success, -2, nullptr},
+    {"ScanOnlySucceeds", 2, Ending::success, -2, nullptr},
+    {"TakePhotoSucceeds", 3, Ending::success, -2, nullptr},
+    {"ScanServiceFails", 2, Ending::serviceFailure, -1, "ID_FORGED"},
+    {"TakePhotoServiceFails", 3, Ending::serviceFailure, -1, "ID_FORGED"},
+    {"ScanNetworkFails", 1, Ending::networkFailure, 5, "picture_upload_failed"},
+    {"TakePhotoNetworkFails", 3, Ending::networkFailure, 5, "picture_upload_failed"},
+    {"ScanWithFallbackGivenUp", 1, Ending::giveUpOnCapturePage, 1, "USER_GIVE_UP"},
+    {"ScanOnlyGivenUp", 2, Ending::giveUpOnCapturePage, 1, "USER_GIVE_UP"},
+    {"TakePhotoGivenUp", 3, Ending::giveUpOnCapturePage, 1, "USER_GIVE_UP"},
+    {"FallbackPreviewGivenUp", 1, Ending::giveUpOnPreviewPage, 1, "USER_GIVE_UP"},
+    {"TakePhotoPreviewGivenUp", 3, Ending::giveUpOnPreviewPage, 1, "USER_GIVE_UP"},
+    {"ScanOnlyTimesOut", 2, Ending::scanTimeout, 6, "SCAN_TIMEOUT"},
+    {"ScanWithFallbackPermissionDenied", 1, Ending::permissionDenied, 3, "CAMERA_PERMISSION_DENIED"},
+    {"ScanOnlyPermissionDenied", 2, Ending::permissionDenied, 3, "CAMERA_PERMISSION_DENIED"},
+    {"TakePhotoPermissionDenied", 3, Ending::permissionDenied, 3, "CAMERA_PERMISSION_DENIED"},
+    {"ScanWithFallbackNoCamera", 1, Ending::noCamera, 2, "DEVICE_NOT_SUPPORT"},
+    {"ScanOnlyNoCamera", 2, Ending::noCamera, 2, "DEVICE_NOT_SUPPORT"},
+    {"TakePhotoNoCamera", 3, Ending::noCamera, 2, "DEVICE_NOT_SUPPORT"},
+};
+
+class CaptureFlowTest : public CaptureFlowFixture {
+ protected:
+  void filmNoCard() {
+    std::lock_guard lock(engine->mutex);
+    engine->current = camera_test::Outcome::noCard();
+  }
+  long pageState() const {
+    auto page = capturePage();
+    return page && page->mainViewModel() ? page->mainViewModel()->state() : -1;
+  }
+  // Takes the picture by hand once the page offers it, and waits for the preview page.
+  void takePhoto() {
+    ASSERT_TRUE(runUntil([this] { return pageState() == VEKOXUSDKStateTakePhoto; }, 60)) << pageState();
+    auto view = std::dynamic_pointer_cast<VEKOXUTakePhotoMainView>(capturePage()->view());
+    ASSERT_NE(view, nullptr);
+    pump(0.2);
+    ASSERT_TRUE(tap(view->takePhotoBtnView()->button()));
+    ASSERT_TRUE(runUntil([this] { return previewPage() != nullptr; }, 5));
+  }
+  std::shared_ptr<ui::View> previewButton(std::size_t index) {
+    auto toolbar = previewPage()->retakeToolbar();
+    auto stack = toolbar->isPortrait() ? toolbar->porStackView() : toolbar->lanStackView();
+    return stack->arrangedSubviews().at(index);
+  }
+  void drive(const FlowCase& flow);
+};
+
+void CaptureFlowTest::drive(const FlowCase& flow) {
+  config->setOperatingMode(flow.mode);
+  switch (flow.ending) {
+    case Ending::serviceFailure:
+      answerDetection(service_test::ScriptedAnswer::json(R"({"code":"ID_FORGED","message":"forged card"})"));
+      break;
+    case Ending::networkFailure:
+      detectionUnreachable();
+      break;
+    case Ending::giveUpOnCapturePage:
+    case Ending::giveUpOnPreviewPage:
+    case Ending::scanTimeout:
+      filmNoCard();
+      break;
+    case Ending::permissionDenied:
+      media::CameraPermission::setAuthorizationStatus(media::kAuthorizationStatusDenied);
+      break;
+    case Ending::noCamera:
+      installCameras({});
+      break;
+    case Ending::success:
+      break;
+  }
+  start();
+  switch (flow.ending) {
+    case Ending::success:
+    case Ending::serviceFailure:
+    case Ending::networkFailure:
+      if (flow.mode == 3) {
+        ASSERT_NO_FATAL_FAILURE(takePhoto());
+        ASSERT_TRUE(tap(previewButton(1)));  // continue
+      }
+      break;
+    case Ending::giveUpOnCapturePage:
+      pump(0.5);
+      ASSERT_TRUE(tap(capturePage()->navBarView()->backBtn()));
+      break;
+    case Ending::giveUpOnPreviewPage:
+      ASSERT_NO_FATAL_FAILURE(takePhoto());
+      ASSERT_TRUE(tap(previewPage()->navBarView()->backBtn()));
+      break;
+    default:
+      break;
+  }
+  ASSERT_TRUE(runUntilResult(60)) << "no result; events: " << testing::PrintToString(*events);
+}
+
+class CaptureFlowEndings : public CaptureFlowTest, public testing::WithParamInterface<std::tuple<FlowCase, bool>> {};
+
+TEST_P(CaptureFlowEndings, DeliversOneResultAroundTheDismissalAndSavesTheLog) {
+  const auto& [flow, afterDismissal] = GetParam();
+  config->setCallbackAfterPageDismissed(afterDismissal);
+  ASSERT_NO_FATAL_FAILURE(drive(flow));
+  settle();
+
+  ASSERT_EQ(host->results.size(), 1u);
+  const auto& result = host->results.front();
+  EXPECT_EQ(result->errorCodeEnumValue(), flow.expectedCode);
+  EXPECT_TRUE(result->eventId().has_value());
+  if (flow.expectedCode == -2) {
+    EXPECT_NE(result->cardImg(), nullptr);
+    EXPECT_EQ(result->transactionId(), "T-1");
+  }
+  if (flow.expectedCode == -1) {
+    EXPECT_EQ(result->errorMsg(), "forged card");
+  }
+
+  // The flow was on screen before anything was delivered, and the result came before the
+  // dismissal began or after it had ended, as the configuration asks.
+  const std::string delivered = "result " + std::to_string(flow.expectedCode);
+  const Events expected = afterDismissal ? Events{"presented", "dismissal starts", "dismissal ends", delivered}
+                                         : Events{"presented", delivered, "dismissal starts", "dismissal ends"};
+  EXPECT_EQ(*events, expected);
+
+  const json11::Json log = sessionLog();
+  ASSERT_TRUE(log.is_object()) << "no saved log";
+  EXPECT_EQ(log["detail"]["sdk_single_start_transaction_id"].string_value(), result->eventId().value_or(""));
+  EXPECT_EQ(log["detail"]["final_success"].bool_value(), flow.expectedCode == -2);
+  if (flow.failedReason) {
+    EXPECT_EQ(log["detail"]["failed_reason"].string_value(), flow.failedReason);
+  }
+  EXPECT_TRUE(log["detail"]["force_closed"].is_null());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryModeAndEnding, CaptureFlowEndings,
+                         testing::Combine(testing::ValuesIn(kFlowCases), testing::Bool()),
+                         [](const testing::TestParamInfo<std::tuple<FlowCase, bool>>& param) {
+                           return std::string(std::get<0>(param.param).name) +
+                                  (std::get<1>(param.param) ? "_AfterDismissal" : "_BeforeDismissal");
+                         });
+
+TEST_F(CaptureFlowTest, AFlowTheHostRemovesItselfDeliversNothingAndSavesItsLogAsForcedClosed) {
+  filmNoCard();
+  start();
+  pump(0.5);
+  root->dismissViewControllerAnimated(false);
+  ASSERT_TRUE(runUntil([this] { return capturePageGone(); }, 5));
+  EXPECT_TRUE(host->results.empty());
+  const json11::Json log = sessionLog();
+  ASSERT_TRUE(log.is_object());
+  EXPECT_TRUE(log["detail"]["force_closed"].bool_value());
+  EXPECT_EQ(log["detail"]["failed_reason"].string_value(), "USER_GIVE_UP");
+}
+
+TEST_F(CaptureFlowTest, RepeatedGiveUpsAndLateResultsAfterTheFirstChangeNothing) {
+  filmNoCard();
+  start();
+  pump(0.5);
+  auto page = capturePage();
+  page->closePage(true);
+  page->closePage(true);
+  page->callbackWithResult(std::make_shared<VEKTrelisResult>());
+  page.reset();
+  ASSERT_TRUE(runUntilResult(5));
+  ASSERT_EQ(host->results.size(), 1u);
+  EXPECT_EQ(host->results.front()->errorCodeEnumValue(), VEKTrelisErrorCodeUserGiveUp);
+  EXPECT_EQ(*events, (Events{"presented", "result 1", "dismissal starts", "dismissal ends"}));
+  EXPECT_EQ(sessionLog()["detail"]["failed_reason"].string_value(), "USER_GIVE_UP");
+}
+
+TEST_F(CaptureFlowTest, DuringTheUploadTapsAndRotationsCannotEndTheSessionASecondTime) {
+  answerDetection(service_test::ScriptedAnswer::held(R"({"code":"SUCCESS","transactionId":"T-9"})"));
+  start();
+  ASSERT_TRUE(runUntil([this] { return topPage() && VEKOXUHUD::hudForView(topPage()->view()); }, 10));
+  ASSERT_TRUE(service.waitForInFlight(1));
+  auto page = capturePage();
+  ASSERT_NE(page, nullptr);
+  EXPECT_FALSE(page->view()->isUserInteractionEnabled());
+  EXPECT_FALSE(tap(page->navBarView()->backBtn()));
+  ui::Device::current().rotate(ui::kOrientationLandscapeHomeRight);
+  settle();
+  ui::Device::current().rotate(ui::kOrientationPortrait);
+  settle();
+  EXPECT_TRUE(host->results.empty());
+  page.reset();
+  releaseHeldAnswersAndLetThemLand();
+  ASSERT_TRUE(runUntilResult(5));
+  ASSERT_EQ(host->results.size(), 1u);
+  EXPECT_EQ(host->results.front()->errorCodeEnumValue(), VEKTrelisErrorCodeSuccess);
+  EXPECT_EQ(host->results.front()->transactionId(), "T-9");
+  EXPECT_EQ(requestsTo("/detect"), 1u);
+}
+
+TEST_F(CaptureFlowTest, ADelegateLetGoAfterTheStartHearsNothingAndTheFlowStillLeaves) {
+  filmNoCard();
+  start();
+  host.reset();
+  pump(0.5);
+  capturePage()->closePage(true);
+  ASSERT_TRUE(runUntil([this] { return capturePageGone(); }, 5));
+  EXPECT_EQ(*events, (Events{"presented", "dismissal starts", "dismissal ends"}));
+  EXPECT_EQ(sessionLog()["detail"]["failed_reason"].string_value(), "USER_GIVE_UP");
+}
+
+TEST_F(CaptureFlowTest, RetakeReturnsToTakingThePictureAndCountsTheTap) {
+  config->setOperatingMode(VEKTrelisOperatingModeTakePhoto);
+  start();
+  ASSERT_NO_FATAL_FAILURE(takePhoto());
+  ASSERT_TRUE(tap(previewButton(0)));
+  EXPECT_EQ(previewPage(), nullptr);
+  EXPECT_EQ(pageState(), VEKOXUSDKStateTakePhoto);
+  ASSERT_NO_FATAL_FAILURE(takePhoto());
+  ASSERT_TRUE(tap(previewButton(1)));
+  ASSERT_TRUE(runUntilResult());
+  EXPECT_EQ(host->results.front()->errorCodeEnumValue(), VEKTrelisErrorCodeSuccess);
+  EXPECT_EQ(sessionLog()["detail"]["retake_click"].number_value(), 1);
+}
+
+TEST_F(CaptureFlowTest, RotationsAreLoggedAsHistoryAndCurrentOrientation) {
+  filmNoCard();
+  start();
+  ui::Device::current().rotate(5);  // face up: neither portrait nor landscape
+  settle();
+  ui::Device::current().rotate(ui::kOrientationLandscapeHomeRight);
+  settle();
+  EXPECT_EQ(capturePage()->orientationHistory(), "0");
+  ui::Device::current().rotate(ui::kOrientationPortrait);
+  settle();
+  ui::Device::current().rotate(ui::kOrientationLandscapeHomeLeft);
+  settle();
+  EXPECT_EQ(capturePage()->orientationHistory(), "010");
+  capturePage()->closePage(true);
+  ASSERT_TRUE(runUntilResult());
+  const auto detail = sessionLog()["detail"];
+  EXPECT_EQ(detail["screen_orientation_history"].string_value(), "010");
+  EXPECT_TRUE(detail["screen_rotated"].bool_value());
+  EXPECT_EQ(detail["screen_orientation"].number_value(), 0);
+}
+
+// A host page that builds no camera view at all.
+class CameralessPage : public VEKOXUScanController {
+ public:
+  void loadSDKUI() override { ++built; }
+  static inline int built = 0;
+};
+
+TEST_F(CaptureFlowTest, AHostPageWithoutCameraViewStillSavesTheSessionLog) {
+  VEKClassObject::registerClass<VEKOXUBaseViewController>("CameralessPage", VEKTrelisConfig::kScanControllerClassName,
+                                                          [] { return std::make_shared<CameralessPage>(); });
+  config->registerClass(VEKClassObject::named("CameralessPage"), VEKTrelisModuleTypeScanPage);
+  media::CameraPermission::setAuthorizationStatus(media::kAuthorizationStatusDenied);
+  CameralessPage::built = 0;
+  start();
+  ASSERT_TRUE(runUntilResult());
+  EXPECT_EQ(CameralessPage::built, 1);
+  EXPECT_EQ(host->results.front()->errorCodeEnumValue(), VEKTrelisErrorCodeCameraPermissionDenied);
+  const json11::Json log = sessionLog();
+  ASSERT_TRUE(log.is_object());
+  EXPECT_EQ(log["detail"]["failed_reason"].string_value(), "CAMERA_PERMISSION_DENIED");
+}
+
+struct UnusablePageClass {
+  const char* name;
+  std::function<void()> registerIt;
+  const char* reason;
+};
+
+TEST_F(CaptureFlowTest, AHostPageClassThatCannotBeMadeRefusesTheStartWithAResult) {
+  const UnusablePageClass cases[] = {
+      {"PageOfNothing",
+       [] {
+         VEKClassObject::registerClass<VEKOXUBaseViewController>(
+             "PageOfNothing", VEKTrelisConfig::kScanControllerClassName,
+             []() -> std::shared_ptr<VEKOXUBaseViewController> { return nullptr; });
+       },
+       "made nothing"},
+      {"PageThatThrows",
+       [] {
+         VEKClassObject::registerClass<VEKOXUBaseViewController>(
+             "PageThatThrows", VEKTrelisConfig::kScanControllerClassName,
+             []() -> std::shared_ptr<VEKOXUBaseViewController> { throw std::runtime_error("no memory for pages"); });
+       },
+       "no memory for pages"},
+  };
+  for (const auto& unusable : cases) {
+    SCOPED_TRACE(unusable.name);
+    unusable.registerIt();
+    auto classObject = VEKClassObject::named(unusable.name);
+    config->registerClass(classObject, VEKTrelisModuleTypeScanPage);
+    ASSERT_EQ(config->classOfModuleType(VEKTrelisModuleTypeScanPage), classObject);
+    host->results.clear();
+    events->clear();
+    start();
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+    ASSERT_EQ(host->results.size(), 1u);
+    EXPECT_EQ(host->results.front()->errorCodeEnumValue(), VEKTrelisErrorCodeDeviceNotSupport);
+    const std::string message = host->results.front()->errorMsg().value_or("");
+    EXPECT_NE(message.find(unusable.name), std::string::npos) << message;
+    EXPECT_NE(message.find(unusable.reason), std::string::npos) << message;
+  }
+}
+
+TEST_F(CaptureFlowTest, APhotoJudgedPoorIsStillCheckedAndItsReasonLogged) {
+  config->setOperatingMode(VEKTrelisOperatingModeTakePhoto);
+  {
+    std::lock_guard lock(engine->mutex);
+    engine->current = camera_test::Outcome::blurred();
+  }
+  start();
+  ASSERT_NO_FATAL_FAILURE(takePhoto());
+  ASSERT_TRUE(tap(previewButton(1)));
+  ASSERT_TRUE(runUntilResult());
+  EXPECT_EQ(host->results.front()->errorCodeEnumValue(), VEKTrelisErrorCodeSuccess);
+  EXPECT_EQ(requestsTo("/detect"), 1u);
+  const auto detail = sessionLog()["detail"];
+  EXPECT_TRUE(detail["final_success"].bool_value());
+  EXPECT_EQ(detail["failed_reason"].string_value(), "CARD_POOR_QUALITY");
+}
+
+}  // namespace
+}  // namespace capture_flow_testing

@@ -1,0 +1,145 @@
+// The entry class: what it stores for a session, the service configuration step with documents
+// that do not parse, the orientation fallback, and starts that cannot run.
+#include "trelis/VEKTrelisSDK.h"
+
+#include "common/VEKTrelisInternalConfig.h"
+#include "platform/ui/application.h"
+#include "platform/ui/orientation.h"
+#include "screens/VEKOXUBaseViewController.h"
+#include "service/VEKOXUNetworkClient.h"
+#include "tests/screens/screens_test_support.h"
+
+namespace {
+
+class VEKTrelisSDKTest : public screens_testing::ScreensTest {
+ protected:
+  void TearDown() override {
+    VEKOXUNetworkClient::resetSharedForTesting();
+    ScreensTest::TearDown();
+  }
+  static std::shared_ptr<VEKTrelisInternalConfig> shared() { return VEKTrelisInternalConfig::shareConfig(); }
+};
+
+TEST_F(VEKTrelisSDKTest, InitWithConfigStoresTheSessionFieldsAndForgetsTheBoundUser) {
+  auto config = VEKTrelisConfig::initWithRegion("PH", 3, 1);
+  config->setDetectionTimeoutInterval(12);
+  config->setReturnEmptyOfOCR(true);
+  VEKTrelisSDK::bindUser("lost-user");
+  VEKTrelisSDK::initWithConfig(config);
+  EXPECT_EQ(VEKTrelisSDK::sdkConfig(), config);
+  EXPECT_EQ(shared()->region(), "PH");
+  EXPECT_EQ(shared()->cardType(), 3);
+  EXPECT_EQ(shared()->cardSide(), 1);
+  EXPECT_EQ(shared()->detectionTimeoutInterval(), 12u);
+  EXPECT_TRUE(shared()->returnEmptyOfOCR());
+  EXPECT_EQ(shared()->userId(), std::nullopt);
+
+  VEKTrelisSDK::bindUser("user-42");
+  EXPECT_EQ(shared()->userId(), "user-42");
+  // Without a configuration the stored one and its copies stay; the user is forgotten all the same.
+  VEKTrelisSDK::initWithConfig(nullptr);
+  EXPECT_EQ(VEKTrelisSDK::sdkConfig(), config);
+  EXPECT_EQ(shared()->region(), "PH");
+  EXPECT_EQ(shared()->userId(), std::nullopt);
+  EXPECT_EQ(VEKTrelisSDK::sdkVersion(), "1.2.2");
+}
+
+TEST_F(VEKTrelisSDKTest, ServiceConfigurationTakesTheTuningValuesAndRefusesDocumentsThatAreNotJSONObjects) {
+  const std::string config =
+      R"({"accessKey":"k","sdkType":"t","detectionUrl":"https://service.invalid/detect",
+          "eventTrackingUrl":"https://service.invalid/log","eventTrackingImageUrl":"https://service.invalid/images"})";
+  const std::string params = R"({"paramVersion":"v2","params":"{\"holdStillTimeMills\":1500}"})";
+  const auto ok = VEKTrelisSDK::configService(config, params, true);
+  ASSERT_TRUE(ok) << ok.error;
+  EXPECT_EQ(shared()->holdStillTimeMills(), 1500);
+
+  struct Bad {
+    std::string config;
+    std::string params;
+    const char* error;
+  };
+  const Bad cases[] = {
+      {"{not json", params, "the configuration document is not JSON"},
+      {"[1, 2]", params, "the configuration document is not a JSON object"},
+      {config, "", "the item-parameter document is not JSON"},
+      {config, R"("text")", "the item-parameter document is not a JSON object"},
+  };
+  for (const auto& bad : cases) {
+    const auto status = VEKTrelisSDK::configService(bad.config, bad.params, false);
+    EXPECT_FALSE(status) << bad.error;
+    EXPECT_EQ(status.error.rfind(bad.error, 0), 0u) << status.error;
+    // The earlier configuration stays in force.
+    EXPECT_EQ(shared()->holdStillTimeMills(), 1500);
+  }
+}
+
+TEST_F(VEKTrelisSDKTest, AnOrientationTheHostWindowCannotShowFallsBackToFollowingTheDevice) {
+  struct Case {
+    long setting;
+    unsigned long windowMask;
+    long expected;
+  };
+  const Case cases[] = {
+      {VEKTrelisOrientationLandscape, ui::kOrientationMaskPortrait, VEKTrelisOrientationAuto},
+      {VEKTrelisOrientationPortrait, ui::kOrientationMaskLandscape, VEKTrelisOrientationAuto},
+      {VEKTrelisOrientationLandscape, ui::kOrientationMaskLandscapeHomeLeft, VEKTrelisOrientationLandscape},
+      {VEKTrelisOrientationPortrait, ui::kOrientationMaskAll, VEKTrelisOrientationPortrait},
+      {VEKTrelisOrientationAuto, ui::kOrientationMaskPortrait, VEKTrelisOrientationAuto},
+  };
+  for (const auto& c : cases) {
+    auto config = VEKTrelisConfig::defaultConfig();
+    config->uiConfig()->setOrientation(c.setting);
+    VEKTrelisSDK::initWithConfig(config);
+    auto window = makeWindow(true);
+    window->setSupportedInterfaceOrientations(c.windowMask);
+    auto host = ui::ViewController::create();
+    window->setRootViewController(host);
+    VEKTrelisSDK::checkSupportOriention(host);
+    EXPECT_EQ(config->uiConfig()->orientation(), c.expected) << c.setting << " in window mask " << c.windowMask;
+  }
+}
+
+class CountingDelegate : public VEKTrelisDelegate {
+ public:
+  void oxuOnDetectionComplete(const std::shared_ptr<VEKTrelisResult>& result) override { results.push_back(result); }
+  std::vector<std::shared_ptr<VEKTrelisResult>> results;
+};
+
+TEST_F(VEKTrelisSDKTest, AStartThatCannotBePresentedIsAnsweredWithAResultAfterTheCall) {
+  auto delegate = std::make_shared<CountingDelegate>();
+  auto config = VEKTrelisConfig::defaultConfig();
+  config->setDelegate(delegate);
+  VEKTrelisSDK::initWithConfig(config);
+
+  // Not in a window: nothing to present over.
+  VEKTrelisSDK::startWithRootVC(ui::ViewController::create());
+  EXPECT_TRUE(delegate->results.empty());
+  pump();
+  ASSERT_EQ(delegate->results.size(), 1u);
+  EXPECT_EQ(delegate->results[0]->errorCodeEnumValue(), VEKTrelisErrorCodeDeviceNotSupport);
+  EXPECT_EQ(delegate->results[0]->errorMsg(), "the host view controller is not in a window");
+
+  // Already presenting something else.
+  auto window = makeWindow(true);
+  auto host = ui::ViewController::create();
+  window->setRootViewController(host);
+  host->presentViewController(ui::ViewController::create(), false);
+  pump();
+  VEKTrelisSDK::startWithRootVC(host);
+  pump();
+  ASSERT_EQ(delegate->results.size(), 2u);
+  EXPECT_EQ(delegate->results[1]->errorMsg(), "the host view controller already presents another one");
+}
+
+TEST_F(VEKTrelisSDKTest, TheFlowIsAFullScreenStackWithoutBarAroundTheCapturePage) {
+  std::string refusal;
+  auto nav = VEKTrelisSDK::createSDKNavigationController(&refusal);
+  ASSERT_NE(nav, nullptr) << refusal;
+  EXPECT_TRUE(nav->isNavigationBarHidden());
+  EXPECT_EQ(nav->modalPresentationStyle(), ui::ModalPresentationStyle::FullScreen);
+  ASSERT_EQ(nav->viewControllers().size(), 1u);
+  EXPECT_NE(dynamic_cast<VEKOXUBaseViewController*>(nav->viewControllers()[0].get()), nullptr);
+  EXPECT_FALSE(nav->viewControllers()[0]->isViewLoaded());
+}
+
+}  // namespace
