@@ -1,12 +1,17 @@
 #include "screens/VEKOXUNavBarView.h"
 
 #include "common/VEKOXUCommUtil.h"
+#include "screens/VEKOXUFittingLabel.h"
 
 namespace {
 
 constexpr double kSideMargin = 21;
 constexpr double kItemSpacing = 28;
 constexpr gfx::Size kBackTouchSize{44, 40};
+// A title too long for the room between the back button and the items first gives up its place
+// in the middle, then shrinks to this share of its size, and only then is cut.
+constexpr double kTitleMinimumScale = 0.7;
+constexpr ui::LayoutPriority kTitleCentringPriority = 500;
 
 }  // namespace
 
@@ -32,7 +37,7 @@ void VEKOXUNavBarView::build() {
   backBtn_->setImage(backImage, ui::kControlStateNormal);
   backBtn_->setTranslatesAutoresizingMaskIntoConstraints(false);
 
-  titleLabel_ = std::make_shared<ui::Label>();
+  titleLabel_ = std::make_shared<VEKOXUFittingLabel>(kTitleMinimumScale);
   titleLabel_->setFont(VEKOXUCommUtil::fontWithSize(18, true));
   titleLabel_->setTextColor(VEKOXUCommUtil::colorWithHexRGB(0x333333, 1.0));
   titleLabel_->setTranslatesAutoresizingMaskIntoConstraints(false);
@@ -45,13 +50,15 @@ void VEKOXUNavBarView::build() {
 
   // A host override may take the back image away; the button then has no size but stays in place.
   const gfx::Size backSize = backImage ? backImage->size() : gfx::Size{0, 0};
+  auto titleCentreX = titleLabel_->centerXAnchor().constraintEqualToAnchor(contentView_->centerXAnchor());
+  titleCentreX->setPriority(kTitleCentringPriority);
   ui::LayoutConstraint::activateConstraints({
       backBtn_->widthAnchor().constraintEqualToConstant(backSize.width),
       backBtn_->heightAnchor().constraintEqualToConstant(backSize.height),
       backBtn_->leftAnchor().constraintEqualToAnchor(contentView_->leftAnchor(), kSideMargin),
       backBtn_->centerYAnchor().constraintEqualToAnchor(contentView_->centerYAnchor()),
       titleLabel_->leftAnchor().constraintGreaterThanOrEqualToAnchor(backBtn_->rightAnchor(), kSideMargin),
-      titleLabel_->centerXAnchor().constraintEqualToAnchor(contentView_->centerXAnchor()),
+      titleCentreX,
       titleLabel_->centerYAnchor().constraintEqualToAnchor(contentView_->centerYAnchor()),
       VEKOXUCommUtil::topContraintOf(contentView_.get(), this, 0),
       VEKOXUCommUtil::leftContraintOf(contentView_.get(), this, 0),

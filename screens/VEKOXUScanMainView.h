@@ -16,6 +16,7 @@
 #include "common/VEKOXUTimer.h"
 #include "platform/ui/stack_view.h"
 #include "screens/VEKOXUExtButton.h"
+#include "screens/VEKOXUFittingLabel.h"
 #include "screens/VEKOXULabel.h"
 #include "screens/VEKOXUMaskView.h"
 #include "screens/VEKOXUNavBarView.h"
@@ -112,6 +113,7 @@ class VEKOXUScanMainView : public ui::View {
   const std::shared_ptr<VEKOXUExtButton>& cycleCameraBtn() const { return cycleCameraBtn_; }
   const std::shared_ptr<ui::StackView>& topDescView() const { return topStackView_; }
   const std::shared_ptr<ui::Label>& cardSideLabel() const { return cardSideLabel_; }
+  const std::shared_ptr<VEKOXUFittingLabel>& descLabel() const { return descLabel_; }
 
   ViewBlk tapNavBackBtnBlk;
   ViewBlk cameraOpenFailedBlk;
@@ -164,8 +166,11 @@ class VEKOXUScanMainView : public ui::View {
   std::shared_ptr<VEKOXULabel> timeLabel_;
   std::shared_ptr<ui::StackView> topStackView_;
   std::shared_ptr<ui::Label> cardSideLabel_;
+  std::shared_ptr<VEKOXUFittingLabel> descLabel_;
   ui::LayoutConstraintPtr topStackViewBottomPorCons_;
   ui::LayoutConstraintPtr topStackViewBottomLanCons_;
+  std::vector<ui::LayoutConstraintPtr> topStackViewSidePorCons_;
+  std::vector<ui::LayoutConstraintPtr> topStackViewSideLanCons_;
   std::shared_ptr<VEKOXUTipView> tipView_;
   std::vector<ui::LayoutConstraintPtr> tipViewPorCons_;
   std::vector<ui::LayoutConstraintPtr> tipViewLanCons_;

@@ -19,6 +19,11 @@ constexpr double kPortraitAspect = 0.625;
 constexpr double kLandscapeAspect = 1.55;
 constexpr double kLandscapeHeightLess = 106;
 constexpr double kLandscapeCentreBelow = 20;
+constexpr double kLanTipSideInset = 10;
+// Screens whose longer side is shorter than this count as small.
+constexpr double kSmallScreenLongerSide = 667;
+// A description too long for one landscape line shrinks to this share of its size before it is cut.
+constexpr double kDescMinimumScale = 0.75;
 
 void useAutoLayout(const ui::ViewPtr& view) { view->setTranslatesAutoresizingMaskIntoConstraints(false); }
 }  // namespace
@@ -175,40 +180,54 @@ void VEKOXUScanMainView::addTopLabelView() {
   cardSideLabel_->setFont(VEKOXUCommUtil::fontWithSize(16, true));
   cardSideLabel_->setText(sideText);
   cardSideLabel_->setTextColor(settings->primaryTextColor());
-  auto desc = std::make_shared<ui::Label>();
-  desc->setFont(VEKOXUCommUtil::fontWithSize(14, false));
-  desc->setText(VEKOXUCommUtil::localStrForKey("oxu_top_desc").value_or(""));
-  desc->setNumberOfLines(0);
-  desc->setTextAlignment(ui::TextAlignment::Center);
-  desc->setTextColor(settings->primaryTextColor());
+  descLabel_ = std::make_shared<VEKOXUFittingLabel>(kDescMinimumScale);
+  descLabel_->setFont(VEKOXUCommUtil::fontWithSize(14, false));
+  descLabel_->setText(VEKOXUCommUtil::localStrForKey("oxu_top_desc").value_or(""));
+  descLabel_->setNumberOfLines(0);
+  descLabel_->setTextAlignment(ui::TextAlignment::Center);
+  descLabel_->setTextColor(settings->primaryTextColor());
   topStackView_ = std::make_shared<ui::StackView>();
   topStackView_->addArrangedSubview(cardSideLabel_);
-  topStackView_->addArrangedSubview(desc);
+  topStackView_->addArrangedSubview(descLabel_);
   topStackView_->setAxis(ui::LayoutAxis::Vertical);
   topStackView_->setAlignment(ui::StackViewAlignment::Center);
   topStackView_->setSpacing(12);
   useAutoLayout(topStackView_);
   addSubview(topStackView_);
-  ui::LayoutConstraint::activateConstraints({
-      topStackView_->leftAnchor().constraintEqualToAnchor(oxuView_->leftAnchor(), 10),
-      topStackView_->rightAnchor().constraintEqualToAnchor(oxuView_->rightAnchor(), -10),
-  });
-  topStackViewBottomPorCons_ = topStackView_->bottomAnchor().constraintEqualToAnchor(oxuView_->topAnchor(), -12);
-  const double lanGap = VEKOXUCommUtil::currScreenSize().height < 667 ? -6 : -12;
-  topStackViewBottomLanCons_ = topStackView_->bottomAnchor().constraintEqualToAnchor(oxuView_->topAnchor(), lanGap);
+  auto& stack = *topStackView_;
+  topStackViewBottomPorCons_ = stack.bottomAnchor().constraintEqualToAnchor(oxuView_->topAnchor(), -12);
+  const double lanGap = VEKOXUCommUtil::currScreenSize().height < kSmallScreenLongerSide ? -6 : -12;
+  topStackViewBottomLanCons_ = stack.bottomAnchor().constraintEqualToAnchor(oxuView_->topAnchor(), lanGap);
+  topStackViewSidePorCons_ = {
+      stack.leftAnchor().constraintEqualToAnchor(oxuView_->leftAnchor(), 10),
+      stack.rightAnchor().constraintEqualToAnchor(oxuView_->rightAnchor(), -10),
+  };
+  // Between the bar and a landscape viewfinder there is room for one line only: the description
+  // may use the width of the screen there, not just the viewfinder's, so that it stays one line.
+  topStackViewSideLanCons_ = {
+      stack.centerXAnchor().constraintEqualToAnchor(oxuView_->centerXAnchor()),
+      stack.leftAnchor().constraintGreaterThanOrEqualToAnchor(safeAreaLayoutGuide().leftAnchor(), 10),
+      stack.rightAnchor().constraintLessThanOrEqualToAnchor(safeAreaLayoutGuide().rightAnchor(), -10),
+  };
   updateTopStackViewLayout(portraitFromSettings());
 }
 
 void VEKOXUScanMainView::updateTopStackViewLayout(bool portrait) {
   if (!topStackView_) return;
   if (portrait) {
+    ui::LayoutConstraint::deactivateConstraints(topStackViewSideLanCons_);
     topStackViewBottomLanCons_->setActive(false);
+    ui::LayoutConstraint::activateConstraints(topStackViewSidePorCons_);
     topStackViewBottomPorCons_->setActive(true);
+    descLabel_->setNumberOfLines(0);
     cardSideLabel_->setHidden(false);
     topStackView_->insertArrangedSubview(cardSideLabel_, 0);
   } else {
+    ui::LayoutConstraint::deactivateConstraints(topStackViewSidePorCons_);
     topStackViewBottomPorCons_->setActive(false);
+    ui::LayoutConstraint::activateConstraints(topStackViewSideLanCons_);
     topStackViewBottomLanCons_->setActive(true);
+    descLabel_->setNumberOfLines(1);
     topStackView_->removeArrangedSubview(cardSideLabel_);
     cardSideLabel_->setHidden(true);
   }
@@ -246,7 +265,13 @@ void VEKOXUScanMainView::updateTipViewLayout(bool portrait) {
     if (tipViewLanCons_.empty()) {
       auto bottom = tipView_->bottomAnchor().constraintEqualToAnchor(oxuView_->bottomAnchor(), -10);
       bottom->setPriority(ui::kLayoutPriorityDefaultLow);
-      tipViewLanCons_ = {tipView_->centerXAnchor().constraintEqualToAnchor(centerXAnchor()), bottom};
+      // Over the picture's lower edge, the tip stays inside the viewfinder's frame lines.
+      tipViewLanCons_ = {
+          tipView_->centerXAnchor().constraintEqualToAnchor(centerXAnchor()),
+          bottom,
+          tipView_->leftAnchor().constraintGreaterThanOrEqualToAnchor(oxuView_->leftAnchor(), kLanTipSideInset),
+          tipView_->rightAnchor().constraintLessThanOrEqualToAnchor(oxuView_->rightAnchor(), -kLanTipSideInset),
+      };
     }
     ui::LayoutConstraint::activateConstraints(tipViewLanCons_);
   }

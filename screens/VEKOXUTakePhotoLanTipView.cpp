@@ -51,7 +51,9 @@ VEKOXUTakePhotoLanTipView::VEKOXUTakePhotoLanTipView() : ui::View(gfx::Rect{}) {
 
   textLabel_ = std::make_shared<ui::Label>();
   textLabel_->setTranslatesAutoresizingMaskIntoConstraints(false);
-  textLabel_->setNumberOfLines(1);
+  // One line when the owner leaves room for it; the take-photo screen keeps the hint inside the
+  // viewfinder, where a long text takes a second line rather than being cut.
+  textLabel_->setNumberOfLines(0);
   VEKOXUTakePhotoTipText::apply(*textLabel_, 14, false);
   contentView_->addSubview(textLabel_);
   ui::LayoutConstraint::activateConstraints({

@@ -12,6 +12,7 @@
 
 namespace {
 constexpr double kAlertStepSec = 1.0;
+constexpr double kLanTipInset = 12;
 
 std::string secondsText(long seconds) {
   char text[32];
@@ -210,8 +211,14 @@ void VEKOXUTakePhotoMainView::updateTakePhotoTipViewLayout(bool portrait) {
       if (viewfinderView()) viewfinderView()->setNeedsDisplay();
     }
     if (tpTipViewLanCons_.empty()) {
-      tpTipViewLanCons_ = {tip.centerXAnchor().constraintEqualToAnchor(centerXAnchor()),
-                           tip.bottomAnchor().constraintEqualToAnchor(oxuView()->bottomAnchor(), -12)};
+      // Lying over the picture's lower edge, the hint stays inside the viewfinder's frame lines
+      // (as far in as it is up); a text too long for that width takes a second line.
+      tpTipViewLanCons_ = {
+          tip.centerXAnchor().constraintEqualToAnchor(centerXAnchor()),
+          tip.bottomAnchor().constraintEqualToAnchor(oxuView()->bottomAnchor(), -kLanTipInset),
+          tip.leftAnchor().constraintGreaterThanOrEqualToAnchor(oxuView()->leftAnchor(), kLanTipInset),
+          tip.rightAnchor().constraintLessThanOrEqualToAnchor(oxuView()->rightAnchor(), -kLanTipInset),
+      };
     }
     ui::LayoutConstraint::activateConstraints(tpTipViewLanCons_);
   }

@@ -106,6 +106,11 @@ bool CaptureDevice::setTorchMode(long mode) {
   return true;
 }
 
+void CaptureDevice::torchOutOfSession() {
+  std::lock_guard lock(mutex_);
+  torchMode_ = kTorchModeOff;
+}
+
 bool CaptureDevice::isFocusModeSupported(long mode) const { return contains(description_.focusModes, mode); }
 
 gfx::Point CaptureDevice::focusPointOfInterest() const {

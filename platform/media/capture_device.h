@@ -67,6 +67,9 @@ class CaptureDevice : public std::enable_shared_from_this<CaptureDevice> {
   long torchMode() const;
   // Ignored (false) unless locked and supported.
   bool setTorchMode(long mode);
+  // The torch lights only while its device feeds a session: the session puts it out when it lets
+  // the device go (no configuration lock needed).
+  void torchOutOfSession();
 
   // Focus.
   bool isFocusPointOfInterestSupported() const { return description_.focusPointOfInterestSupported; }

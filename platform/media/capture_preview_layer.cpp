@@ -2,41 +2,37 @@
 
 #include <algorithm>
 
-#include "platform/graphics/bitmap_context.h"
 #include "platform/graphics/image.h"
 #include "platform/graphics/yuv.h"
 
 namespace media {
+
 namespace {
 
-// The sensor lies as the phone does in landscape with its home side on the right (orientation 3);
-// held otherwise, the picture is turned back by the phone's turn.
-int clockwiseDegreesFor(long orientation) {
-  switch (orientation) {
+// The sensor's pictures are landscape with the home side on the right (orientation 3); the
+// preview turns them to stand upright in the orientation its connection carries.
+gfx::ImageOrientation pictureOrientationFor(long videoOrientation) {
+  switch (videoOrientation) {
     case 1:
-      return 90;
+      return gfx::ImageOrientation::Right;
     case 2:
-      return 270;
+      return gfx::ImageOrientation::Left;
     case 4:
-      return 180;
+      return gfx::ImageOrientation::Down;
     default:
-      return 0;
+      return gfx::ImageOrientation::Up;
   }
 }
 
-std::optional<gfx::PixelBuffer> pixelsOf(BiPlanarPixelBuffer& buffer) {
-  if (!buffer.lockBaseAddress()) return std::nullopt;
-  gfx::BiPlanarFrame frame;
-  frame.width = buffer.widthOfPlane(0);
-  frame.height = buffer.heightOfPlane(0);
-  frame.lumaStride = buffer.bytesPerRowOfPlane(0);
-  frame.chromaStride = buffer.bytesPerRowOfPlane(1);
-  frame.luma = {buffer.baseAddressOfPlane(0), static_cast<std::size_t>(frame.lumaStride) * buffer.heightOfPlane(0)};
-  frame.chroma = {buffer.baseAddressOfPlane(1), static_cast<std::size_t>(frame.chromaStride) * buffer.heightOfPlane(1)};
-  auto pixels = gfx::convertFullRangeNV12(frame);
-  buffer.unlockBaseAddress();
-  if (!pixels) return std::nullopt;
-  return std::move(pixels).value();
+// Where a picture of `size` lands in `bounds` under the gravity.
+gfx::Rect placed(const gfx::Rect& bounds, gfx::Size size, const std::string& gravity) {
+  if (gravity == kLayerVideoGravityResize || !(size.width > 0) || !(size.height > 0)) return bounds;
+  const double sx = bounds.width() / size.width;
+  const double sy = bounds.height() / size.height;
+  const double s = gravity == kLayerVideoGravityResizeAspectFill ? std::max(sx, sy) : std::min(sx, sy);
+  const gfx::Size shown{size.width * s, size.height * s};
+  return {bounds.origin.x + (bounds.width() - shown.width) / 2, bounds.origin.y + (bounds.height() - shown.height) / 2,
+          shown.width, shown.height};
 }
 
 }  // namespace
@@ -46,31 +42,17 @@ std::shared_ptr<CaptureVideoPreviewLayer> CaptureVideoPreviewLayer::create(Captu
 }
 
 void CaptureVideoPreviewLayer::draw(gfx::BitmapContext& context) {
-  const auto frame = session_ ? session_->latestFrame() : nullptr;
-  const gfx::Rect bounds = this->bounds();
-  if (!frame || bounds.size.width <= 0 || bounds.size.height <= 0) return;
-  auto pixels = pixelsOf(*frame);
-  if (!pixels) return;
-  auto upright = gfx::rotatePixels(*pixels, clockwiseDegreesFor(connection_->videoOrientation()));
-  if (!upright) return;
-  const double width = upright.value().width();
-  const double height = upright.value().height();
-  const auto image = gfx::Image::create(std::move(upright).value());
+  auto picture = session_ ? session_->latestPicture() : nullptr;
+  if (!picture) return;
+  // Converted only when drawn: the preview costs nothing while nobody looks at it.
+  auto pixels = gfx::convertFullRangeNV12(picture->frame());
+  if (!pixels.ok()) return;
+  auto image =
+      gfx::Image::create(std::move(pixels).value(), 1.0, pictureOrientationFor(connection_->videoOrientation()));
   if (!image) return;
-
-  gfx::Size size = bounds.size;
-  if (gravity_ != kLayerVideoGravityResize) {
-    const double sx = bounds.size.width / width;
-    const double sy = bounds.size.height / height;
-    const double scale = gravity_ == kLayerVideoGravityResizeAspectFill ? std::max(sx, sy) : std::min(sx, sy);
-    size = {width * scale, height * scale};
-  }
-  const gfx::Rect placed{{bounds.origin.x + (bounds.size.width - size.width) / 2,
-                          bounds.origin.y + (bounds.size.height - size.height) / 2},
-                         size};
   context.saveState();
-  context.clipToRect(bounds);
-  context.drawImage(*image, placed);
+  context.clipToRect(bounds());
+  context.drawImage(*image, placed(bounds(), image->size(), gravity_));
   context.restoreState();
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-// The live camera picture as a layer: it belongs to a session, fills its bounds by the video
-// gravity, and its connection carries the orientation the picture is shown in. Drawn, it shows
-// the session's latest frame turned to that orientation (nothing before the first frame).
+// The live camera picture as a layer: it belongs to a session, shows the session's latest frame in
+// its bounds by the video gravity, and its connection carries the orientation the picture is
+// shown in.
 
 #include <memory>
 #include <string>

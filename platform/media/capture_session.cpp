@@ -120,8 +120,13 @@ bool CaptureSession::addInput(const std::shared_ptr<CaptureInput>& input) {
 }
 
 void CaptureSession::removeInput(const std::shared_ptr<CaptureInput>& input) {
-  std::lock_guard lock(mutex_);
-  std::erase(inputs_, input);
+  {
+    std::lock_guard lock(mutex_);
+    if (std::erase(inputs_, input) == 0) return;
+  }
+  if (auto deviceInput = std::dynamic_pointer_cast<CaptureDeviceInput>(input); deviceInput && deviceInput->device()) {
+    deviceInput->device()->torchOutOfSession();
+  }
 }
 
 bool CaptureSession::canAddOutput(const std::shared_ptr<CaptureOutput>& output) const {
@@ -172,11 +177,6 @@ std::optional<double> CaptureSession::nextFrameTime() const {
   return timer_->fireDate();
 }
 
-std::shared_ptr<BiPlanarPixelBuffer> CaptureSession::latestFrame() const {
-  std::lock_guard lock(mutex_);
-  return latestFrame_;
-}
-
 void CaptureSession::startRunning() {
   {
     std::lock_guard lock(mutex_);
@@ -213,6 +213,11 @@ void CaptureSession::scheduleTicks() {
   fnd::RunLoop::main().addTimer(timer);
 }
 
+std::shared_ptr<const BiPlanarPixelBuffer> CaptureSession::latestPicture() const {
+  std::lock_guard lock(mutex_);
+  return latestPicture_;
+}
+
 bool CaptureSession::deliverNextFrame() {
   CaptureDevicePtr device;
   std::shared_ptr<CaptureVideoDataOutput> output;
@@ -234,7 +239,7 @@ bool CaptureSession::deliverNextFrame() {
   if (!pixels) return false;
   {
     std::lock_guard lock(mutex_);
-    latestFrame_ = pixels;
+    latestPicture_ = pixels;
   }
   output->deliver(std::make_shared<const SampleBuffer>(std::move(pixels), time));
   return true;

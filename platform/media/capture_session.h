@@ -149,8 +149,9 @@ class CaptureSession : public std::enable_shared_from_this<CaptureSession> {
   // Media time of the next tick while running (a test moves a manual clock exactly there to
   // get one frame), nothing while stopped.
   std::optional<double> nextFrameTime() const;
-  // The frame delivered last (what the preview shows); nullptr before the first.
-  std::shared_ptr<BiPlanarPixelBuffer> latestFrame() const;
+  // The picture of the last frame taken, for a preview to show; it stays after the session
+  // stops (the preview freezes on it), nullptr before the first frame.
+  std::shared_ptr<const BiPlanarPixelBuffer> latestPicture() const;
 
  private:
   CaptureSession() = default;
@@ -164,7 +165,7 @@ class CaptureSession : public std::enable_shared_from_this<CaptureSession> {
   std::atomic<bool> running_{false};
   double startMediaTime_ = 0.0;
   std::shared_ptr<fnd::Timer> timer_;
-  std::shared_ptr<BiPlanarPixelBuffer> latestFrame_;
+  std::shared_ptr<const BiPlanarPixelBuffer> latestPicture_;
 };
 
 using CaptureSessionPtr = std::shared_ptr<CaptureSession>;

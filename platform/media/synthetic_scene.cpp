@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "platform/graphics/bitmap_context.h"
 #include "platform/graphics/color.h"
@@ -54,6 +55,21 @@ gfx::Point shakeOffset(double amplitude, double t) {
 
 // Frames of a shaking step are made per camera frame period (30 per second).
 long long shakeFrameIndex(double secondsSinceStart) { return std::llround(std::floor(secondsSinceStart * 30)); }
+
+// A card taller than wide in the landscape frame is one held across a portrait screen: its print
+// is turned a quarter anticlockwise, so that the portrait preview (turned a quarter clockwise)
+// shows it upright.
+void drawCardLying(gfx::BitmapContext& context, const gfx::Rect& card) {
+  if (card.height() <= card.width()) {
+    drawCard(context, card);
+    return;
+  }
+  context.saveState();
+  context.translate(card.midX(), card.midY());
+  context.rotate(-std::numbers::pi / 2);
+  drawCard(context, {-card.height() / 2, -card.width() / 2, card.height(), card.width()});
+  context.restoreState();
+}
 
 }  // namespace
 
@@ -113,7 +129,7 @@ gfx::PixelBuffer SyntheticScene::renderStep(std::size_t index, double secondsSin
       } else if (step.cardPicture) {
         context->drawImage(*step.cardPicture, card.offsetBy(offset, 0));
       } else {
-        drawCard(*context, card.offsetBy(offset, 0));
+        drawCardLying(*context, card.offsetBy(offset, 0));
       }
     }
     context->setAlpha(1.0);

@@ -4,8 +4,9 @@
 // Each step holds for its duration and says whether the card is there, where (a rectangle in
 // fractions of the frame, which may reach past the edges to cross them), how much it is smeared
 // by motion and how much a holding hand shakes it. The card is either drawn with Cairo or a
-// picture of a document (such as the generated ones in resources/scene_cards). The same time
-// always gives the same pixels.
+// picture of a document (such as the generated ones in resources/scene_cards). A drawn card taller
+// than wide is drawn with its print turned, as a card held across a portrait screen lies in the
+// camera's landscape frame. The same time always gives the same pixels.
 
 #include <memory>
 #include <mutex>

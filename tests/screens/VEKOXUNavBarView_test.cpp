@@ -81,10 +81,16 @@ TEST_F(VEKOXUNavBarViewTest, PushedItemsLineUpFromTheRightAndLimitTheTitle) {
   EXPECT_EQ(bar->barItems()->size(), 2u);
   expectFrame(*a, {375 - 21 - 24, 10, 24, 24});
   expectFrame(*b, {375 - 21 - 24 - 28 - 24, 10, 24, 24});
-  const gfx::Rect title = bar->titleLabel()->frame();
+  // Too long to stay centred, the title takes all the room between the back button and the
+  // left-most item; a title that fits stays in the middle.
+  gfx::Rect title = bar->titleLabel()->frame();
+  EXPECT_NEAR(title.maxX(), b->frame().minX() - 21, 0.5);
+  EXPECT_NEAR(title.minX(), bar->backBtn()->frame().maxX() + 21, 0.5);
+  bar->titleLabel()->setText("Scan");
+  window->layoutIfNeeded();
+  title = bar->titleLabel()->frame();
+  EXPECT_NEAR(title.midX(), 187.5, 0.5);
   EXPECT_LE(title.maxX(), b->frame().minX() - 21 + 1e-3);
-  EXPECT_GE(title.minX(), bar->backBtn()->frame().maxX() + 21 - 1e-3);
-  EXPECT_NEAR(title.midX(), 187.5, 0.5);  // still centred: it shrinks on both sides
 }
 
 TEST_F(VEKOXUNavBarViewTest, BackTapRunsTheBlockOnlyWhenSet) {

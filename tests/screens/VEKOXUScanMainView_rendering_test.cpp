@@ -1,63 +1,66 @@
-// The capture page's main view as the user sees it, in portrait and landscape, while scanning,
-// under the time-out alert, in take-photo mode and after the capture; kept as reference pictures.
+// The capture page's main view as the user sees it, with the camera filming a card, in portrait
+// and landscape and in each language: while scanning, under the time-out alert, in take-photo
+// mode and after the capture; kept as reference pictures.
 #include "screens/VEKOXUTakePhotoMainView.h"
 
-#include "screens/VEKOXUScreenSettings.h"
-#include "tests/screens/scan_screen_fixture.h"
+#include "tests/screens/live_scan_screen_fixture.h"
 
 namespace {
 
-class ScanMainViewRenderingTest : public scan_screen_testing::ScanMainViewTest {
+using media::SceneStep;
+
+struct RenderingCase {
+  std::string language;
+  bool portrait;
+};
+
+class ScanMainViewRenderingTest : public scan_screen_testing::LiveScanScreenTest,
+                                  public ::testing::WithParamInterface<RenderingCase> {
  protected:
   void SetUp() override {
-    ScanMainViewTest::SetUp();
-    setInterval(20);
+    LiveScanScreenTest::SetUp();
+    useLanguage(GetParam().language);
+    setInterval(4);
     config_->setTakePhotoAlertViewTimeoutInterval(3);
+    makeView = [](const gfx::Rect& frame) { return VEKOXUTakePhotoMainView::create(frame); };
   }
 
-  // The page in a window of that orientation, built and laid out.
-  std::shared_ptr<ui::Window> showPage(bool portrait) {
-    auto window = makeWindow(portrait);
-    config_->uiConfig()->setOrientation(portrait ? 2 : 1);
-    makeView = [](const gfx::Rect& frame) { return VEKOXUTakePhotoMainView::create(frame); };
-    view = VEKOXUTakePhotoMainView::create(window->bounds());
-    view->setBackgroundColor(VEKOXUScreenSettings::uiConfig()->pageBackgroundColor());
-    view->setELogId("log-1");
-    view->loadCameraView();
-    view->loadAdditionalUI();
-    view->setFrame(window->bounds());
-    window->addSubview(view);
-    view->bindViewModel(viewModel);
-    view->cameraBeganRunning(true);
-    return window;
+  void expectLooks(ui::Window& window, const std::string& state) {
+    window.layoutIfNeeded();
+    const auto& [language, portrait] = GetParam();
+    std::string name = "scan_screen_" + state + "_" + orientationName(portrait);
+    if (language != "en") name += "_" + language;
+    expectRenderingMatches(window, name);
   }
 };
 
-TEST_F(ScanMainViewRenderingTest, EveryStateInBothOrientations) {
-  for (bool portrait : {true, false}) {
-    SCOPED_TRACE(orientationName(portrait));
-    viewModel = std::make_shared<VEKOXUMainViewModel>();
-    auto window = showPage(portrait);
-    const std::string suffix = "_" + orientationName(portrait);
-    view->detectionWarn(1, nullptr);
-    runFor(5);
-    window->layoutIfNeeded();
-    expectRenderingMatches(*window, "scan_screen_scanning" + suffix);
-    runFor(16);
-    ASSERT_EQ(viewModel->state(), VEKOXUSDKStateScanTimeout);
-    window->layoutIfNeeded();
-    expectRenderingMatches(*window, "scan_screen_timeout_alert" + suffix);
-    runFor(3);
-    ASSERT_EQ(viewModel->state(), VEKOXUSDKStateTakePhoto);
-    window->layoutIfNeeded();
-    expectRenderingMatches(*window, "scan_screen_take_photo" + suffix);
-    auto picture = gfx::Image::filled({640, 400}, 1, 0xFF8C867C);
-    std::static_pointer_cast<VEKOXUTakePhotoMainView>(view)->takePhotoModeImgDidCaptured(picture, picture, nullptr);
-    window->layoutIfNeeded();
-    expectRenderingMatches(*window, "scan_screen_captured" + suffix);
-    view->removeFromSuperview();
-    view.reset();
-  }
+TEST_P(ScanMainViewRenderingTest, EveryState) {
+  const bool portrait = GetParam().portrait;
+  // Too far away while the scan runs; well placed once the user takes the picture by hand.
+  film({SceneStep::cardAt(7.5, smallCard(portrait)), SceneStep::cardAt(10, cardInFrame(portrait))});
+  auto window = startLiveScreen(portrait);
+  window->setBackgroundColor(VEKOXUScreenSettings::uiConfig()->pageBackgroundColor());
+  runCamera(1.5);
+  expectLooks(*window, "scanning");
+  runCamera(3);
+  ASSERT_EQ(state(), VEKOXUSDKStateScanTimeout);
+  expectLooks(*window, "timeout_alert");
+  runCamera(3.5);
+  ASSERT_EQ(state(), VEKOXUSDKStateTakePhoto);
+  expectLooks(*window, "take_photo");
+  if (GetParam().language != "en") return;
+  auto screen = std::static_pointer_cast<VEKOXUTakePhotoMainView>(view);
+  screen->takePhotoBtnView()->button()->sendActionsForControlEvents(ui::kControlEventTouchUpInside);
+  ASSERT_EQ(state(), VEKOXUSDKStateCaptured);
+  expectLooks(*window, "captured");
 }
+
+INSTANTIATE_TEST_SUITE_P(LanguagesAndOrientations, ScanMainViewRenderingTest,
+                         ::testing::Values(RenderingCase{"en", true}, RenderingCase{"en", false},
+                                           RenderingCase{"fr", true}, RenderingCase{"fr", false},
+                                           RenderingCase{"es", true}, RenderingCase{"es", false}),
+                         [](const auto& instance) {
+                           return instance.param.language + (instance.param.portrait ? "_portrait" : "_landscape");
+                         });
 
 }  // namespace

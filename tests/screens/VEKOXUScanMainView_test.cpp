@@ -311,4 +311,36 @@ TEST_F(ScanMainViewTest, PortraitFlagFollowsAPortraitOnlyInterfaceOnASidewaysDev
   EXPECT_TRUE(VEKOXUScanMainView::portraitFromSettings());
 }
 
+// The texts above the viewfinder in every language: the portrait bar title is drawn whole (at
+// no less than 0.7 of its size) between the back button and the bar's buttons, and the
+// landscape description keeps to one line between the bar and the viewfinder.
+TEST_F(ScanMainViewTest, BarTitleAndDescriptionFitInEveryLanguage) {
+  for (const std::string language : {"en", "fr", "es"}) {
+    SCOPED_TRACE(language);
+    useLanguage(language);
+    for (bool portrait : {true, false}) {
+      SCOPED_TRACE(orientationName(portrait));
+      auto window = makeWindow(portrait);
+      startScreen(window->bounds());
+      window->addSubview(view);
+      window->layoutIfNeeded();
+      const auto& bar = *view->navView();
+      const auto& title = static_cast<const VEKOXUFittingLabel&>(*bar.titleLabel());
+      const gfx::Rect titleFrame = title.frame();
+      EXPECT_GE(titleFrame.minX(), bar.backBtn()->frame().maxX() + 21 - 1e-3);
+      EXPECT_LE(titleFrame.maxX(), view->flashBtn()->frame().minX() - 21 + 1e-3);
+      EXPECT_GT(title.scaleForWidth(titleFrame.width()), 0.7 + 1e-3) << "drawn whole";
+      const gfx::Rect desc = screens_testing::frameInWindow(*view->descLabel());
+      EXPECT_GE(desc.minY(), screens_testing::frameInWindow(bar).maxY() - 1e-3);
+      EXPECT_LE(desc.maxY(), screens_testing::frameInWindow(*view->oxuView()).minY() - 12 + 1e-3);
+      if (!portrait) {
+        EXPECT_LT(desc.height(), 20) << "one line";
+        EXPECT_GT(view->descLabel()->scaleForWidth(desc.width()), 0.75 + 1e-3) << "drawn whole";
+      }
+      view->removeFromSuperview();
+      view.reset();
+    }
+  }
+}
+
 }  // namespace

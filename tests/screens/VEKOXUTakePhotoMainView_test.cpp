@@ -158,4 +158,40 @@ TEST_F(TakePhotoMainViewTest, RotationInTakePhotoModeRelaysTheShutter) {
   EXPECT_FALSE(tp()->takePhotoBtnView()->isPortrait());
 }
 
+// Screens whose longer side is below 667 points drop the portrait shutter 20 points below the
+// middle of its band and bring the landscape description 6 (not 12) points above the viewfinder.
+TEST_F(TakePhotoMainViewTest, SmallScreensDropTheShutterAndTightenTheLandscapeDescription) {
+  config_->setOperatingMode(3);
+  struct Case {
+    gfx::Size screen;
+    double shutterDrop, landscapeGap;
+  };
+  const Case cases[] = {
+      {{320, 568}, 20, 6},
+      {{375, 666}, 20, 6},
+      {{375, 667}, 0, 12},
+      {{375, 812}, 0, 12},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.screen.height);
+    ui::Screen::setMainScreen(ui::Screen::create(c.screen, 2));
+    for (bool portrait : {true, false}) {
+      SCOPED_TRACE(orientationName(portrait));
+      auto window = makeWindow(portrait);
+      startScreen(window->bounds());
+      window->addSubview(view);
+      window->layoutIfNeeded();
+      if (portrait) {
+        const auto& box = *tp()->takePhotoBtnView();
+        EXPECT_NEAR(box.button()->frame().midY() - box.bounds().midY(), c.shutterDrop, 1e-3);
+      } else {
+        const gfx::Rect desc = screens_testing::frameInWindow(*view->topDescView());
+        EXPECT_NEAR(screens_testing::frameInWindow(*view->oxuView()).minY() - desc.maxY(), c.landscapeGap, 1e-3);
+      }
+      view->removeFromSuperview();
+      view.reset();
+    }
+  }
+}
+
 }  // namespace

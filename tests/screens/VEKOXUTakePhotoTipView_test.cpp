@@ -95,7 +95,7 @@ TEST_F(VEKOXUTakePhotoTipViewTest, FramesInBothOrientationsWithAndWithoutTheIcon
       ASSERT_TRUE(child);
       EXPECT_NEAR(frame.maxY(), cam.maxY() - 12, 1e-3);
       EXPECT_NEAR(frame.midX(), 406, 1e-3);
-      EXPECT_EQ(child->textLabel()->numberOfLines(), 1);
+      EXPECT_LT(child->textLabel()->frame().size.height, 20) << "one line where there is room for it";
       EXPECT_EQ(child->textLabel()->font(), gfx::Font::systemFont(14));
       EXPECT_NEAR(frame.size.height, child->textLabel()->frame().size.height + 10, 1e-3);
       if (c.icon) {

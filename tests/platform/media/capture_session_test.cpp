@@ -112,6 +112,20 @@ TEST_F(CameraCaptureTest, InputsAreRefusedForMissingOrBusyDevices) {
   EXPECT_TRUE(session->inputs().empty());
 }
 
+TEST_F(CameraCaptureTest, DeviceLetGoBySessionPutsItsTorchOut) {
+  auto device = CaptureDevice::create(CaptureDevice::fullFeaturedDescription(kCaptureDevicePositionBack), nullptr);
+  auto input = CaptureDeviceInput::create(device);
+  auto session = CaptureSession::create();
+  ASSERT_TRUE(session->addInput(input));
+  ASSERT_TRUE(device->lockForConfiguration());
+  ASSERT_TRUE(device->setTorchMode(kTorchModeOn));
+  device->unlockForConfiguration();
+  session->removeInput(CaptureDeviceInput::create(device));  // not in the session: nothing
+  EXPECT_EQ(device->torchMode(), kTorchModeOn);
+  session->removeInput(input);
+  EXPECT_EQ(device->torchMode(), kTorchModeOff);
+}
+
 TEST_F(CameraCaptureTest, RunningSessionDeliversFramesOnTheClockAndDropsLateOnes) {
   auto device = CaptureDevice::create(CaptureDevice::fullFeaturedDescription(kCaptureDevicePositionBack), smallScene());
   auto session = CaptureSession::create();
@@ -319,14 +333,19 @@ TEST_F(CameraCaptureTest, PreviewShowsTheLatestFrameTurnedAsThePhoneIsHeld) {
 }
 
 TEST_F(CameraCaptureTest, TurnedCardHasItsTopTowardsTheFramesLeft) {
-  const gfx::Rect where{0.25, 0.1, 0.5, 0.8};
-  auto scene = SyntheticScene::create(64, 48, {SceneStep::turnedCardAt(1, where), SceneStep::cardAt(1, where)});
-  // The card's top is its red band: on the left of the turned card, along the top of the other.
-  const gfx::PixelBuffer turned = scene->renderStep(0);
-  const gfx::PixelBuffer plain = scene->renderStep(1);
-  const int left = 16 + 1, top = 4 + 1, middleX = 32, middleY = 24;
-  EXPECT_GT(redOf(turned.pixel(left, middleY)), 150);
-  EXPECT_LT(redOf(turned.pixel(middleX, top)) - blueOf(turned.pixel(middleX, top)), 100);
-  EXPECT_GT(redOf(plain.pixel(middleX, top)), 150);
-  EXPECT_LT(redOf(plain.pixel(left, middleY)) - blueOf(plain.pixel(left, middleY)), 100);
+  const gfx::Rect tall{0.25, 0.1, 0.5, 0.8};
+  const gfx::Rect wide{0.1, 0.25, 0.8, 0.5};
+  auto scene = SyntheticScene::create(
+      64, 48, {SceneStep::turnedCardAt(1, tall), SceneStep::cardAt(1, tall), SceneStep::cardAt(1, wide)});
+  // The card's top is its red band: on the left of a turned card, along the top of a flat one. A
+  // drawn card taller than wide lies turned whether or not its step says so.
+  const int left = 16 + 1, middleY = 24, middleX = 32;
+  for (std::size_t step : {0u, 1u}) {
+    const gfx::PixelBuffer turned = scene->renderStep(step);
+    EXPECT_GT(redOf(turned.pixel(left, middleY)), 150) << step;
+    EXPECT_LT(redOf(turned.pixel(middleX, 4 + 1)) - blueOf(turned.pixel(middleX, 4 + 1)), 100) << step;
+  }
+  const gfx::PixelBuffer flat = scene->renderStep(2);
+  EXPECT_GT(redOf(flat.pixel(middleX, 12 + 1)), 150);
+  EXPECT_LT(redOf(flat.pixel(6 + 1, middleY)) - blueOf(flat.pixel(6 + 1, middleY)), 100);
 }
