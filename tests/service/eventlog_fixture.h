@@ -59,7 +59,9 @@ class EventLogFixture : public ::testing::Test {
 
   void TearDown() override {
     service.releaseHeldAnswers();
-    VEKOXUNetworkClient::shared()->queue()->waitUntilAllOperationsAreFinished();
+    // An upload the event queue starts after the network queue went idle would otherwise still run
+    // while the next test (or the program's exit) tears the shared objects down.
+    waitForUploadsToEnd();
     VEKOXUEventLogManager::resetSharedForTesting();
     VEKOXUNetworkClient::resetSharedForTesting();
     fnd::FileManager::setDefaultManager(nullptr);
@@ -80,6 +82,10 @@ class EventLogFixture : public ::testing::Test {
   // Waits until no upload runs or waits and the event queue has handled every answer. Not for
   // tests that hold answers.
   void settle() {
+    if (!waitForUploadsToEnd()) ADD_FAILURE() << "uploads did not settle";
+  }
+
+  static bool waitForUploadsToEnd() {
     const auto uploads = VEKOXUNetworkClient::shared()->queue();
     for (int round = 0; round < 100; ++round) {
       manager()->queue()->sync([] {});
@@ -87,10 +93,10 @@ class EventLogFixture : public ::testing::Test {
       bool idle = false;
       manager()->queue()->sync([&] { idle = manager()->logsInProcess().empty(); });
       if (idle && uploads->operationCount() == 0) {
-        return;
+        return true;
       }
     }
-    ADD_FAILURE() << "uploads did not settle";
+    return false;
   }
 
   std::filesystem::path folder() const { return fnd::documentsDirectory() / "OXULog"; }
