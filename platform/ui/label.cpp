@@ -19,20 +19,23 @@ Label::Label() {
 
 Label::Label(const gfx::Rect& frame) : Label() { setFrame(frame); }
 
-void Label::changed() {
+void Label::changed(bool forgetMeasurements) {
+  if (forgetMeasurements) measured_.fill(MeasuredSize{});
   invalidateIntrinsicContentSize();
   setNeedsDisplay();
 }
 
 void Label::setText(std::string text) {
+  const bool same = !attributed_ && text == text_;
   text_ = std::move(text);
   attributed_.reset();
-  changed();
+  changed(!same);
 }
 
 void Label::setFont(gfx::Font font) {
+  const bool same = font == font_;
   font_ = std::move(font);
-  changed();
+  changed(!same);
 }
 
 void Label::setTextColor(gfx::Color color) {
@@ -41,24 +44,28 @@ void Label::setTextColor(gfx::Color color) {
 }
 
 void Label::setTextAlignment(TextAlignment alignment) {
+  if (alignment != alignment_) measured_.fill(MeasuredSize{});
   alignment_ = alignment;
   setNeedsDisplay();
 }
 
 void Label::setNumberOfLines(long lines) {
-  lines_ = lines < 0 ? 0 : lines;
-  changed();
+  const long clamped = lines < 0 ? 0 : lines;
+  const bool same = clamped == lines_;
+  lines_ = clamped;
+  changed(!same);
 }
 
 void Label::setPreferredMaxLayoutWidth(double width) {
   preferredMaxWidth_ = std::isfinite(width) && width > 0 ? width : 0.0;
-  changed();
+  changed(false);  // the width is part of each kept measurement
 }
 
 void Label::setAttributedText(std::optional<gfx::AttributedText> text) {
+  const bool same = text == attributed_;
   attributed_ = std::move(text);
   if (attributed_) text_ = attributed_->string();
-  changed();
+  changed(!same);
 }
 
 gfx::AttributedText Label::displayedText() const {
@@ -68,14 +75,22 @@ gfx::AttributedText Label::displayedText() const {
 }
 
 gfx::Size Label::measure(double maxWidth) const {
+  if (!(maxWidth > 0)) maxWidth = 0;  // every width that does not wrap is one measurement
+  for (const MeasuredSize& m : measured_)
+    if (m.maxWidth == maxWidth) return m.size;
+  gfx::Size size{0, 0};
   gfx::AttributedText t = displayedText();
-  if (t.empty()) return {0, 0};
-  gfx::TextLayoutOptions options;
-  options.maxWidth = maxWidth > 0 ? maxWidth : std::numeric_limits<double>::infinity();
-  options.numberOfLines = lines_;
-  options.alignment = alignment_;
-  gfx::Size s = gfx::measureText(t, options);
-  return {ceilSize(s.width), ceilSize(s.height)};
+  if (!t.empty()) {
+    gfx::TextLayoutOptions options;
+    options.maxWidth = maxWidth > 0 ? maxWidth : std::numeric_limits<double>::infinity();
+    options.numberOfLines = lines_;
+    options.alignment = alignment_;
+    gfx::Size s = gfx::measureText(t, options);
+    size = {ceilSize(s.width), ceilSize(s.height)};
+  }
+  measured_[nextMeasured_] = MeasuredSize{maxWidth, size};
+  nextMeasured_ = (nextMeasured_ + 1) % measured_.size();
+  return size;
 }
 
 gfx::Size Label::intrinsicContentSize() const {

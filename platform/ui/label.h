@@ -4,6 +4,7 @@
 // many (0 = as many as needed), wrapping at its width. Its natural size comes from measuring
 // the text; wrapping labels give their height for the width the layout gives them.
 
+#include <array>
 #include <optional>
 #include <string>
 
@@ -55,7 +56,20 @@ class Label : public View {
   gfx::Size measure(double maxWidth) const;
 
  private:
-  void changed();
+  // Text measurement goes through the font machinery and is by far the dearest step of a layout
+  // pass, which asks the same label for the same widths several times; the answers are kept until
+  // anything that shapes the text changes.
+  struct MeasuredSize {
+    double maxWidth = -1.0;  // never a width asked for
+    gfx::Size size;
+  };
+
+  // Something that decides the natural size changed; forgetMeasurements also drops the sizes
+  // measured so far (passed false when the new value equals the old one).
+  void changed(bool forgetMeasurements = true);
+
+  mutable std::array<MeasuredSize, 4> measured_{};
+  mutable std::size_t nextMeasured_ = 0;
 
   std::string text_;
   std::optional<gfx::AttributedText> attributed_;

@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "platform/foundation/log.h"
+#include "platform/ui/layout_problem.h"
 #include "platform/ui/solver.h"
 #include "platform/ui/view.h"
 #include "platform/ui/window.h"
@@ -25,10 +26,6 @@ double snap(double v) {
   double r = std::round(v * 1.0e6) / 1.0e6;
   return r == 0.0 ? 0.0 : r;
 }
-
-struct Vars {
-  solver::Variable x, y, w, h;
-};
 
 struct Plan {
   std::vector<View*> views;  // the tree, pre-order
@@ -101,9 +98,8 @@ struct AbsRect {
 
 class Solve {
  public:
-  Solve(View& root, Plan& plan, bool pinRootSize, gfx::Size target)
-      : root_(root), plan_(plan), pinRootSize_(pinRootSize), target_(target) {
-    vars_.resize(plan.views.size());
+  Solve(View& root, Plan& plan, bool pinRootSize, gfx::Size target, LayoutSolutionMemo* memo)
+      : root_(root), plan_(plan), pinRootSize_(pinRootSize), target_(target), memo_(memo) {
     insets_.assign(plan.views.size(), gfx::EdgeInsets{});
     widthForHeight_.assign(plan.views.size(), -1.0);
     current_.resize(plan.views.size());
@@ -180,56 +176,64 @@ class Solve {
     }
   }
 
-  solver::Expression termExpression(const LayoutAnchor::Term& t) const {
+  // Variables are numbered four per view: x, y, width, height.
+  static std::uint32_t var(std::size_t view, int which) { return static_cast<std::uint32_t>(view * 4 + which); }
+  enum { kX = 0, kY = 1, kW = 2, kH = 3 };
+
+  // Adds one anchor term's edge, scaled by factor (the multiplier of a second anchor), and
+  // returns its constant (a safe-area inset), unscaled by factor.
+  double addTerm(LayoutProblem& problem, const LayoutAnchor::Term& t, double factor) const {
     std::size_t i = plan_.index.at(t.item.get());
-    const Vars& v = vars_[i];
     gfx::EdgeInsets in = t.safeArea ? insets_[i] : gfx::EdgeInsets{};
-    solver::Expression e;
+    auto edge = [&](int which, double weight) { problem.addTerm(var(i, which), weight * t.coefficient * factor); };
+    double constant = 0.0;
     switch (t.attribute) {
       case LayoutAttribute::Left:
       case LayoutAttribute::Leading:
-        e.add(v.x, 1.0);
-        e.constant = in.left;
+        edge(kX, 1.0);
+        constant = in.left;
         break;
       case LayoutAttribute::Right:
       case LayoutAttribute::Trailing:
-        e.add(v.x, 1.0).add(v.w, 1.0);
-        e.constant = -in.right;
+        edge(kX, 1.0);
+        edge(kW, 1.0);
+        constant = -in.right;
         break;
       case LayoutAttribute::Top:
-        e.add(v.y, 1.0);
-        e.constant = in.top;
+        edge(kY, 1.0);
+        constant = in.top;
         break;
       case LayoutAttribute::Bottom:
-        e.add(v.y, 1.0).add(v.h, 1.0);
-        e.constant = -in.bottom;
+        edge(kY, 1.0);
+        edge(kH, 1.0);
+        constant = -in.bottom;
         break;
       case LayoutAttribute::CenterX:
-        e.add(v.x, 1.0).add(v.w, 0.5);
-        e.constant = (in.left - in.right) / 2.0;
+        edge(kX, 1.0);
+        edge(kW, 0.5);
+        constant = (in.left - in.right) / 2.0;
         break;
       case LayoutAttribute::CenterY:
-        e.add(v.y, 1.0).add(v.h, 0.5);
-        e.constant = (in.top - in.bottom) / 2.0;
+        edge(kY, 1.0);
+        edge(kH, 0.5);
+        constant = (in.top - in.bottom) / 2.0;
         break;
       case LayoutAttribute::Width:
-        e.add(v.w, 1.0);
-        e.constant = -(in.left + in.right);
+        edge(kW, 1.0);
+        constant = -(in.left + in.right);
         break;
       case LayoutAttribute::Height:
-        e.add(v.h, 1.0);
-        e.constant = -(in.top + in.bottom);
+        edge(kH, 1.0);
+        constant = -(in.top + in.bottom);
         break;
     }
-    solver::Expression scaled;
-    scaled.add(e, t.coefficient);
-    return scaled;
+    return constant * t.coefficient;
   }
 
-  solver::Expression anchorExpression(const LayoutAnchor& a) const {
-    solver::Expression e;
-    for (const auto& t : a.terms()) e.add(termExpression(t));
-    return e;
+  double addAnchor(LayoutProblem& problem, const LayoutAnchor& a, double factor) const {
+    double constant = 0.0;
+    for (const auto& t : a.terms()) constant += addTerm(problem, t, factor);
+    return constant;
   }
 
   static solver::Relation relationOf(LayoutRelation r) {
@@ -244,47 +248,33 @@ class Solve {
     return solver::Relation::Equal;
   }
 
-  void add(solver::Solver& s, const solver::Constraint& c, LayoutConstraint* source) {
-    ++count_;
-    if (s.addConstraint(c) != solver::AddResult::Unsatisfiable) return;
-    if (source) {
-      if (source->markDroppedAsUnsatisfiable())
-        fnd::log("Layout: unable to satisfy constraints together; dropping %s", source->description().c_str());
-    } else {
-      fnd::log("Layout: a required content size or frame pin could not hold and was dropped");
-    }
+  static void pinTo(LayoutProblem& problem, std::uint32_t v, double value) {
+    problem.begin(solver::Relation::Equal, solver::kRequired, LayoutProblem::Origin::Engine);
+    problem.addTerm(v, 1.0);
+    problem.addConstant(-value);
   }
 
-  void pinTo(solver::Solver& s, const solver::Variable& v, double value) {
-    solver::Expression e(v);
-    e.constant = -value;
-    add(s, solver::Constraint(e, solver::Relation::Equal), nullptr);
+  static void soft(LayoutProblem& problem, std::uint32_t v, solver::Relation r, double value, LayoutPriority p) {
+    problem.begin(r, LayoutEngine::strengthForPriority(p), LayoutProblem::Origin::Engine);
+    problem.addTerm(v, 1.0);
+    problem.addConstant(-value);
   }
 
-  void soft(solver::Solver& s, const solver::Variable& v, solver::Relation r, double value, LayoutPriority p) {
-    solver::Expression e(v);
-    e.constant = -value;
-    add(s, solver::Constraint(e, r, LayoutEngine::strengthForPriority(p)), nullptr);
-  }
-
-  void solveOnce() {
-    count_ = 0;
-    solver::Solver s;
-    for (std::size_t i = 0; i < plan_.views.size(); ++i) {
-      if (plan_.included[i]) vars_[i] = Vars{};
-    }
+  LayoutProblem makeProblem() const {
+    LayoutProblem problem(plan_.views.size() * 4);
     // The root stays where it is; frame-placed views stay where their frames put them.
-    pinTo(s, vars_[0].x, 0.0);
-    pinTo(s, vars_[0].y, 0.0);
+    pinTo(problem, var(0, kX), 0.0);
+    pinTo(problem, var(0, kY), 0.0);
     if (pinRootSize_) {
-      pinTo(s, vars_[0].w, current_[0].w);
-      pinTo(s, vars_[0].h, current_[0].h);
+      pinTo(problem, var(0, kW), current_[0].w);
+      pinTo(problem, var(0, kH), current_[0].h);
     } else {
-      soft(s, vars_[0].w, solver::Relation::Equal, target_.width, kLayoutPriorityFittingSizeLevel);
-      soft(s, vars_[0].h, solver::Relation::Equal, target_.height, kLayoutPriorityFittingSizeLevel);
-      solver::Expression w(vars_[0].w), h(vars_[0].h);
-      add(s, solver::Constraint(w, solver::Relation::GreaterOrEqual), nullptr);
-      add(s, solver::Constraint(h, solver::Relation::GreaterOrEqual), nullptr);
+      soft(problem, var(0, kW), solver::Relation::Equal, target_.width, kLayoutPriorityFittingSizeLevel);
+      soft(problem, var(0, kH), solver::Relation::Equal, target_.height, kLayoutPriorityFittingSizeLevel);
+      for (int which : {kW, kH}) {
+        problem.begin(solver::Relation::GreaterOrEqual, solver::kRequired, LayoutProblem::Origin::Engine);
+        problem.addTerm(var(0, which), 1.0);
+      }
     }
     for (std::size_t i = 1; i < plan_.views.size(); ++i) {
       if (!plan_.included[i] || isLaidOut(i)) continue;
@@ -292,24 +282,25 @@ class Solve {
       std::size_t p = plan_.index.at(v->superviewPointer());
       gfx::Rect f = v->frame();
       gfx::Rect pb = v->superviewPointer()->bounds();
-      solver::Expression ex(vars_[i].x);
-      ex.add(vars_[p].x, -1.0);
-      ex.constant = -(f.origin.x - pb.origin.x);
-      add(s, solver::Constraint(ex, solver::Relation::Equal), nullptr);
-      solver::Expression ey(vars_[i].y);
-      ey.add(vars_[p].y, -1.0);
-      ey.constant = -(f.origin.y - pb.origin.y);
-      add(s, solver::Constraint(ey, solver::Relation::Equal), nullptr);
-      pinTo(s, vars_[i].w, f.size.width);
-      pinTo(s, vars_[i].h, f.size.height);
+      problem.begin(solver::Relation::Equal, solver::kRequired, LayoutProblem::Origin::Engine);
+      problem.addTerm(var(i, kX), 1.0);
+      problem.addTerm(var(p, kX), -1.0);
+      problem.addConstant(-(f.origin.x - pb.origin.x));
+      problem.begin(solver::Relation::Equal, solver::kRequired, LayoutProblem::Origin::Engine);
+      problem.addTerm(var(i, kY), 1.0);
+      problem.addTerm(var(p, kY), -1.0);
+      problem.addConstant(-(f.origin.y - pb.origin.y));
+      pinTo(problem, var(i, kW), f.size.width);
+      pinTo(problem, var(i, kH), f.size.height);
     }
     // The constraints, required ones first in activation order, then by priority.
     for (LayoutConstraint* c : plan_.constraints) {
-      solver::Expression e = anchorExpression(c->firstAnchor());
-      if (c->secondAnchor()) e.add(anchorExpression(*c->secondAnchor()), -c->multiplier());
-      e.constant -= c->constant();
-      double strength = LayoutEngine::strengthForPriority(c->priority());
-      add(s, solver::Constraint(e, relationOf(c->relation()), strength), c);
+      problem.begin(relationOf(c->relation()), LayoutEngine::strengthForPriority(c->priority()),
+                    LayoutProblem::Origin::Caller, c);
+      problem.addConstant(addAnchor(problem, c->firstAnchor(), 1.0));
+      if (c->secondAnchor())
+        problem.addConstant(addAnchor(problem, *c->secondAnchor(), -c->multiplier()) * -c->multiplier());
+      problem.addConstant(-c->constant());
     }
     // Content sizes of constraint-laid views.
     for (std::size_t i = 1; i < plan_.views.size(); ++i) {
@@ -319,41 +310,74 @@ class Solve {
       if (v->hasHeightForWidth() && widthForHeight_[i] >= 0.0)
         size.height = v->intrinsicHeightForWidth(widthForHeight_[i]);
       if (size.width >= 0.0) {
-        soft(s, vars_[i].w, solver::Relation::GreaterOrEqual, size.width,
+        soft(problem, var(i, kW), solver::Relation::GreaterOrEqual, size.width,
              v->contentCompressionResistancePriority(LayoutAxis::Horizontal));
-        soft(s, vars_[i].w, solver::Relation::LessOrEqual, size.width,
+        soft(problem, var(i, kW), solver::Relation::LessOrEqual, size.width,
              v->contentHuggingPriority(LayoutAxis::Horizontal));
       }
       if (size.height >= 0.0) {
-        soft(s, vars_[i].h, solver::Relation::GreaterOrEqual, size.height,
+        soft(problem, var(i, kH), solver::Relation::GreaterOrEqual, size.height,
              v->contentCompressionResistancePriority(LayoutAxis::Vertical));
-        soft(s, vars_[i].h, solver::Relation::LessOrEqual, size.height,
+        soft(problem, var(i, kH), solver::Relation::LessOrEqual, size.height,
              v->contentHuggingPriority(LayoutAxis::Vertical));
       }
     }
     // No size below zero. Frames are written with negative sizes clamped to zero, so a solution
     // that paid for a squeezed view with a negative width would show that view's far edge away
     // from where a required constraint put it. Added last, a floor that the required constraints
-    // themselves push below zero is the one refused (silently: it is ours, not the caller's).
+    // themselves push below zero is the one refused (silently: it is ours, not the caller's), and
+    // the size is then clamped when written.
     for (std::size_t i = 1; i < plan_.views.size(); ++i) {
       if (!plan_.included[i] || !isLaidOut(i)) continue;
-      for (const solver::Variable* size : {&vars_[i].w, &vars_[i].h}) {
-        ++count_;
-        // A refused floor leaves the solver as it was; the size is clamped when written.
-        static_cast<void>(
-            s.addConstraint(solver::Constraint(solver::Expression(*size), solver::Relation::GreaterOrEqual)));
+      for (int which : {kW, kH}) {
+        problem.begin(solver::Relation::GreaterOrEqual, solver::kRequired, LayoutProblem::Origin::Floor);
+        problem.addTerm(var(i, which), 1.0);
       }
     }
     // Nothing else is added: a view whose place the constraints leave open (an ambiguous
     // layout) gets whatever the solver settles on, as on the platform.
-    s.updateVariables();
+    return problem;
+  }
+
+  // Logs what the solver refused, as often as a new solve would.
+  static void reportRefused(const LayoutProblem& problem, const LayoutProblem::Solution& solution) {
+    for (std::size_t index : solution.refused) {
+      const LayoutProblem::Constraint& c = problem.constraints()[index];
+      switch (c.origin) {
+        case LayoutProblem::Origin::Caller: {
+          auto* source = const_cast<LayoutConstraint*>(c.source);
+          if (source->markDroppedAsUnsatisfiable())
+            fnd::log("Layout: unable to satisfy constraints together; dropping %s", source->description().c_str());
+          break;
+        }
+        case LayoutProblem::Origin::Engine:
+          fnd::log("Layout: a required content size or frame pin could not hold and was dropped");
+          break;
+        case LayoutProblem::Origin::Floor:
+          break;
+      }
+    }
+  }
+
+  void solveOnce() {
+    LayoutProblem problem = makeProblem();
+    count_ = problem.constraintCount();
+    const LayoutProblem::Solution* known = memo_ ? memo_->find(problem) : nullptr;
+    LayoutProblem::Solution solved;
+    if (!known) {
+      solved = problem.solve();
+      known = &solved;
+    }
+    reportRefused(problem, *known);
+    values_ = known->values;
+    if (memo_ && known == &solved) memo_->keep(std::move(problem), std::move(solved));
   }
 
   std::vector<AbsRect> read() const {
     std::vector<AbsRect> out = current_;
     for (std::size_t i = 0; i < plan_.views.size(); ++i) {
       if (!plan_.included[i]) continue;
-      out[i] = {vars_[i].x.value(), vars_[i].y.value(), vars_[i].w.value(), vars_[i].h.value()};
+      out[i] = {values_[var(i, kX)], values_[var(i, kY)], values_[var(i, kW)], values_[var(i, kH)]};
     }
     return out;
   }
@@ -362,7 +386,8 @@ class Solve {
   Plan& plan_;
   bool pinRootSize_;
   gfx::Size target_;
-  std::vector<Vars> vars_;
+  LayoutSolutionMemo* memo_;
+  std::vector<double> values_;
   std::vector<gfx::EdgeInsets> insets_;
   std::vector<double> widthForHeight_;
   std::vector<AbsRect> current_;
@@ -370,13 +395,13 @@ class Solve {
   std::size_t count_ = 0;
 };
 
-bool solveTree(View& root) {
+bool solveTree(View& root, LayoutSolutionMemo& memo) {
   Plan plan = makePlan(root);
   if (plan.constraints.empty()) {
     // No constraints: content sizes alone still place nothing; frames stay as set.
     return false;
   }
-  Solve solve(root, plan, true, {});
+  Solve solve(root, plan, true, {}, &memo);
   solve.run();
   solve.apply();
   lastCount = solve.constraintCount();
@@ -416,11 +441,12 @@ void LayoutEngine::layoutTree(View& root) {
   auto keep = root.weak_from_this().lock();
   auto& memo = solvedGenerations();
   if (memo.size() > 4096) memo.clear();
+  LayoutSolutionMemo solutions;  // for this call only: later calls solve afresh
   for (int pass = 0; pass < kMaxPasses; ++pass) {
     std::uint64_t before = layoutGeneration();
     auto it = memo.find(&root);
     if (it == memo.end() || it->second != before) {
-      solveTree(root);
+      solveTree(root, solutions);
       memo[&root] = layoutGeneration();
     }
     bool ran = runLayoutSubviews(root);
@@ -438,7 +464,8 @@ gfx::Size LayoutEngine::fittingSize(const View& view, gfx::Size target) {
     return {intrinsic.width >= 0 ? intrinsic.width : current.width,
             intrinsic.height >= 0 ? intrinsic.height : current.height};
   }
-  Solve solve(v, plan, false, target);
+  LayoutSolutionMemo memo;
+  Solve solve(v, plan, false, target, &memo);
   solve.run();
   const auto& r = solve.result();
   return {snap(r[0].w), snap(r[0].h)};

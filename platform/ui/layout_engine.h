@@ -3,7 +3,9 @@
 // The layout pass of a view tree: collects the active constraints whose views all belong to the
 // tree, adds the content sizes of constraint-laid views (hugging and compression resistance) and
 // pins frame-placed views where they are, solves, writes frames, then runs layoutSubviews()
-// top-down for the views that need it, and repeats while that changes anything.
+// top-down for the views that need it, and repeats while that changes anything. Each solve is
+// posed afresh; one that poses the very system an earlier solve of the same pass did takes that
+// answer instead of solving it again.
 //
 // Priorities map to strengths that grow tenfold every 125 steps (so 750 outweighs a 250 error a
 // ten-thousand times as large); 1000 is required. Required constraints are added in activation

@@ -61,6 +61,7 @@ class Row {
   const std::vector<Cell>& cells() const { return cells_; }
 
   double add(double value) { return constant_ += value; }
+  void reserve(std::size_t cells) { cells_.reserve(cells); }
 
   void insert(const Symbol& symbol, double coefficient) {
     auto it = find(symbol);
@@ -95,7 +96,9 @@ class Row {
         ++b;
       }
     }
-    cells_.swap(merged);
+    // Copied back rather than swapped, so that each row keeps the storage it has grown to and
+    // the scratch list keeps its own: merging then allocates only when a row outgrows both.
+    cells_.assign(merged.begin(), merged.end());
     recomputeMask();
   }
 
@@ -135,7 +138,9 @@ class Row {
   }
 
   void substitute(const Symbol& symbol, const Row& row) {
-    if (!mayContain(symbol)) return;
+    // Cells are sorted by id, and a symbol made for the constraint being added has the largest id
+    // so far: the last cell tells at once that such a symbol is not here.
+    if (cells_.empty() || cells_.back().symbol < symbol || !mayContain(symbol)) return;
     auto it = find(symbol);
     if (it == cells_.end() || !(it->symbol == symbol)) return;
     double coefficient = it->coefficient;
@@ -249,6 +254,9 @@ struct Solver::Impl {
   Row createRow(const Constraint& constraint, Tag& tag) {
     const Expression& expr = constraint.expression();
     Row row(expr.constant);
+    // Room for the terms, substituted rows of a few cells and the slack and error symbols, so
+    // that a typical row is built without growing its storage cell by cell.
+    row.reserve(4 * expr.terms.size() + 3);
     for (const Term& term : expr.terms) {
       if (nearZero(term.coefficient)) continue;
       Symbol symbol = symbolFor(term.variable);

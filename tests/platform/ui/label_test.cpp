@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "tests/platform/ui/ui_test_support.h"
 
@@ -54,6 +57,53 @@ TEST(LabelTest, MeasuresItsTextAndWraps) {
   EXPECT_EQ(label.displayedText(), runs);
   label.setText("plain");
   EXPECT_FALSE(label.attributedText().has_value());
+}
+
+// Measured sizes are kept between layout rounds; each change that reshapes the text must be
+// measured afresh, compared with a label given the same settings from the start.
+TEST(LabelTest, EveryChangeThatReshapesTheTextIsMeasuredAfresh) {
+  const std::string wrapping = "one two three four five six seven eight nine ten";
+  gfx::AttributedText runs("Back ", gfx::Font::boldSystemFont(18), gfx::Color::black());
+  runs.append(gfx::TextRun{"side", gfx::Font::systemFont(12), gfx::Color::white()});
+  struct Case {
+    const char* name;
+    std::function<void(Label&)> change;
+  };
+  const std::vector<Case> cases = {
+      {"longer text", [&](Label& l) { l.setText(wrapping + " eleven twelve"); }},
+      {"bigger font", [](Label& l) { l.setFont(gfx::Font::systemFont(22)); }},
+      {"one line", [](Label& l) { l.setNumberOfLines(1); }},
+      {"two lines", [](Label& l) { l.setNumberOfLines(2); }},
+      {"attributed", [&](Label& l) { l.setAttributedText(runs); }},
+      {"preferred width", [](Label& l) { l.setPreferredMaxLayoutWidth(90); }},
+      {"centred", [](Label& l) { l.setTextAlignment(TextAlignment::Center); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Label changed, fresh;
+    for (Label* l : {&changed, &fresh}) {
+      l->setFont(gfx::Font::systemFont(14));
+      l->setText(wrapping);
+      l->setNumberOfLines(0);
+    }
+    static_cast<void>(changed.intrinsicContentSize());
+    static_cast<void>(changed.intrinsicHeightForWidth(120));
+    c.change(changed);
+    c.change(fresh);
+    EXPECT_EQ(changed.intrinsicContentSize(), fresh.intrinsicContentSize());
+    EXPECT_EQ(changed.intrinsicHeightForWidth(120), fresh.intrinsicHeightForWidth(120));
+    EXPECT_EQ(changed.sizeThatFits({150, 0}), fresh.sizeThatFits({150, 0}));
+  }
+
+  // Attributed text dropped for plain text of the same characters is shown, and measured, plainly.
+  Label label;
+  label.setAttributedText(runs);
+  const gfx::Size attributed = label.intrinsicContentSize();
+  label.setText("Back side");
+  Label plain;
+  plain.setText("Back side");
+  EXPECT_EQ(label.intrinsicContentSize(), plain.intrinsicContentSize());
+  EXPECT_NE(attributed, plain.intrinsicContentSize());
 }
 
 TEST(LabelTest, OverriddenIntrinsicSizeAndTextRect) {

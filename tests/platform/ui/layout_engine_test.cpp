@@ -346,6 +346,39 @@ TEST_F(LayoutTest, LayoutSubviewsRunsAfterConstraintsWithFinalFrames) {
   EXPECT_EQ(parent->seen.back(), (gfx::Rect{5, 5, 290, 10}));
 }
 
+// A pass lays the tree out again after layoutSubviews(); a system it poses again is answered from
+// what the pass already found, so one changed there must be solved afresh in the same pass, and
+// one changed back must get its first answer again.
+TEST_F(LayoutTest, ConstraintsChangedInLayoutSubviewsAreSolvedInTheSamePass) {
+  struct Shifter : View {
+    LayoutConstraintPtr top;
+    std::shared_ptr<View> child;
+    std::vector<gfx::Rect> seen;
+    void layoutSubviews() override {
+      seen.push_back(child->frame());
+      if (seen.size() == 1) {
+        top->setConstant(40);
+        setNeedsLayout();
+      } else if (seen.size() == 2) {
+        top->setConstant(5);
+      }
+    }
+  };
+  auto window = makeWindow();
+  auto parent = std::make_shared<Shifter>();
+  parent->setFrame({0, 0, 200, 200});
+  window->addSubview(parent);
+  parent->child = constrainedChild(*parent);
+  parent->top = parent->child->topAnchor().constraintEqualToAnchor(parent->topAnchor(), 5);
+  LayoutConstraint::activateConstraints({parent->top,
+                                         parent->child->leftAnchor().constraintEqualToAnchor(parent->leftAnchor()),
+                                         parent->child->widthAnchor().constraintEqualToConstant(20),
+                                         parent->child->heightAnchor().constraintEqualToConstant(10)});
+  window->layoutIfNeeded();
+  EXPECT_EQ(parent->seen, (std::vector<gfx::Rect>{{0, 5, 20, 10}, {0, 40, 20, 10}}));
+  expectFrame(*parent->child, {0, 5, 20, 10});
+}
+
 TEST_F(LayoutTest, RemovingAViewDeactivatesConstraintsThatReachOutside) {
   auto window = makeWindow();
   auto container = constrainedChild(*window);
