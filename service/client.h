@@ -115,9 +115,10 @@ class HttpClient {
   HttpClientSettings settings() const;
   void setTimeoutForTesting(std::chrono::milliseconds timeout);
 
-  // The answers given on-premise: A for the uploads, B for detection.
-  static const std::string kOnPremiseUploadAnswer;
-  static const std::string kOnPremiseDetectionAnswer;
+  // The answers given on-premise: A for the uploads, B for detection. Never destroyed: an
+  // upload still running on a worker thread when the process exits reads them.
+  static const std::string& kOnPremiseUploadAnswer;
+  static const std::string& kOnPremiseDetectionAnswer;
 
  private:
   // Guarded by mutex_: configuration on the main thread, requests on the request queues.

@@ -47,11 +47,11 @@ std::string post(const HttpClientSettings& s, const std::string& url, const Json
 
 // On-premise there is no service to ask; these stand in for its success answers, byte for
 // byte as it writes them (the message is "success" in Chinese, UTF-8).
-const std::string HttpClient::kOnPremiseUploadAnswer =
-    R"({"code":"SUCCESS","message":"成功","data":null,"extra":null,"transactionId":"de16641e49777a64","pricingStrategy":"PAY"})";
+const std::string& HttpClient::kOnPremiseUploadAnswer = *new std::string(
+    R"({"code":"SUCCESS","message":"成功","data":null,"extra":null,"transactionId":"de16641e49777a64","pricingStrategy":"PAY"})");
 
-const std::string HttpClient::kOnPremiseDetectionAnswer =
-    R"({"code":"SUCCESS","message":"成功","data":{"oxuId":"skipNetwork", "IDVID":""},"extra":null,"transactionId":"de16641e49777a64","pricingStrategy":"PAY"})";
+const std::string& HttpClient::kOnPremiseDetectionAnswer = *new std::string(
+    R"({"code":"SUCCESS","message":"成功","data":{"oxuId":"skipNetwork", "IDVID":""},"extra":null,"transactionId":"de16641e49777a64","pricingStrategy":"PAY"})");
 
 void HttpClient::setupHttpClient(vek::network::Request& request, const std::string& url,
                                  const std::string& body) const {

@@ -178,10 +178,17 @@ TEST_F(ServiceRequests, OnlyATwoHundredAnswerIsReturned) {
 TEST_F(ServiceRequests, ASilentServiceTimesOutAfterTheShortenedTimeOut) {
   configure(client);
   client.setTimeoutForTesting(std::chrono::milliseconds(100));
+  vek::network::Request prepared;
+  client.setupHttpClient(prepared, service.url("/detect"), "{}");
+  EXPECT_EQ(prepared.timeoutInterval(), std::chrono::milliseconds(100));
+
+  // The service holds every answer until it stops, so only the client's time-out can end these calls.
   service.setDefaultAnswer(ScriptedAnswer::held());
   EXPECT_EQ(detect(client), "");
   EXPECT_EQ(client.uploadLog("en", "{}", "event", 0, 0), "");
-  EXPECT_EQ(service.requestCount(), 2U);
+  // Whether the service has read a request by the time the client gives up depends on how busy
+  // the machine is, so only "each sent at most once" holds everywhere.
+  EXPECT_LE(service.requestCount(), 2U);
 }
 
 TEST_F(ServiceRequests, AClosedPortGivesEmptyText) {

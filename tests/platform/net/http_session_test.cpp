@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <future>
 #include <string>
 #include <thread>
@@ -145,15 +147,25 @@ TEST(HTTPSession, FollowsRedirectsOnlyWithinTheSameOrigin) {
   EXPECT_EQ(service.requestCount(), 5U + 11U);
 }
 
+bool namesATimeOut(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text.find("timed out") != std::string::npos || text.find("timeout") != std::string::npos;
+}
+
 TEST(HTTPSession, AnExchangeThatOutlastsItsTimeOutFails) {
   FakeService service;
+  // The service holds its answer until it stops, so only the client's time-out can end the exchange.
   service.setDefaultAnswer(ScriptedAnswer::held());
   Request request = post(service.url("/slow"));
   request.setTimeoutIntervalMilliseconds(100);
   const Response response = send(request);
   EXPECT_FALSE(response.success());
   EXPECT_EQ(response.statusCode(), 0);
-  EXPECT_EQ(service.requestCount(), 1U);
+  EXPECT_TRUE(response.body().empty());
+  EXPECT_TRUE(namesATimeOut(response.errorText())) << response.errorText();
+  // Whether the service has read the request by the time the client gives up depends on how
+  // busy the machine is, so only "never sent twice" holds everywhere.
+  EXPECT_LE(service.requestCount(), 1U);
 }
 
 TEST(HTTPSession, ARefusedConnectionFails) {
