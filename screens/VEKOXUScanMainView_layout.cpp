@@ -7,6 +7,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/orientation.h"
 #include "screens/VEKOXUScreenSettings.h"
+#include "screens/VEKOXUSmallScreen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,8 +21,6 @@ constexpr double kLandscapeAspect = 1.55;
 constexpr double kLandscapeHeightLess = 106;
 constexpr double kLandscapeCentreBelow = 20;
 constexpr double kLanTipSideInset = 10;
-// Screens whose longer side is shorter than this count as small.
-constexpr double kSmallScreenLongerSide = 667;
 // A description too long for one landscape line shrinks to this share of its size before it is cut.
 constexpr double kDescMinimumScale = 0.75;
 
@@ -196,7 +195,7 @@ void VEKOXUScanMainView::addTopLabelView() {
   addSubview(topStackView_);
   auto& stack = *topStackView_;
   topStackViewBottomPorCons_ = stack.bottomAnchor().constraintEqualToAnchor(oxuView_->topAnchor(), -12);
-  const double lanGap = VEKOXUCommUtil::currScreenSize().height < kSmallScreenLongerSide ? -6 : -12;
+  const double lanGap = VEKOXUIsSmallScreen() ? -6 : -12;
   topStackViewBottomLanCons_ = stack.bottomAnchor().constraintEqualToAnchor(oxuView_->topAnchor(), lanGap);
   topStackViewSidePorCons_ = {
       stack.leftAnchor().constraintEqualToAnchor(oxuView_->leftAnchor(), 10),

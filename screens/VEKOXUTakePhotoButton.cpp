@@ -1,9 +1,9 @@
 #include "screens/VEKOXUTakePhotoButton.h"
 
 #include "common/VEKOXUCommUtil.h"
+#include "screens/VEKOXUSmallScreen.h"
 
 namespace {
-constexpr double kSmallScreenLongSide = 667;
 constexpr double kSmallScreenDrop = 20;
 }  // namespace
 
@@ -23,7 +23,7 @@ void VEKOXUTakePhotoButton::setPortrait(bool portrait) {
   if (portrait) {
     ui::LayoutConstraint::deactivateConstraints(lanCons_);
     if (porCons_.empty()) {
-      const double drop = VEKOXUCommUtil::currScreenSize().height < kSmallScreenLongSide ? kSmallScreenDrop : 0;
+      const double drop = VEKOXUIsSmallScreen() ? kSmallScreenDrop : 0;
       porCons_ = {
           b.widthAnchor().constraintEqualToConstant(size.width),
           b.heightAnchor().constraintEqualToConstant(size.height),
