@@ -115,6 +115,8 @@ std::string helpText(const std::string& program, const std::filesystem::path& de
        << "                         scan        scan only; the countdown ends the capture\n"
        << "                         take-photo  take the picture by hand from the start\n"
        << "  --language NAME      language of the screens: en, es or fr (default: the phone's language)\n"
+       << "  --scan-seconds N     whole seconds the scan looks for a card before its countdown ends\n"
+       << "                       (default: 20)\n"
        << "  --config FILE        the service configuration document (JSON); with it the service is\n"
        << "                       called over the network (default: a built-in on-premise document)\n"
        << "  --item-params FILE   the item-parameter document (JSON) (default: built-in camera tuning)\n"
@@ -194,8 +196,8 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments,
     } else if (name == "--no-camera" || name == "--deny-camera" || name == "--on-premise" || name == "--show-log") {
       return fail(name + " takes no value");
     } else if (name == "--scenario" || name == "--pictures" || name == "--mode" || name == "--language" ||
-               name == "--orientation" || name == "--user" || name == "--time-limit" || name == "--config" ||
-               name == "--item-params" || name == "--out") {
+               name == "--orientation" || name == "--user" || name == "--time-limit" || name == "--scan-seconds" ||
+               name == "--config" || name == "--item-params" || name == "--out") {
       // An empty script is a user who does nothing.
       if (!takeValue() || (value.empty() && name != "--user")) return fail(name + " needs a value (see --help)");
       if (name == "--scenario") {
@@ -231,6 +233,11 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments,
         if (!seconds || *seconds <= 0)
           return fail("--time-limit needs a positive number of seconds, not \"" + value + "\"");
         options.timeLimitSeconds = *seconds;
+      } else if (name == "--scan-seconds") {
+        const auto seconds = parseSeconds(value);
+        if (!seconds || *seconds < 1 || *seconds > 3600 || *seconds != static_cast<unsigned long>(*seconds))
+          return fail("--scan-seconds needs a whole number of seconds from 1 to 3600, not \"" + value + "\"");
+        options.scanSeconds = static_cast<unsigned long>(*seconds);
       } else if (name == "--config") {
         options.configDocument = value;
       } else if (name == "--item-params") {

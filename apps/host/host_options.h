@@ -37,6 +37,7 @@ struct HostOptions {
   bool denyCamera = false;
   bool noCamera = false;
   double timeLimitSeconds = 120;
+  std::optional<unsigned long> scanSeconds;  // the component's default countdown when not given
   std::optional<std::filesystem::path> configDocument;
   std::optional<std::filesystem::path> itemParamDocument;
   bool forceOnPremise = false;

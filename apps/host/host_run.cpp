@@ -221,6 +221,7 @@ int runHost(const HostOptions& options) {
   if (!configured) return setUpFailed("the service configuration was refused: " + configured.error);
   auto config = VEKTrelisConfig::defaultConfig();
   config->setOperatingMode(options.operatingMode);
+  if (options.scanSeconds) config->setDetectionTimeoutInterval(*options.scanSeconds);
   if (options.language) config->setLanguageLprojName(*options.language);
   ScreenProbe probe(window, hostPage);
   auto printer = std::make_shared<ProgressPrinter>(probe, screenshots);

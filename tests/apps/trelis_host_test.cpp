@@ -165,14 +165,14 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Nothing to see: the countdown runs out, the user takes the picture by hand and sends it.
         ScenarioCase{"NoCardThenByHand",
-                     {"--scenario", "no-card"},
-                     {"warn: 0 ", "countdown: 0 s left of 20", "state: 4 take-photo", "user: taps the shutter",
+                     {"--scenario", "no-card", "--scan-seconds", "3"},
+                     {"warn: 0 ", "countdown: 0 s left of 3", "state: 4 take-photo", "user: taps the shutter",
                       "page: preview page on screen", "user: taps \"continue\"", "state: 7 finished", "upload: started",
                       "upload: finished", "result: delivered to the host, code -2"}},
         // Scan only: the countdown ends the capture.
         ScenarioCase{"ScanOnlyTimesOut",
-                     {"--scenario", "no-card", "--mode", "scan"},
-                     {"countdown: 0 s left of 20", "state: 3 scan-timed-out",
+                     {"--scenario", "no-card", "--mode", "scan", "--scan-seconds", "3"},
+                     {"countdown: 0 s left of 3", "state: 3 scan-timed-out",
                       "result: delivered to the host, code 6 (SCAN_TIMEOUT)"}},
         ScenarioCase{"PermissionRefused", {"--deny-camera"}, {"result: delivered to the host, code 3"}},
         ScenarioCase{"NoCamera", {"--no-camera"}, {"result: delivered to the host, code 2"}},

@@ -24,9 +24,9 @@ TEST(HostOptionsTest, DefaultsAreTheDocumentedOnes) {
   EXPECT_EQ(options.userSteps[0].action, UserAction::shutter);
   EXPECT_EQ(options.userSteps[1].action, UserAction::confirm);
   const std::string help = helpText("trelis_host", "/tmp/out");
-  for (const char* option :
-       {"--scenario", "--pictures", "--no-camera", "--mode", "--language", "--config", "--item-params", "--on-premise",
-        "--orientation", "--user", "--deny-camera", "--time-limit", "--out", "--show-log", "--help"}) {
+  for (const char* option : {"--scenario", "--pictures", "--no-camera", "--mode", "--language", "--config",
+                             "--item-params", "--on-premise", "--orientation", "--user", "--deny-camera",
+                             "--time-limit", "--scan-seconds", "--out", "--show-log", "--help"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
   EXPECT_NE(help.find("(default: /tmp/out)"), std::string::npos);
@@ -73,6 +73,8 @@ TEST(HostOptionsTest, WrongCommandLinesAreToldInOneLine) {
       {{"--user", "shutter@soon"}, "--user: \"shutter@soon\" needs seconds after @, such as shutter@3"},
       {{"--time-limit", "0"}, "--time-limit needs a positive number of seconds, not \"0\""},
       {{"--time-limit", "-3"}, "--time-limit needs a positive number of seconds, not \"-3\""},
+      {{"--scan-seconds", "2.5"}, "--scan-seconds needs a whole number of seconds from 1 to 3600, not \"2.5\""},
+      {{"--scan-seconds", "0"}, "--scan-seconds needs a whole number of seconds from 1 to 3600, not \"0\""},
       {{"--show-log=yes"}, "--show-log takes no value"},
       {{"--no-camera", "--pictures", "dir"}, "--no-camera and --pictures exclude each other"},
   };
