@@ -1,6 +1,7 @@
 // Runs the main job as a person would, one process per case, and reads what it prints.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -43,9 +44,15 @@ class TrelisHostTest : public testing::Test {
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(info->test_suite_name()) + "-" + info->name();
     for (char& c : name) c = c == '/' ? '-' : c;
-    folder = fs::path(testing::TempDir()) / ("trelis_host_test-" + name);
+    // Per process: the plain and sanitizer builds may run the same test at the same time.
+    folder = fs::path(testing::TempDir()) / ("trelis_host_test-" + name + "-" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
+  }
+
+  void TearDown() override {
+    std::error_code error;
+    fs::remove_all(folder, error);
   }
 
   // The program with the arguments, writing into this test's folder unless told otherwise.
