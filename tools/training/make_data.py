@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Writes a training or held-out set from the synthetic generator (fixed seeds).
 
-  make_data.py detector OUT_DIR --count N --seed S   letterboxed 128 x 128 inputs + boxes (.npy)
-  make_data.py quality OUT_DIR --count N --seed S    384 x 256 crops, sharp and blurred halves
+  make_data.py detector OUT_DIR --count N --seed S [--scale LO HI]
+                                                     letterboxed 128 x 128 inputs + boxes (.npy)
+  make_data.py quality OUT_DIR --count N --seed S [--blur LO HI]
+                                                     384 x 256 crops, sharp and blurred halves
   make_data.py pictures OUT_DIR --count N --seed S   whole pictures as PNG with X.json labels,
                                                      for the C++ evaluation program
 
@@ -11,6 +13,7 @@ Picture i uses the generator seeded with S + i, so any picture can be made again
 import argparse
 import json
 import os
+from functools import partial
 from multiprocessing import Pool
 
 import cv2
@@ -19,10 +22,11 @@ import numpy as np
 import synth
 
 
-def detector_sample(seed):
+def detector_sample(seed, scale_range=synth.SCALE_RANGE):
     rng = np.random.default_rng(seed)
     strong_blur = rng.random() < 0.1
-    img, quad, _ = synth.scene(rng, card_p=0.8, blur=rng.uniform(0.04, 0.15) if strong_blur else None)
+    img, quad, _ = synth.scene(rng, card_p=0.8, blur=rng.uniform(0.04, 0.15) if strong_blur else None,
+                               scale_range=scale_range)
     h, w = img.shape[:2]
     box = synth.truth_box(quad, w, h)
     lb, scale, left, top = synth.letterbox128(img)
@@ -36,7 +40,7 @@ SHARP_MAX = 0.006
 BLUR_RANGE = (0.03, 0.14)
 
 
-def quality_pair(seed):
+def quality_pair(seed, blur_range=BLUR_RANGE):
     """The same scene sharp and blurred, cropped along a box with a detector's error."""
     for attempt in range(10):
         s = seed * 16 + attempt
@@ -47,7 +51,7 @@ def quality_pair(seed):
         if box is None or box[2] - box[0] < 24 or box[3] - box[1] < 16:
             continue
         rng = np.random.default_rng(s)
-        blurred, _, _ = synth.scene(rng, card_p=1.0, blur=rng.uniform(*BLUR_RANGE), scale_range=(0.25, 1.0))
+        blurred, _, _ = synth.scene(rng, card_p=1.0, blur=rng.uniform(*blur_range), scale_range=(0.25, 1.0))
         bw, bh = box[2] - box[0], box[3] - box[1]
         jitter = np.random.default_rng(s + 7).normal(0, 0.03, 4) * np.array([bw, bh, bw, bh])
         l, t, r, b = np.array(box) + jitter
@@ -77,6 +81,10 @@ def main():
     parser.add_argument("--count", type=int, required=True)
     parser.add_argument("--seed", type=int, required=True)
     parser.add_argument("--workers", type=int, default=3)
+    parser.add_argument("--scale", type=float, nargs=2, default=synth.SCALE_RANGE,
+                        help="detector: the document's size range, in fractions of the frame")
+    parser.add_argument("--blur", type=float, nargs=2, default=BLUR_RANGE,
+                        help="quality: the blurred half's strength range, in fractions of the document")
     args = parser.parse_args()
     os.makedirs(args.out, exist_ok=True)
     seeds = range(args.seed, args.seed + args.count)
@@ -85,14 +93,15 @@ def main():
             images = np.lib.format.open_memmap(os.path.join(args.out, "images.npy"), "w+", np.uint8,
                                                (args.count, 128, 128, 3))
             boxes = np.zeros((args.count, 4), np.float32)
-            for i, (img, box) in enumerate(pool.imap(detector_sample, seeds, chunksize=16)):
+            sample = partial(detector_sample, scale_range=tuple(args.scale))
+            for i, (img, box) in enumerate(pool.imap(sample, seeds, chunksize=16)):
                 images[i], boxes[i] = img, box
             images.flush()
             np.save(os.path.join(args.out, "boxes.npy"), boxes)
         elif args.kind == "quality":
             crops = np.lib.format.open_memmap(os.path.join(args.out, "crops.npy"), "w+", np.uint8,
                                               (args.count, 2, 256, 384, 3))
-            for i, pair in enumerate(pool.imap(quality_pair, seeds, chunksize=8)):
+            for i, pair in enumerate(pool.imap(partial(quality_pair, blur_range=tuple(args.blur)), seeds, chunksize=8)):
                 crops[i, 0], crops[i, 1] = pair
             crops.flush()
         else:

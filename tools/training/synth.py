@@ -333,7 +333,7 @@ def _clutter(rng, img):
 
 # -------------------------------------------------------------------------------------- composing
 
-def _place_quad(rng, w, h, cw, ch, scale_range=(0.12, 1.05), cross_p=0.15):
+def _place_quad(rng, w, h, cw, ch, scale_range, cross_p=0.15):
     """Four corners of a document of aspect cw:ch in a w x h frame, clockwise from top left."""
     aspect = cw / ch
     frac = rng.uniform(*scale_range) ** 0.8  # more mid-sized cards than tiny ones
@@ -453,7 +453,10 @@ FRAME_SHAPES = [(256, 341), (341, 256), (256, 455), (455, 256), (256, 256), (256
                 (480, 640), (360, 640)]
 
 
-def scene(rng, card_p=0.8, shape=None, blur=None, scale_range=(0.12, 1.05)):
+SCALE_RANGE = (0.12, 1.05)  # the document's size in fractions of the frame
+
+
+def scene(rng, card_p=0.8, shape=None, blur=None, scale_range=SCALE_RANGE):
     """A camera picture; returns (BGR uint8, quad or None, document height in pixels or 0).
 
     blur: None for the usual mix (mostly sharp, some light camera blur), 0 for none, or a strength

@@ -1,25 +1,22 @@
 #!/usr/bin/env python3
 """Trains the card detector on the shards written by `make_data.py detector`.
 
-  train_detector.py DATA_DIR WORK_DIR [--epochs N] [--threads T]
+  train_detector.py DATA_DIR WORK_DIR [--epochs N] [--threads T] [--lr R] [--resume]
 
 YOLOv5's recipe cut down to one class and one object per picture: every anchor whose shape is
 within 4x of the card's is responsible in the card's cell and the two nearest neighbouring cells;
 boxes are decoded exactly as the engine decodes them and trained with a GIoU loss; objectness is
 trained against 0.5 + 0.5 x IoU at responsible rows and 0 elsewhere, so the engine's top-scoring
 row is also the best-placed box and a picture without a card stays far below the 0.77 cut.
-Writes WORK_DIR/detector.pt after every epoch: an exponential moving average of the weights
-(decay 0.999 per step), which is usable at any epoch and steadier than the last step's weights.
+Writes WORK_DIR/detector.pt after every epoch (the weight average, see trainer.py).
 """
-import argparse
-import copy
 import os
-import time
 
 import numpy as np
 import torch
 import torch.nn.functional as F
 
+import trainer
 from models import ANCHORS, STRIDES, CardDetector
 
 BALANCE = {8: 4.0, 16: 1.0, 32: 0.4}
@@ -74,7 +71,6 @@ def responsible(box, stride):
 
 
 def loss_fn(outputs, boxes):
-    n = boxes.shape[0]
     total_box, total_obj, total_cls = 0.0, 0.0, 0.0
     have = ~torch.isnan(boxes[:, 0])
     for out, stride in zip(outputs, STRIDES):
@@ -98,7 +94,7 @@ def loss_fn(outputs, boxes):
             obj_target[ib, iq, ic] = 0.5 + 0.5 * iou.detach().clamp(0)
             total_cls = total_cls + F.binary_cross_entropy_with_logits(rows[:, 5], torch.ones_like(rows[:, 5]))
         total_obj = total_obj + BALANCE[stride] * F.binary_cross_entropy_with_logits(out[..., 4], obj_target)
-    return 0.05 * total_box + 1.0 * total_obj + 0.5 * total_cls, n
+    return 0.05 * total_box + 1.0 * total_obj + 0.5 * total_cls
 
 
 def augment(images, boxes, rng):
@@ -128,56 +124,18 @@ def load_shards(data):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("data")
-    parser.add_argument("work")
-    parser.add_argument("--epochs", type=int, default=30)
-    parser.add_argument("--threads", type=int, default=4)
-    parser.add_argument("--batch", type=int, default=64)
-    parser.add_argument("--lr", type=float, default=3e-3)
-    parser.add_argument("--resume", action="store_true")
-    args = parser.parse_args()
-    torch.set_num_threads(args.threads)
-    torch.manual_seed(0)
-    rng = np.random.default_rng(0)
-    os.makedirs(args.work, exist_ok=True)
+    args = trainer.arguments(epochs=30, batch=64).parse_args()
+    rng = trainer.setup(args)
     images, boxes = load_shards(args.data)
     count = images.shape[0]
     print("%d pictures, %d with a card" % (count, int((~torch.isnan(boxes[:, 0])).sum())), flush=True)
-    model = CardDetector()
-    path = os.path.join(args.work, "detector.pt")
-    if args.resume and os.path.exists(path):
-        model.load_state_dict(torch.load(path))
-    ema = copy.deepcopy(model).eval()
-    for p in ema.parameters():
-        p.requires_grad_(False)
-    opt = torch.optim.AdamW(model.parameters(), lr=args.lr, weight_decay=5e-4)
-    steps = args.epochs * (count // args.batch)
-    sched = torch.optim.lr_scheduler.OneCycleLR(opt, args.lr, total_steps=steps, pct_start=0.05)
-    start = time.time()
-    for epoch in range(args.epochs):
-        model.train()
-        order = torch.from_numpy(rng.permutation(count))
-        running, seen = 0.0, 0
-        for k in range(count // args.batch):
-            sel = order[k * args.batch:(k + 1) * args.batch]
-            x, b = augment(images[sel], boxes[sel], rng)
-            loss, n = loss_fn(model(x), b)
-            opt.zero_grad()
-            loss.backward()
-            opt.step()
-            sched.step()
-            with torch.no_grad():
-                for e, m in zip(ema.state_dict().values(), model.state_dict().values()):
-                    if e.dtype.is_floating_point:
-                        e.mul_(0.999).add_(m, alpha=0.001)
-                    else:
-                        e.copy_(m)
-            running += loss.item() * n
-            seen += n
-        torch.save(ema.state_dict(), path)
-        print("epoch %d loss %.4f lr %.5f elapsed %.0f s" % (epoch, running / seen, sched.get_last_lr()[0],
-                                                               time.time() - start), flush=True)
+
+    def batch_loss(model, indices):
+        sel = torch.from_numpy(indices)
+        x, b = augment(images[sel], boxes[sel], rng)
+        return loss_fn(model(x), b)
+
+    trainer.train(CardDetector(), os.path.join(args.work, "detector.pt"), count, batch_loss, args, rng)
 
 
 if __name__ == "__main__":
