@@ -1,11 +1,15 @@
-"""The training loop both networks share: AdamW under a one-cycle schedule that ends far below its
-peak rate, an exponential moving average of the weights, and a checkpoint after every epoch.
+"""The training loop both networks share: AdamW under a one-cycle schedule (a short rise, then a
+cosine fall to far below the peak rate), an exponential moving average of the weights, and a
+checkpoint after every epoch.
 
 The average (not the last step's weights) is what gets saved: it is usable at any epoch and
 steadier than the last step, which matters when a session has to ship whatever epoch it reached.
+With --minutes the schedule runs on the wall clock instead of the step count: on a shared machine
+the speed of a step changes with the load, and a run must still end at a low rate by a set time.
 """
 import argparse
 import copy
+import math
 import os
 import time
 
@@ -23,8 +27,16 @@ def arguments(epochs, batch):
     parser.add_argument("--lr", type=float, default=3e-3)
     parser.add_argument("--warmup", type=float, default=0.05, help="share of the steps rising to --lr")
     parser.add_argument("--ema", type=float, default=0.999, help="decay per step of the saved average")
+    parser.add_argument("--minutes", type=float, help="end after this long, the schedule following the clock")
     parser.add_argument("--resume", action="store_true", help="start from the weights in WORK_DIR")
     return parser
+
+
+def one_cycle(progress, warmup):
+    """The rate as a share of the peak at `progress` (0 to 1) through the run."""
+    if progress < warmup:
+        return 0.04 + 0.96 * progress / warmup
+    return 1e-4 + (1 - 1e-4) * 0.5 * (1 + math.cos(math.pi * min(1.0, (progress - warmup) / (1 - warmup))))
 
 
 def setup(args):
@@ -36,7 +48,8 @@ def setup(args):
 
 
 def train(model, path, count, batch_loss, args, rng):
-    """Runs args.epochs passes over `count` samples in random batches of args.batch.
+    """Runs args.epochs passes (or as many as args.minutes allow) over `count` samples in random
+    batches of args.batch.
 
     batch_loss(model, indices) returns the loss of one batch. Saves the weight average to `path`
     after every epoch."""
@@ -47,19 +60,29 @@ def train(model, path, count, batch_loss, args, rng):
         p.requires_grad_(False)
     opt = torch.optim.AdamW(model.parameters(), lr=args.lr, weight_decay=5e-4)
     steps_per_epoch = count // args.batch
-    sched = torch.optim.lr_scheduler.OneCycleLR(opt, args.lr, total_steps=args.epochs * steps_per_epoch,
-                                                pct_start=args.warmup)
+    total_steps = args.epochs * steps_per_epoch
     start = time.time()
+    step, done = 0, False
     for epoch in range(args.epochs):
         model.train()
         order = rng.permutation(count)
-        running = 0.0
+        running, batches = 0.0, 0
         for k in range(steps_per_epoch):
+            if args.minutes:
+                progress = (time.time() - start) / (60 * args.minutes)
+                done = progress >= 1
+                if done:
+                    break
+            else:
+                progress = step / total_steps
+            lr = args.lr * one_cycle(progress, args.warmup)
+            for group in opt.param_groups:
+                group["lr"] = lr
             loss = batch_loss(model, order[k * args.batch:(k + 1) * args.batch])
             opt.zero_grad()
             loss.backward()
             opt.step()
-            sched.step()
+            step += 1
             with torch.no_grad():
                 for e, m in zip(ema.state_dict().values(), model.state_dict().values()):
                     if e.dtype.is_floating_point:
@@ -67,7 +90,9 @@ def train(model, path, count, batch_loss, args, rng):
                     else:
                         e.copy_(m)
             running += loss.item()
+            batches += 1
         torch.save(ema.state_dict(), path)
-        print("epoch %d loss %.4f lr %.6f elapsed %.0f s" % (epoch, running / steps_per_epoch,
-                                                              sched.get_last_lr()[0], time.time() - start),
+        print("epoch %d loss %.4f lr %.6f elapsed %.0f s" % (epoch, running / max(1, batches), lr, time.time() - start),
               flush=True)
+        if done:
+            break
