@@ -135,7 +135,11 @@ def main():
         x, b = augment(images[sel], boxes[sel], rng)
         return loss_fn(model(x), b)
 
-    trainer.train(CardDetector(), os.path.join(args.work, "detector.pt"), count, batch_loss, args, rng)
+    def batch_inputs(indices):
+        return images[torch.from_numpy(indices)].float().permute(0, 3, 1, 2) / 255.0
+
+    trainer.train(CardDetector(), os.path.join(args.work, "detector.pt"), count, batch_loss, batch_inputs, args,
+                  rng)
 
 
 if __name__ == "__main__":

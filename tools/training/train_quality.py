@@ -43,8 +43,11 @@ def main():
     index = [(s, i) for s, shard in enumerate(shards) for i in range(shard.shape[0])]
     print("%d pairs" % len(index), flush=True)
 
+    def pairs_of(indices):
+        return np.stack([shards[s][i] for s, i in (index[j] for j in indices)])
+
     def batch_loss(model, indices):
-        pairs = np.stack([shards[s][i] for s, i in (index[j] for j in indices)])
+        pairs = pairs_of(indices)
         if rng.random() < 0.5:
             pairs = pairs[:, :, :, ::-1]
         sharp, blurred = normalise(np.ascontiguousarray(pairs[:, 0])), normalise(np.ascontiguousarray(pairs[:, 1]))
@@ -53,7 +56,12 @@ def main():
         target = torch.cat([torch.ones(n), torch.zeros(n)])
         return F.mse_loss(out, target) + 0.5 * F.relu(0.6 - (out[:n] - out[n:])).mean()
 
-    trainer.train(QualityRegressor(), os.path.join(args.work, "quality.pt"), len(index), batch_loss, args, rng)
+    def batch_inputs(indices):
+        pairs = pairs_of(indices)
+        return torch.cat([normalise(np.ascontiguousarray(pairs[:, 0])), normalise(np.ascontiguousarray(pairs[:, 1]))])
+
+    trainer.train(QualityRegressor(), os.path.join(args.work, "quality.pt"), len(index), batch_loss, batch_inputs,
+                  args, rng)
 
 
 if __name__ == "__main__":

@@ -4,6 +4,10 @@ checkpoint after every epoch.
 
 The average (not the last step's weights) is what gets saved: it is usable at any epoch and
 steadier than the last step, which matters when a session has to ship whatever epoch it reached.
+Its decay ramps up over the first few thousand steps (as YOLOv5's does), and its batch-norm
+statistics are measured again on training batches before every save: an average of running
+statistics keeps a share of their initial variance of 1 for thousands of steps, which on layers
+whose real variance is far smaller silences the whole network.
 With --minutes the schedule runs on the wall clock instead of the step count: on a shared machine
 the speed of a step changes with the load, and a run must still end at a low rate by a set time.
 """
@@ -47,12 +51,19 @@ def setup(args):
     return np.random.default_rng(0)
 
 
-def train(model, path, count, batch_loss, args, rng):
+def recalibrate(model, batches):
+    """Batch-norm statistics measured afresh over `batches` (inputs), in place."""
+    torch.optim.swa_utils.update_bn(batches, model)
+    model.eval()
+
+
+def train(model, path, count, batch_loss, batch_inputs, args, rng):
     """Runs args.epochs passes (or as many as args.minutes allow) over `count` samples in random
     batches of args.batch.
 
-    batch_loss(model, indices) returns the loss of one batch. Saves the weight average to `path`
-    after every epoch."""
+    batch_loss(model, indices) returns the loss of one batch, batch_inputs(indices) its input
+    without augmentation. Saves the weight average to `path` after every epoch (with --epochs 0,
+    the weights already in `path`, their batch-norm statistics measured again)."""
     if args.resume and os.path.exists(path):
         model.load_state_dict(torch.load(path))
     ema = copy.deepcopy(model).eval()
@@ -63,6 +74,14 @@ def train(model, path, count, batch_loss, args, rng):
     total_steps = args.epochs * steps_per_epoch
     start = time.time()
     step, done = 0, False
+
+    def save():
+        fixed = rng.permutation(count)[:args.batch * 32]
+        recalibrate(ema, (batch_inputs(fixed[i:i + args.batch]) for i in range(0, len(fixed), args.batch)))
+        torch.save(ema.state_dict(), path)
+
+    if args.epochs == 0:
+        save()
     for epoch in range(args.epochs):
         model.train()
         order = rng.permutation(count)
@@ -83,15 +102,16 @@ def train(model, path, count, batch_loss, args, rng):
             loss.backward()
             opt.step()
             step += 1
+            decay = args.ema * (1 - math.exp(-step / 2000))
             with torch.no_grad():
                 for e, m in zip(ema.state_dict().values(), model.state_dict().values()):
                     if e.dtype.is_floating_point:
-                        e.mul_(args.ema).add_(m, alpha=1 - args.ema)
+                        e.mul_(decay).add_(m, alpha=1 - decay)
                     else:
                         e.copy_(m)
             running += loss.item()
             batches += 1
-        torch.save(ema.state_dict(), path)
+        save()
         print("epoch %d loss %.4f lr %.6f elapsed %.0f s" % (epoch, running / max(1, batches), lr, time.time() - start),
               flush=True)
         if done:
