@@ -297,12 +297,7 @@ TEST_F(EventLogStore, TwoSavesInOneSecondKeepBothFiles) {
   VEKOXUEventLogManager::uploadLogIfNeeded();
   settle();
   EXPECT_TRUE(storedFiles().empty());
-  std::vector<std::string> screens;
-  for (const auto& log : uploadedLogs()) {
-    screens.push_back(log["detail"]["screen_size"].string_value());
-  }
-  std::sort(screens.begin(), screens.end());
-  EXPECT_EQ(screens, (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(uploadedScreens(), (std::vector<std::string>{"a", "b", "c"}));
 }
 
 TEST_F(EventLogStore, ALogWrittenInOneRunIsUploadedByTheNext) {
