@@ -11,6 +11,8 @@
 
 #include <fstream>
 
+#include "tests/support/scratch_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -18,9 +18,8 @@ namespace test_support {
 class ScratchFolder {
  public:
   explicit ScratchFolder(const std::string& prefix)
-      : path_(std::filesystem::path(::testing::TempDir()) / (prefix + "-" + testName() + "-" +
-                                                             std::to_string(::getpid()) + "-" +
-                                                             std::to_string(nextNumber()))) {
+      : path_(std::filesystem::path(::testing::TempDir()) /
+              (prefix + "-" + testName() + "-" + std::to_string(::getpid()) + "-" + std::to_string(nextNumber()))) {
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);  // left by a crashed process that had the same id
     std::filesystem::create_directories(path_);

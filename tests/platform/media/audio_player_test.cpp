@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <random>
 
 #include "tests/support/scratch_folder.h"
 
