@@ -9,13 +9,10 @@
 
 namespace {
 
-// The photo has the camera view's aspect on the capture page, so it fits the overlay's viewfinder.
-constexpr double kPortraitAspect = 0.625;
+// The photo has the camera view's place on the capture page (VEKOXUViewfinderGeometry), so it fits
+// the overlay's viewfinder; in portrait it lies below the bar instead, half a point taller.
 constexpr double kPortraitAspectRounding = 0.5;
 constexpr double kPortraitGapBelowBar = 30;
-constexpr double kLandscapeAspect = 1.55;
-constexpr double kLandscapeHeightLess = 106;
-constexpr double kLandscapeCentreBelow = 20;
 constexpr double kHintGapBelowPhoto = 16;
 constexpr double kHintInsetInPhoto = 12;
 constexpr double kHintTextInset = 8;
@@ -173,18 +170,12 @@ void VEKOXUPreviewImgController::updateAdditionalViewsLayout(bool portrait) {
         imgPorCons_ = {
             image.topAnchor().constraintEqualToAnchor(navBarView_->bottomAnchor(), kPortraitGapBelowBar),
             image.widthAnchor().constraintEqualToAnchor(page->widthAnchor(), multiplier, 0),
-            image.heightAnchor().constraintEqualToAnchor(image.widthAnchor(), kPortraitAspect, kPortraitAspectRounding),
+            image.heightAnchor().constraintEqualToAnchor(image.widthAnchor(), VEKOXUViewfinderGeometry::kPortraitAspect,
+                                                         kPortraitAspectRounding),
             image.centerXAnchor().constraintEqualToAnchor(page->centerXAnchor()),
         };
       },
-      [&] {
-        imgLanCons_ = {
-            image.heightAnchor().constraintEqualToAnchor(page->heightAnchor(), 1.0, -kLandscapeHeightLess),
-            image.widthAnchor().constraintEqualToAnchor(image.heightAnchor(), kLandscapeAspect, 0),
-            image.centerYAnchor().constraintEqualToAnchor(page->centerYAnchor(), kLandscapeCentreBelow),
-            image.centerXAnchor().constraintEqualToAnchor(page->centerXAnchor()),
-        };
-      });
+      [&] { imgLanCons_ = VEKOXUViewfinderGeometry::landscapeConstraints(image, *page); });
   if (bottomTipView_) {
     auto& tip = *bottomTipView_;
     switchConstraints(

@@ -8,18 +8,9 @@
 #include "platform/ui/orientation.h"
 #include "screens/VEKOXUScreenSettings.h"
 #include "screens/VEKOXUSmallScreen.h"
-
-#include <algorithm>
-#include <cmath>
+#include "screens/VEKOXUViewfinderGeometry.h"
 
 namespace {
-// A padding ratio the host's margin turns into may leave the viewfinder too narrow or negative;
-// it keeps at least a tenth of the width.
-constexpr float kMaxLRPaddingRatio = 0.45f;
-constexpr double kPortraitAspect = 0.625;
-constexpr double kLandscapeAspect = 1.55;
-constexpr double kLandscapeHeightLess = 106;
-constexpr double kLandscapeCentreBelow = 20;
 constexpr double kLanTipSideInset = 10;
 // A description too long for one landscape line shrinks to this share of its size before it is cut.
 constexpr double kDescMinimumScale = 0.75;
@@ -66,14 +57,11 @@ void VEKOXUScanMainView::addCameraView() {
 
 const std::vector<ui::LayoutConstraintPtr>& VEKOXUScanMainView::oxuViewPorCons() {
   if (!oxuViewPorCons_.empty()) return oxuViewPorCons_;
-  float ratio = VEKTrelisInternalConfig::shareConfig()->finalLRPaddingRatio();
-  if (!std::isfinite(ratio)) ratio = 0;
-  ratio = std::clamp(ratio, 0.0f, kMaxLRPaddingRatio);
-  const float multiplier = 1.0f - 2.0f * ratio;
+  const float multiplier = VEKOXUViewfinderGeometry::portraitWidthMultiplier();
   auto& camera = *oxuView_;
   oxuViewPorCons_ = {
       camera.widthAnchor().constraintEqualToAnchor(widthAnchor(), multiplier, 0),
-      camera.heightAnchor().constraintEqualToAnchor(camera.widthAnchor(), kPortraitAspect, 0),
+      camera.heightAnchor().constraintEqualToAnchor(camera.widthAnchor(), VEKOXUViewfinderGeometry::kPortraitAspect, 0),
       camera.centerXAnchor().constraintEqualToAnchor(centerXAnchor()),
   };
   ui::LayoutConstraintPtr vertical;
@@ -85,13 +73,7 @@ const std::vector<ui::LayoutConstraintPtr>& VEKOXUScanMainView::oxuViewPorCons()
 
 const std::vector<ui::LayoutConstraintPtr>& VEKOXUScanMainView::oxuViewLanCons() {
   if (!oxuViewLanCons_.empty()) return oxuViewLanCons_;
-  auto& camera = *oxuView_;
-  oxuViewLanCons_ = {
-      camera.heightAnchor().constraintEqualToAnchor(heightAnchor(), 1.0, -kLandscapeHeightLess),
-      camera.widthAnchor().constraintEqualToAnchor(camera.heightAnchor(), kLandscapeAspect, 0),
-      camera.centerYAnchor().constraintEqualToAnchor(centerYAnchor(), kLandscapeCentreBelow),
-      camera.centerXAnchor().constraintEqualToAnchor(centerXAnchor()),
-  };
+  oxuViewLanCons_ = VEKOXUViewfinderGeometry::landscapeConstraints(*oxuView_, *this);
   return oxuViewLanCons_;
 }
 

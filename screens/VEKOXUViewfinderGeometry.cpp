@@ -13,3 +13,13 @@ float VEKOXUViewfinderGeometry::portraitWidthMultiplier(float paddingRatio) {
 float VEKOXUViewfinderGeometry::portraitWidthMultiplier() {
   return portraitWidthMultiplier(VEKTrelisInternalConfig::shareConfig()->finalLRPaddingRatio());
 }
+
+std::vector<ui::LayoutConstraintPtr> VEKOXUViewfinderGeometry::landscapeConstraints(ui::View& viewfinder,
+                                                                                    ui::View& page) {
+  return {
+      viewfinder.heightAnchor().constraintEqualToAnchor(page.heightAnchor(), 1.0, -kLandscapeHeightLess),
+      viewfinder.widthAnchor().constraintEqualToAnchor(viewfinder.heightAnchor(), kLandscapeAspect, 0),
+      viewfinder.centerYAnchor().constraintEqualToAnchor(page.centerYAnchor(), kLandscapeCentreBelow),
+      viewfinder.centerXAnchor().constraintEqualToAnchor(page.centerXAnchor()),
+  };
+}

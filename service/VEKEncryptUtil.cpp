@@ -88,6 +88,8 @@ void runBlocks(std::string& bytes, const Key& key, BlockFunction block) {
 
 }  // namespace
 
+bool VEKEncryptUtil::isUsableKey(std::string_view key) { return keyWords(key).has_value(); }
+
 std::optional<std::string> VEKEncryptUtil::fillData(const std::optional<std::string>& data) {
   if (!data) {
     return std::nullopt;

@@ -14,6 +14,8 @@
 // stored as it is. Data is bytes held in a std::string; nullopt stands for no data.
 class VEKEncryptUtil {
  public:
+  // Whether the text can key the cipher: 16 characters or more once its hyphens are removed.
+  static bool isUsableKey(std::string_view key);
   // The padded form; nullopt for no data.
   static std::optional<std::string> fillData(const std::optional<std::string>& data);
   // nullopt for no data or a key with fewer than 16 characters (hyphens aside).

@@ -12,6 +12,7 @@
 #include "platform/foundation/thread_annotations.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/foundation/uuid.h"
+#include "service/VEKEncryptUtil.h"
 #include "service/VEKNetworkReachabilityUtil.h"
 
 using json11::Json;
@@ -91,7 +92,10 @@ std::optional<std::string> VEKOXUEventLogManager::storedDeviceId() {
     return std::nullopt;  // the stored id may be there: a new one would orphan every stored log
   }
   const auto stored = defaults->stringForKey(kDeviceIdDefaultsKey);
-  if (stored && !stored->empty() && *stored != unsavedDeviceId) {
+  // An id too short to key the log-file cipher (ours are UUIDs; a short one came from elsewhere)
+  // would keep every log from being written, and no log can have been enciphered under it: it is
+  // replaced like a missing one.
+  if (stored && VEKEncryptUtil::isUsableKey(*stored) && *stored != unsavedDeviceId) {
     return stored;
   }
   // None yet, or the one made earlier that the defaults hold only in memory.

@@ -2,22 +2,9 @@
 
 #include <cstdio>
 
+#include "apps/common/result_json.h"
 #include "common/VEKOXUModelResult.h"
 #include "platform/foundation/clock.h"
-
-namespace {
-
-std::string sizeOf(const gfx::ImagePtr& image) {
-  if (!image) return "none";
-  const gfx::Size size = image->size();
-  return std::to_string(static_cast<long>(size.width)) + "x" + std::to_string(static_cast<long>(size.height));
-}
-
-json11::Json optionalText(const std::optional<std::string>& text) {
-  return text ? json11::Json(*text) : json11::Json();
-}
-
-}  // namespace
 
 void ExampleDelegate::startSession() {
   sessionStartSec_ = fnd::mediaTime();
@@ -48,7 +35,8 @@ void ExampleDelegate::oxuOnScanSuccess(std::nullptr_t) { print("oxuOnScanSuccess
 void ExampleDelegate::oxuOnPhotoModeStart() { print("oxuOnPhotoModeStart()"); }
 
 void ExampleDelegate::oxuOnCapturePhotoDone(const gfx::ImagePtr& image, const gfx::ImagePtr& previewImage) {
-  print("oxuOnCapturePhotoDone(image " + sizeOf(image) + ", previewImage " + sizeOf(previewImage) + ")");
+  print("oxuOnCapturePhotoDone(image " + apps::sizeText(image) + ", previewImage " + apps::sizeText(previewImage) +
+        ")");
 }
 
 void ExampleDelegate::oxuOnUploadDataStart() {
@@ -77,15 +65,4 @@ void ExampleDelegate::complete(const std::string& message, const std::shared_ptr
   lastResultCode_ = result->errorCodeEnumValue();
 }
 
-json11::Json ExampleDelegate::describe(const VEKTrelisResult& result) {
-  return json11::Json::object{
-      {"errorCodeEnumValue", static_cast<double>(result.errorCodeEnumValue())},
-      {"errorCode", optionalText(result.errorCode())},
-      {"errorMsg", optionalText(result.errorMsg())},
-      {"success", result.success()},
-      {"transactionId", optionalText(result.transactionId())},
-      {"pictureType", optionalText(result.pictureType())},
-      {"eventId", optionalText(result.eventId())},
-      {"cardImg", sizeOf(result.cardImg())},
-  };
-}
+json11::Json ExampleDelegate::describe(const VEKTrelisResult& result) { return apps::describeResult(result); }

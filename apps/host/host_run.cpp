@@ -229,7 +229,9 @@ int runHost(const HostOptions& options) {
   VEKTrelisSDK::initWithConfig(config);
   VEKTrelisSDK::bindUser("trelis-host-user");
 
-  SimulatedUser user(options.userSteps, probe, *printer);
+  const std::optional<double> cardInViewfinder =
+      options.picturesFolder ? std::nullopt : cardInViewfinderFrom(options.scenario);
+  SimulatedUser user(options.userSteps, cardInViewfinder, probe, *printer);
   FrameStepper stepper(clock, probe);
 
   std::printf("Phone: %g x %g points, %s; camera: %s; camera permission: %s\n", kScreenPoints.width,

@@ -21,6 +21,9 @@ constexpr int kSensorHeight = 480;
 // width: a card in the viewfinder spans about that third and most of the sensor's height.
 const gfx::Rect kCardAcrossEdge{0.36, -0.55, 0.28, 0.7};
 const gfx::Rect kCardInViewfinder{0.36, 0.2, 0.28, 0.6};
+// The held card's scene: the desk alone, then the card sliding in over the edge, then held still.
+constexpr double kDeskAloneSeconds = 1.0;
+constexpr double kCardSlidingSeconds = 1.5;
 
 // The card the camera films: a generated identity card of the bundle's scene cards (the networks
 // learned documents like it), or the plain drawn card when the bundle has none.
@@ -43,7 +46,8 @@ std::vector<SceneStep> scriptOf(const std::string& name) {
   if (name == "card-held-still") {
     // Slides into view over the edge, then is held still in the viewfinder.
     const auto card = filmedCard();
-    return {SceneStep::absent(1.0), turnedCard(1.5, kCardAcrossEdge, card), turnedCard(60, kCardInViewfinder, card)};
+    return {SceneStep::absent(kDeskAloneSeconds), turnedCard(kCardSlidingSeconds, kCardAcrossEdge, card),
+            turnedCard(60, kCardInViewfinder, card)};
   }
   if (name == "no-card") return {SceneStep::absent(60)};
   return {};
@@ -55,6 +59,11 @@ std::shared_ptr<media::FrameSource> scenarioSource(const std::string& name) {
   auto script = scriptOf(name);
   if (script.empty()) return nullptr;
   return media::SyntheticScene::create(kSensorWidth, kSensorHeight, std::move(script));
+}
+
+std::optional<double> cardInViewfinderFrom(const std::string& name) {
+  if (name == "card-held-still") return kDeskAloneSeconds + kCardSlidingSeconds;
+  return std::nullopt;
 }
 
 std::shared_ptr<media::FrameSource> pictureFolderSource(const std::filesystem::path& folder, std::string* error) {

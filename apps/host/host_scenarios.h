@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/media/frame_source.h"
@@ -13,6 +14,10 @@ namespace host {
 
 // The scene of a known scenario name; nullptr for an unknown one.
 std::shared_ptr<media::FrameSource> scenarioSource(const std::string& name);
+
+// When the scenario's card lies in the viewfinder, in seconds of filming; nothing when it never
+// does (or the name is unknown).
+std::optional<double> cardInViewfinderFrom(const std::string& name);
 
 // The pictures of a folder, each shown for two seconds; nullptr with the reason when the folder
 // cannot be read or holds no picture.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "apps/common/result_json.h"
 #include "camera/VEKOXUMainViewModel.h"
 #include "common/VEKOXUModelResult.h"
 #include "platform/foundation/clock.h"
@@ -9,19 +10,6 @@
 #include "screens/VEKOXUScanMainView.h"
 
 namespace host {
-namespace {
-
-json11::Json optionalText(const std::optional<std::string>& text) {
-  return text ? json11::Json(*text) : json11::Json();
-}
-
-std::string sizeOf(const gfx::ImagePtr& image) {
-  if (!image) return "none";
-  const gfx::Size size = image->size();
-  return std::to_string(static_cast<long>(size.width)) + "x" + std::to_string(static_cast<long>(size.height));
-}
-
-}  // namespace
 
 ProgressPrinter::ProgressPrinter(const ScreenProbe& probe, std::filesystem::path screenshotFolder)
     : probe_(probe), screenshotFolder_(std::move(screenshotFolder)) {}
@@ -136,17 +124,9 @@ void ProgressPrinter::oxuOnDetectionSuccess(const json11::Json&, const ui::ViewP
 }
 
 json11::Json ProgressPrinter::describe(const VEKTrelisResult& result) {
-  return json11::Json::object{
-      {"errorCodeEnumValue", static_cast<double>(result.errorCodeEnumValue())},
-      {"errorCode", optionalText(result.errorCode())},
-      {"errorMsg", optionalText(result.errorMsg())},
-      {"success", result.success()},
-      {"transactionId", optionalText(result.transactionId())},
-      {"pictureType", optionalText(result.pictureType())},
-      {"eventId", optionalText(result.eventId())},
-      {"cardImg", sizeOf(result.cardImg())},
-      {"resp", result.resp()},
-  };
+  json11::Json::object fields = apps::describeResult(result);
+  fields["resp"] = result.resp();
+  return fields;
 }
 
 }  // namespace host

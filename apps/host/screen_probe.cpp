@@ -8,7 +8,9 @@
 #include "screens/VEKOXUScanController.h"
 #include "screens/VEKOXUScanMainView.h"
 #include "screens/VEKOXUTakePhotoButton.h"
+#include "camera/VEKOXUCameraView.h"
 #include "camera/VEKOXUMainViewModel.h"
+#include "platform/media/capture_session.h"
 
 namespace host {
 namespace {
@@ -109,6 +111,13 @@ ScreenState ScreenProbe::read() const {
   // While the service is asked, the page on top takes no touches (and shows the wait panel).
   if (const auto top = topPageView()) state.uploading = !top->isUserInteractionEnabled();
   return state;
+}
+
+std::optional<double> ScreenProbe::cameraSecondsRunning() const {
+  const auto screen = scanScreen();
+  const auto camera = screen ? screen->oxuView() : nullptr;
+  const auto session = camera ? camera->captureSession() : nullptr;
+  return session ? session->secondsRunning() : std::nullopt;
 }
 
 std::optional<gfx::Point> ScreenProbe::shutterButton() const {

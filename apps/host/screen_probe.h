@@ -42,6 +42,9 @@ class ScreenProbe {
   std::shared_ptr<VEKOXUScanMainView> scanScreen() const;
   // The capture session's view model, from the moment the capture page has made it.
   std::shared_ptr<VEKOXUMainViewModel> viewModel() const;
+  // How long the scan screen's camera has been filming (what its scene shows depends on it);
+  // nothing while it is not running.
+  std::optional<double> cameraSecondsRunning() const;
   // The view of the page on top of the flow.
   std::shared_ptr<ui::View> topPageView() const;
 

@@ -34,13 +34,20 @@ std::optional<gfx::Point> SimulatedUser::target(UserAction action) const {
   return std::nullopt;
 }
 
+bool SimulatedUser::waitingForTheCard(UserAction action) const {
+  if (action != UserAction::shutter || !cardInViewfinderFrom_) return false;
+  // The scene starts again with every camera start, and a stopped camera shows nothing new.
+  const auto filming = probe_.cameraSecondsRunning();
+  return filming && *filming < *cardInViewfinderFrom_;
+}
+
 bool SimulatedUser::act(double secondsSinceStart) {
   // A person sees the control before pressing it.
   constexpr double kReactionSeconds = 0.5;
   if (next_ >= steps_.size() || probe_.read().uploading) return false;
   const UserStep& step = steps_[next_];
   const auto point = target(step.action);
-  if (!point) {
+  if (!point || waitingForTheCard(step.action)) {
     readySince_.reset();
     return false;
   }

@@ -177,6 +177,12 @@ std::optional<double> CaptureSession::nextFrameTime() const {
   return timer_->fireDate();
 }
 
+std::optional<double> CaptureSession::secondsRunning() const {
+  std::lock_guard lock(mutex_);
+  if (!running_.load()) return std::nullopt;
+  return fnd::mediaTime() - startMediaTime_;
+}
+
 void CaptureSession::startRunning() {
   {
     std::lock_guard lock(mutex_);

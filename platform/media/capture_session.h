@@ -149,6 +149,9 @@ class CaptureSession : public std::enable_shared_from_this<CaptureSession> {
   // Media time of the next tick while running (a test moves a manual clock exactly there to
   // get one frame), nothing while stopped.
   std::optional<double> nextFrameTime() const;
+  // Seconds since the session started running, the time its frame source is asked for; nothing
+  // while stopped.
+  std::optional<double> secondsRunning() const;
   // The picture of the last frame taken, for a preview to show; it stays after the session
   // stops (the preview freezes on it), nullptr before the first frame.
   std::shared_ptr<const BiPlanarPixelBuffer> latestPicture() const;

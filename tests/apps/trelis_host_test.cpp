@@ -183,6 +183,21 @@ INSTANTIATE_TEST_SUITE_P(
                      {"user: taps back (gives up: time limit)", "result: delivered to the host, code 1"}}),
     [](const testing::TestParamInfo<ScenarioCase>& param) { return std::string(param.param.name); });
 
+// By hand, the user waits for the card to lie in the viewfinder (1 s of desk, 1.5 s sliding in)
+// before tapping the shutter, so the photo shows the card and not the desk.
+TEST_F(TrelisHostTest, ByHandTheShutterWaitsForTheCardInTheViewfinder) {
+  const HostRun result = run({"--mode", "take-photo", "--show-log"});
+  ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+  const std::string tap = "] user: taps the shutter";
+  const std::size_t at = result.out.find(tap);
+  ASSERT_NE(at, std::string::npos) << result.out;
+  const std::size_t stamp = result.out.rfind('[', at);
+  ASSERT_NE(stamp, std::string::npos);
+  EXPECT_GE(std::stod(result.out.substr(stamp + 1, at - stamp - 1)), 2.5) << result.out;
+  expectInOrder(result, {"user: taps \"continue\"", "result: delivered to the host, code -2"});
+  EXPECT_FALSE(result.printed("NO_CARD")) << "the photo shows only the desk\n" << result.out;
+}
+
 TEST_F(TrelisHostTest, PicturesOfAFolderFeedTheCamera) {
   fs::create_directories(folder / "pictures");
   fs::copy_file(fs::path(TRELIS_RESOURCE_DIR_FOR_TESTS) / "samples" / "card.png", folder / "pictures" / "card.png");

@@ -320,10 +320,7 @@ TEST_F(ScanMainViewTest, BarTitleAndDescriptionFitInEveryLanguage) {
     useLanguage(language);
     for (bool portrait : {true, false}) {
       SCOPED_TRACE(orientationName(portrait));
-      auto window = makeWindow(portrait);
-      startScreen(window->bounds());
-      window->addSubview(view);
-      window->layoutIfNeeded();
+      auto window = startScreenInWindow(portrait);
       const auto& bar = *view->navView();
       const auto& title = static_cast<const VEKOXUFittingLabel&>(*bar.titleLabel());
       const gfx::Rect titleFrame = title.frame();

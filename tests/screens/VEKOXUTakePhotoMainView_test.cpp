@@ -177,10 +177,7 @@ TEST_F(TakePhotoMainViewTest, SmallScreensDropTheShutterAndTightenTheLandscapeDe
     ui::Screen::setMainScreen(ui::Screen::create(c.screen, 2));
     for (bool portrait : {true, false}) {
       SCOPED_TRACE(orientationName(portrait));
-      auto window = makeWindow(portrait);
-      startScreen(window->bounds());
-      window->addSubview(view);
-      window->layoutIfNeeded();
+      auto window = startScreenInWindow(portrait);
       if (portrait) {
         const auto& box = *tp()->takePhotoBtnView();
         EXPECT_NEAR(box.button()->frame().midY() - box.bounds().midY(), c.shutterDrop, 1e-3);

@@ -73,6 +73,15 @@ class ScanMainViewTest : public screens_testing::ScreensTest {
     view->cameraBeganRunning(true);
   }
 
+  // The screen built to fill a window of the orientation, and laid out.
+  std::shared_ptr<ui::Window> startScreenInWindow(bool portrait) {
+    auto window = makeWindow(portrait);
+    startScreen(window->bounds());
+    window->addSubview(view);
+    window->layoutIfNeeded();
+    return window;
+  }
+
   static bool running(const std::shared_ptr<VEKOXUTimer>& timer) {
     auto scheduled = timer ? timer->timer() : nullptr;
     return scheduled && scheduled->isValid();

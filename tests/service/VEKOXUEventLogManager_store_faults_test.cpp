@@ -134,12 +134,7 @@ TEST_F(EventLogStoreFaults, FailedExistsCheckNeverLetsASaveReplaceAnotherLog) {
   VEKOXUEventLogManager::uploadLogIfNeeded();
   settle();
   EXPECT_TRUE(storedFiles().empty());
-  std::vector<std::string> screens;
-  for (const auto& log : uploadedLogs()) {
-    screens.push_back(log["detail"]["screen_size"].string_value());
-  }
-  std::sort(screens.begin(), screens.end());
-  EXPECT_EQ(screens, (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(uploadedScreens(), (std::vector<std::string>{"a", "b", "c"}));
 }
 
 // ---- the per-install id under file faults -------------------------------------------------

@@ -297,12 +297,7 @@ TEST_F(EventLogStore, TwoSavesInOneSecondKeepBothFiles) {
   VEKOXUEventLogManager::uploadLogIfNeeded();
   settle();
   EXPECT_TRUE(storedFiles().empty());
-  std::vector<std::string> screens;
-  for (const auto& log : uploadedLogs()) {
-    screens.push_back(log["detail"]["screen_size"].string_value());
-  }
-  std::sort(screens.begin(), screens.end());
-  EXPECT_EQ(screens, (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(uploadedScreens(), (std::vector<std::string>{"a", "b", "c"}));
 }
 
 TEST_F(EventLogStore, ALogWrittenInOneRunIsUploadedByTheNext) {
@@ -319,6 +314,39 @@ TEST_F(EventLogStore, ALogWrittenInOneRunIsUploadedByTheNext) {
   EXPECT_EQ(requestsTo("/images"), 1u);
   ASSERT_EQ(uploadedLogs().size(), 2u);
   EXPECT_EQ(uploadedLogs()[1]["detail"]["picture_file_id"], Json("F-1"));
+}
+
+// A per-install id in the defaults too short to key the cipher (not one the component made) is
+// replaced by a new one, so the session's log is written and sent; an id of 16 characters keys it
+// and stays, so the logs stored under it stay readable.
+TEST_F(EventLogStore, PerInstallIdTooShortForTheCipherIsReplacedOthersKept) {
+  const struct {
+    const char* stored;
+    bool kept;
+  } cases[] = {
+      {"short-id", false},
+      {"ABCD-EFGH-IJKL-MN", false},  // 17 characters, 14 without the hyphens
+      {"0123456789ABCDEF", true},
+      {"0123-4567-89AB-CDEF", true},
+  };
+  const auto defaults = fnd::UserDefaults::standard();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    ASSERT_TRUE(defaults->setString(VEKOXUEventLogManager::kDeviceIdDefaultsKey, c.stored));
+    const std::size_t uploadedBefore = uploadedLogs().size();
+    VEKOXUEventLogManager::saveEventLogToFileAndUpload(session(false));
+    settle();
+    const auto id = defaults->stringForKey(VEKOXUEventLogManager::kDeviceIdDefaultsKey);
+    ASSERT_TRUE(id);
+    if (c.kept) {
+      EXPECT_EQ(*id, c.stored);
+    } else {
+      EXPECT_EQ(id->size(), 36u) << *id;
+    }
+    EXPECT_TRUE(storedFiles().empty());
+    ASSERT_EQ(uploadedLogs().size(), uploadedBefore + 1);
+    EXPECT_EQ(uploadedLogs().back()["mobileInfo"]["deviceId"], Json(*id));
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,16 @@ class EventLogStore : public EventLogFixture {
     manager()->addEvent(Json(screen), logId, "screen_size");
     manager()->addFrame(withPicture ? gfx::Image::filled({24, 16}, 1.0, 0xFF336699u) : nullptr, badFrame(), logId);
     return logId;
+  }
+
+  // The screen sizes of the logs the service took, sorted: which sessions reached it.
+  std::vector<std::string> uploadedScreens() const {
+    std::vector<std::string> screens;
+    for (const auto& log : uploadedLogs()) {
+      screens.push_back(log["detail"]["screen_size"].string_value());
+    }
+    std::sort(screens.begin(), screens.end());
+    return screens;
   }
 
   // A new process: new manager and client, nothing in memory, the same sandbox and defaults file.
