@@ -14,4 +14,6 @@ if(TRELIS_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=vptr
                       -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+  # Line tables only, enough for file:line in a crash's stack (see cmake/Sanitizers.cmake).
+  add_compile_options(-g1)
 endif()

@@ -13,3 +13,9 @@ elseif(TRELIS_SANITIZE STREQUAL "thread")
 elseif(NOT TRELIS_SANITIZE STREQUAL "")
   message(FATAL_ERROR "TRELIS_SANITIZE must be empty, address or thread")
 endif()
+if(NOT TRELIS_SANITIZE STREQUAL "")
+  # Line tables and function names are all a sanitizer report's stack needs (file:line per frame);
+  # full debug information would cost a large part of the compile. Comes after the build type's -g,
+  # so it wins.
+  add_compile_options(-g1)
+endif()
