@@ -66,14 +66,15 @@ void configureService() {
 // frame period while the camera is off) and let everything it causes run to its end.
 class FrameStepper {
  public:
-  FrameStepper(std::shared_ptr<fnd::ManualClock> clock, std::shared_ptr<VEKOXUCameraWrapperView> component)
-      : clock_(std::move(clock)), component_(std::move(component)) {}
+  // The camera, not the component: the host lets the component go before the end and still waits
+  // for the work the component left on the camera's queues.
+  FrameStepper(std::shared_ptr<fnd::ManualClock> clock, std::shared_ptr<VEKOXUCameraView> camera)
+      : clock_(std::move(clock)), camera_(std::move(camera)) {}
 
   void step() {
     constexpr double kFramePeriodSec = 1.0 / 30;
-    const auto& camera = component_->oxuView();
     std::optional<double> next;
-    if (auto session = camera->captureSession(); session && session->isRunning()) next = session->nextFrameTime();
+    if (auto session = camera_->captureSession(); session && session->isRunning()) next = session->nextFrameTime();
     clock_->advanceMediaTimeTo(next && *next > fnd::mediaTime() ? *next : fnd::mediaTime() + kFramePeriodSec);
     settle();
   }
@@ -96,10 +97,9 @@ class FrameStepper {
     return condition();
   }
   void settle() {
-    const auto& camera = component_->oxuView();
     for (int round = 0; round < 2; ++round) {
-      camera->opQueue()->sync([] {});
-      camera->scanQueue()->sync([] {});
+      camera_->opQueue()->sync([] {});
+      camera_->scanQueue()->sync([] {});
       fnd::RunLoop::main().runUntilIdle();
       VEKOXUEventLogManager::shared()->queue()->sync([] {});
     }
@@ -107,7 +107,7 @@ class FrameStepper {
 
  private:
   std::shared_ptr<fnd::ManualClock> clock_;
-  std::shared_ptr<VEKOXUCameraWrapperView> component_;
+  std::shared_ptr<VEKOXUCameraView> camera_;
 };
 
 }  // namespace
@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
   auto component = VEKOXUCameraWrapperView::create({0, 64, 360, 576});
   window->addSubview(component);
   window->layoutIfNeeded();
-  FrameStepper host(clock, component);
+  FrameStepper host(clock, component->oxuView());
   auto delegate = std::make_shared<ExampleDelegate>();
 
   std::printf("A host screen of 360 x 640 points embeds the camera component (360 x 576 below its own bar).\n");
@@ -190,6 +190,12 @@ int main(int argc, char** argv) {
               (output / "sandbox").c_str());
   // The scan may end at its time-out; the photo session must have gone through.
   const bool ok = written && delegate->lastResultCode() == VEKTrelisErrorCodeSuccess;
+  // The device is put away before the process ends. The component stops its camera as it goes, on
+  // the camera's queue, and frames already handed to the scan queue still reach the component:
+  // both run to their end here, not while main() returns and the component's shared parts go.
+  component->removeFromSuperview();
+  window.reset();
   component.reset();
+  host.settle();
   return ok ? 0 : 1;
 }

@@ -96,13 +96,21 @@ class FrameStepper {
   }
 
  private:
-  std::shared_ptr<VEKOXUCameraView> camera_() const {
+  // The scan page's camera; once the page is gone, the camera it had for as long as it lives: it
+  // stops on its own queue after the page goes, and frames already handed to its scan queue still
+  // reach the component. Settling waits for both, so none of that runs after main() returns.
+  std::shared_ptr<VEKOXUCameraView> camera_() {
     const auto screen = probe_.scanScreen();
-    return screen ? screen->oxuView() : nullptr;
+    if (auto camera = screen ? screen->oxuView() : nullptr) {
+      lastCamera_ = camera;
+      return camera;
+    }
+    return lastCamera_.lock();
   }
 
   std::shared_ptr<fnd::ManualClock> clock_;
   const ScreenProbe& probe_;
+  std::weak_ptr<VEKOXUCameraView> lastCamera_;
 };
 
 // What the host's own page shows under the flow: its name, so that screenshots tell it apart.

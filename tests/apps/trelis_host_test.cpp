@@ -1,7 +1,6 @@
 // Runs the main job as a person would, one process per case, and reads what it prints.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "tests/service/fake_service.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -40,21 +40,6 @@ std::string quoted(const std::string& text) {
 
 class TrelisHostTest : public testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-    for (char& c : name) c = c == '/' ? '-' : c;
-    // Per process: the plain and sanitizer builds may run the same test at the same time.
-    folder = fs::path(testing::TempDir()) / ("trelis_host_test-" + name + "-" + std::to_string(::getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-  }
-
-  void TearDown() override {
-    std::error_code error;
-    fs::remove_all(folder, error);
-  }
-
   // The program with the arguments, writing into this test's folder unless told otherwise.
   HostRun run(std::vector<std::string> arguments, bool ownOutput = true) const {
     if (ownOutput) {
@@ -78,7 +63,8 @@ class TrelisHostTest : public testing::Test {
     return path;
   }
 
-  fs::path folder;
+  test_support::ScratchFolder scratch{"trelis_host_test"};
+  const fs::path folder = scratch.path();
 };
 
 TEST_F(TrelisHostTest, HelpListsEveryOptionAndSucceeds) {

@@ -10,7 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <random>
+
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -19,18 +20,11 @@ namespace fs = std::filesystem;
 // A resource directory of our own: Assets.bundle with the language folders a test asks for.
 class ScratchResources {
  public:
-  ScratchResources() {
-    root_ = fs::temp_directory_path() / ("vekoxu_comm_util_" + std::to_string(std::random_device{}()));
-    fs::create_directories(languages());
-  }
-  ~ScratchResources() {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
+  ScratchResources() { fs::create_directories(languages()); }
 
   fs::path assets() const { return root_ / "Assets.bundle"; }
   fs::path languages() const { return assets() / "VEKOXULanguageString.bundle"; }
-  const fs::path& root() const { return root_; }
+  const fs::path& root() const { return root_.path(); }
 
   void addLanguage(const std::string& folder, const std::string& strings = "") const {
     fs::create_directories(languages() / folder);
@@ -39,7 +33,7 @@ class ScratchResources {
   std::shared_ptr<fnd::Bundle> bundle() const { return fnd::Bundle::open(assets()); }
 
  private:
-  fs::path root_;
+  test_support::ScratchFolder root_{"vekoxu_comm_util"};
 };
 
 class VEKOXUCommUtilTest : public ::testing::Test {

@@ -10,6 +10,7 @@
 #include "engine/engine_identity.h"
 #include "engine/file_logger.h"
 #include "engine/process_diagnostics.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -22,21 +23,16 @@ std::string slurp(const fs::path& path) {
   return s.str();
 }
 
+// The engine writes its logs beside the working directory: a scratch folder is made the working
+// directory for the test.
 class TemporaryDirectory {
  public:
-  TemporaryDirectory() : path_(fs::temp_directory_path() / ("engine_tests_" + std::to_string(getpid()))) {
-    fs::create_directories(path_);
-    previous_ = fs::current_path();
-    fs::current_path(path_);
-  }
-  ~TemporaryDirectory() {
-    fs::current_path(previous_);
-    fs::remove_all(path_);
-  }
-  const fs::path& path() const { return path_; }
+  TemporaryDirectory() : previous_(fs::current_path()) { fs::current_path(folder_.path()); }
+  ~TemporaryDirectory() { fs::current_path(previous_); }
+  const fs::path& path() const { return folder_.path(); }
 
  private:
-  fs::path path_;
+  test_support::ScratchFolder folder_{"engine_tests"};
   fs::path previous_;
 };
 

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <unistd.h>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "platform/graphics/png_codec.h"
 #include "tests/platform/graphics/largest_allocation.h"
 #include "tests/platform/graphics/pixel_pattern.h"
+#include "tests/support/scratch_folder.h"
 
 namespace gfx {
 namespace {
@@ -66,8 +66,8 @@ TEST(PngTest, EncodesThePictureAsShown) {
 }
 
 TEST(PngTest, FileRoundTripAndMissingFile) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("gfx-png-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const test_support::ScratchFolder folder("gfx-png");
+  const std::filesystem::path& dir = folder.path();
   const ImagePtr image = Image::create(coordinatePattern(5, 5));
   const auto saved = savePNG(*image, dir / "pattern.png");
   ASSERT_TRUE(saved) << saved.error();
@@ -81,7 +81,6 @@ TEST(PngTest, FileRoundTripAndMissingFile) {
   EXPECT_FALSE(missing);
   EXPECT_NE(missing.error().find("nope.png"), std::string::npos);
   EXPECT_FALSE(savePNG(*image, dir / "no-such-dir" / "x.png"));
-  std::filesystem::remove_all(dir);
 }
 
 TEST(PngTest, CorruptInputGivesAnErrorNotACrash) {

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <random>
 
+#include "tests/support/scratch_folder.h"
+
 namespace {
 
 std::filesystem::path voicePrompt(const std::string& lang) {
@@ -18,12 +20,6 @@ std::filesystem::path voicePrompt(const std::string& lang) {
 
 class AudioPlayerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    tmp_ = std::filesystem::temp_directory_path() / ("audio_player_test_" + std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(tmp_);
-  }
-  void TearDown() override { std::filesystem::remove_all(tmp_); }
-
   std::filesystem::path writeFile(const std::string& name, const std::string& bytes) {
     auto path = tmp_ / name;
     std::ofstream(path, std::ios::binary) << bytes;
@@ -31,7 +27,7 @@ class AudioPlayerTest : public ::testing::Test {
   }
 
   std::shared_ptr<fnd::ManualClock> clock_ = std::make_shared<fnd::ManualClock>();
-  std::filesystem::path tmp_;
+  test_support::ScratchFolder tmp_{"audio_player"};
 };
 
 }  // namespace
@@ -99,7 +95,7 @@ TEST_F(AudioPlayerTest, RefusesWhatIsNotMp3Audio) {
   std::string truncatedHeaderOnly = "ID3\x04\x00\x00\x00\x00\x00\x0a" + std::string(10, '\0');
   const std::filesystem::path cases[] = {
       tmp_ / "missing.mp3",
-      tmp_,  // a directory
+      tmp_.path(),  // a directory
       writeFile("empty.mp3", ""),
       writeFile("text.mp3", "this is not a sound"),
       writeFile("noise.mp3", noise),

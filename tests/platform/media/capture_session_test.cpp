@@ -17,6 +17,7 @@
 #include "platform/media/capture_session.h"
 #include "platform/media/image_folder_source.h"
 #include "platform/media/synthetic_scene.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -249,8 +250,8 @@ TEST_F(CameraCaptureTest, SyntheticSceneFollowsItsScriptDeterministically) {
 }
 
 TEST_F(CameraCaptureTest, ImageFolderSourceCyclesAndSkipsBrokenFiles) {
-  const auto folder = std::filesystem::temp_directory_path() / ("camera_folder_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
+  const test_support::ScratchFolder scratch("camera_folder");
+  const auto& folder = scratch.path();
   gfx::PixelBuffer odd(33, 21);
   odd.fill(gfx::argb32(255, 200, 10, 10));
   gfx::PixelBuffer even(40, 30);
@@ -276,7 +277,6 @@ TEST_F(CameraCaptureTest, ImageFolderSourceCyclesAndSkipsBrokenFiles) {
   EXPECT_EQ(source->frameAtTime(1.1)->width(), 32);
 
   EXPECT_EQ(ImageFolderSource::create(folder / "missing", 1, &error), nullptr);
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

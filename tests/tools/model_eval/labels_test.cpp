@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/scratch_folder.h"
+
 namespace model_eval {
 namespace {
 
@@ -43,8 +45,8 @@ TEST(Labels, MalformedLabelsAreReportedNotGuessed) {
 }
 
 TEST(Labels, PictureWithoutLabelFileHasNoDocument) {
-  const auto dir = std::filesystem::temp_directory_path() / "model_eval_labels_test";
-  std::filesystem::create_directories(dir);
+  const test_support::ScratchFolder folder("model_eval_labels");
+  const auto& dir = folder.path();
   std::ofstream(dir / "card.json") << R"({"box": [1, 2, 30, 40]})";
   const Label labelled = labelForPicture(dir / "card.png", 100, 100);
   ASSERT_TRUE(labelled.truth.has_value());
@@ -52,7 +54,6 @@ TEST(Labels, PictureWithoutLabelFileHasNoDocument) {
   const Label none = labelForPicture(dir / "desk.jpg", 100, 100);
   EXPECT_FALSE(none.truth.has_value());
   EXPECT_EQ(none.error, "");
-  std::filesystem::remove_all(dir);
 }
 
 TEST(Labels, IntersectionOverUnion) {
