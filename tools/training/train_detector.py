@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Trains the card detector on the shards written by `make_data.py detector`.
 
-  train_detector.py DATA_DIR WORK_DIR [--epochs N] [--threads T] [--lr R] [--resume]
+  train_detector.py DATA_DIR WORK_DIR [--epochs N] [--threads T] [--lr R] [--resume] [--box-gain G]
 
 YOLOv5's recipe cut down to one class and one object per picture: every anchor whose shape is
 within 4x of the card's is responsible in the card's cell and the two nearest neighbouring cells;
@@ -70,7 +70,7 @@ def responsible(box, stride):
     return out
 
 
-def loss_fn(outputs, boxes):
+def loss_fn(outputs, boxes, box_gain=0.05):
     total_box, total_obj, total_cls = 0.0, 0.0, 0.0
     have = ~torch.isnan(boxes[:, 0])
     for out, stride in zip(outputs, STRIDES):
@@ -94,7 +94,7 @@ def loss_fn(outputs, boxes):
             obj_target[ib, iq, ic] = 0.5 + 0.5 * iou.detach().clamp(0)
             total_cls = total_cls + F.binary_cross_entropy_with_logits(rows[:, 5], torch.ones_like(rows[:, 5]))
         total_obj = total_obj + BALANCE[stride] * F.binary_cross_entropy_with_logits(out[..., 4], obj_target)
-    return 0.05 * total_box + 1.0 * total_obj + 0.5 * total_cls
+    return box_gain * total_box + 1.0 * total_obj + 0.5 * total_cls
 
 
 def augment(images, boxes, rng):
@@ -124,7 +124,10 @@ def load_shards(data):
 
 
 def main():
-    args = trainer.arguments(epochs=30, batch=64).parse_args()
+    parser = trainer.arguments(epochs=30, batch=64)
+    # Boxes between IoU 0.5 and 0.7 were the misses: a larger gain weighs placement against objectness.
+    parser.add_argument("--box-gain", type=float, default=0.05, help="weight of the GIoU loss")
+    args = parser.parse_args()
     rng = trainer.setup(args)
     images, boxes = load_shards(args.data)
     count = images.shape[0]
@@ -133,7 +136,7 @@ def main():
     def batch_loss(model, indices):
         sel = torch.from_numpy(indices)
         x, b = augment(images[sel], boxes[sel], rng)
-        return loss_fn(model(x), b)
+        return loss_fn(model(x), b, args.box_gain)
 
     def batch_inputs(indices):
         return images[torch.from_numpy(indices)].float().permute(0, 3, 1, 2) / 255.0
