@@ -39,11 +39,17 @@ void update_taps(BilinearResize::AxisTaps& taps, int in_size, int out_size) {
 // vectorised at -O2, and this one blend over whole source rows is most of a frame's resize.
 using Float4 = float __attribute__((vector_size(16)));
 
-// out[x] = a[x] * (1 - t) + b[x] * t over n floats.
-void blend_rows(const float* a, const float* b, float t, float* out, int n) {
+// out[x] = a[x] * (1 - t) + b[x] * t over n floats, while the next pair of rows, if any, is
+// fetched: output rows of a shrink read source rows far apart, where the processor's own
+// prefetch starts late on every row.
+void blend_rows(const float* a, const float* b, float t, float* out, int n, const float* next_a, const float* next_b) {
   const float u = 1.f - t;
   int x = 0;
   for (; x + 4 <= n; x += 4) {
+    if (next_a != nullptr && x % 16 == 0) {
+      __builtin_prefetch(next_a + x);
+      __builtin_prefetch(next_b + x);
+    }
     Float4 va;
     Float4 vb;
     std::memcpy(&va, a + x, sizeof va);
@@ -79,8 +85,10 @@ void BilinearResize::run(const ncnn::Mat& in, PixelRegion region, ncnn::Mat& out
       // pixel from the blended row, which is in cache: the same sum as ncnn's across-then-down up
       // to float rounding, with the scattered reads halved on a shrink and none of them far away.
       const int sx = region.x + span_from;
+      const bool more = dy + 1 < place.height;
       blend_rows(src.row(region.y + ys_.first[dy]) + sx, src.row(region.y + ys_.second[dy]) + sx, ys_.weight[dy], row,
-                 span);
+                 span, more ? src.row(region.y + ys_.first[dy + 1]) + sx : nullptr,
+                 more ? src.row(region.y + ys_.second[dy + 1]) + sx : nullptr);
       float* d = dst.row(place.y + dy);
       std::fill_n(d, place.x, border);
       float* placed = d + place.x;
