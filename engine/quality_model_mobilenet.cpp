@@ -1,54 +1,20 @@
 #include "engine/quality_model_mobilenet.h"
 
 #include <algorithm>
-#include <cmath>
-#include <utility>
 
 namespace ukv::mobilenet {
-namespace {
-
-// Source taps and weights of a bilinear resize along one axis, with the arithmetic of ncnn's
-// resize so that a region resized in place matches one cut out first.
-struct AxisTaps {
-  std::vector<int> first;
-  std::vector<int> second;
-  std::vector<float> weight;  // of the second tap
-};
-
-AxisTaps axis_taps(int in_size, int out_size) {
-  AxisTaps taps;
-  taps.first.resize(out_size);
-  taps.second.resize(out_size);
-  taps.weight.resize(out_size);
-  const double scale = in_size == out_size ? 1.0 : static_cast<double>(in_size) / out_size;
-  for (int d = 0; d < out_size; ++d) {
-    auto f = static_cast<float>((d + 0.5) * scale - 0.5);
-    int s = static_cast<int>(std::floor(f));
-    f -= static_cast<float>(s);
-    if (s < 0) {
-      s = 0;
-      f = 0.f;
-    }
-    if (s >= in_size - 1) {
-      s = in_size - 2;
-      f = 1.f;
-    }
-    // A source one pixel long has both taps on that pixel.
-    s = std::max(s, 0);
-    taps.first[d] = s;
-    taps.second[d] = std::min(s + 1, in_size - 1);
-    taps.weight[d] = f;
-  }
-  return taps;
-}
-
-}  // namespace
 
 int resize_and_pad(const ncnn::Mat& in, ncnn::Mat& out, int target_h, int target_w) {
   return resize_and_pad(in, PixelRegion{0, 0, in.w, in.h}, out, target_h, target_w);
 }
 
 int resize_and_pad(const ncnn::Mat& in, PixelRegion region, ncnn::Mat& out, int target_h, int target_w) {
+  BilinearResize resize;
+  return resize_and_pad(in, region, out, target_h, target_w, resize);
+}
+
+int resize_and_pad(const ncnn::Mat& in, PixelRegion region, ncnn::Mat& out, int target_h, int target_w,
+                   BilinearResize& resize) {
   const int w = region.width;
   const int h = region.height;
   const bool inside = region.x >= 0 && region.y >= 0 && w > 0 && h > 0 && region.x <= in.w - w && region.y <= in.h - h;
@@ -73,40 +39,7 @@ int resize_and_pad(const ncnn::Mat& in, PixelRegion region, ncnn::Mat& out, int 
   const int left = (target_w - new_w) / 2;
   const int top = (target_h - new_h) / 2;
 
-  out.create(target_w, target_h, in.c, static_cast<std::size_t>(4u));
-  if (out.empty()) return 0;
-  out.fill(0.f);
-  const AxisTaps xs = axis_taps(w, new_w);
-  const AxisTaps ys = axis_taps(h, new_h);
-  // Each source row is resized across once, into whichever of the two row buffers the current
-  // output row does not need.
-  std::vector<float> rows[2] = {std::vector<float>(new_w), std::vector<float>(new_w)};
-  for (int c = 0; c < in.c; ++c) {
-    const ncnn::Mat src = in.channel(c);
-    ncnn::Mat dst = out.channel(c);
-    int held[2] = {-1, -1};
-    const auto across = [&](int sy, int keep) -> const float* {
-      if (held[0] == sy) return rows[0].data();
-      if (held[1] == sy) return rows[1].data();
-      const int slot = keep == 0 ? 1 : 0;
-      const float* s = src.row(region.y + sy) + region.x;
-      float* r = rows[slot].data();
-      for (int dx = 0; dx < new_w; ++dx) {
-        const float a = xs.weight[dx];
-        r[dx] = s[xs.first[dx]] * (1.f - a) + s[xs.second[dx]] * a;
-      }
-      held[slot] = sy;
-      return r;
-    };
-    for (int dy = 0; dy < new_h; ++dy) {
-      const float* r0 = across(ys.first[dy], -1);
-      const int slot0 = r0 == rows[0].data() ? 0 : 1;
-      const float* r1 = across(ys.second[dy], slot0);
-      const float b = ys.weight[dy];
-      float* d = dst.row(top + dy) + left;
-      for (int dx = 0; dx < new_w; ++dx) d[dx] = r0[dx] * (1.f - b) + r1[dx] * b;
-    }
-  }
+  resize.run(in, region, out, target_w, target_h, PixelRegion{left, top, new_w, new_h}, 0.f);
   return 0;
 }
 
@@ -118,8 +51,9 @@ int QualityModelMobilenet::predict(const ncnn::Mat& in, std::vector<float>& out)
 }
 
 int QualityModelMobilenet::predict(const ncnn::Mat& in, PixelRegion region, std::vector<float>& out) {
-  ncnn::Mat p;
-  resize_and_pad(in, region, p, input_h, input_w);
+  // Kept between frames with the resize's tables: a frame of the same size allocates nothing.
+  ncnn::Mat& p = padded_;
+  resize_and_pad(in, region, p, input_h, input_w, resize_);
   ncnn::Mat o;
   // The constants hold one value per channel; other channel counts are not a picture.
   if (!p.empty() && p.c == static_cast<int>(mean_vals.size())) {

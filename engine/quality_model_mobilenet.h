@@ -5,6 +5,7 @@
 
 #include <mat.h>
 
+#include "engine/bilinear_resize.h"
 #include "engine/model.h"
 #include "engine/pixel_region.h"
 
@@ -16,6 +17,9 @@ int resize_and_pad(const ncnn::Mat& in, ncnn::Mat& out, int target_h, int target
 // The same for `region` of `in`, read in place (bilinear with half-pixel centres, as ncnn's
 // resize). A region not wholly inside `in`, or without pixels, gives an empty `out`.
 int resize_and_pad(const ncnn::Mat& in, PixelRegion region, ncnn::Mat& out, int target_h, int target_w);
+// The same with tables and buffers kept in `resize` between calls.
+int resize_and_pad(const ncnn::Mat& in, PixelRegion region, ncnn::Mat& out, int target_h, int target_w,
+                   BilinearResize& resize);
 
 class QualityModelMobilenet : public Model {
  public:
@@ -31,6 +35,10 @@ class QualityModelMobilenet : public Model {
   int num_outputs = 1;
   int input_h = 256;
   int input_w = 384;
+
+ private:
+  BilinearResize resize_;
+  ncnn::Mat padded_;
 };
 
 }  // namespace ukv::mobilenet

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -89,13 +91,23 @@ ncnn::Mat cut_resize_pad(const ncnn::Mat& in, ukv::PixelRegion r, int new_w, int
   return out;
 }
 
-TEST(ResizeAndPad, RegionReadInPlaceMatchesTheRegionCutOutAndResizedByNcnn) {
-  ncnn::Mat frame(640, 360, 3);
-  std::mt19937 random(5);
+ncnn::Mat random_frame(int w, int h, unsigned seed) {
+  ncnn::Mat frame(w, h, 3);
+  std::mt19937 random(seed);
   std::uniform_real_distribution<float> value(0.f, 255.f);
   for (int c = 0; c < 3; ++c) {
-    for (int i = 0; i < 640 * 360; ++i) frame.channel(c)[i] = value(random);
+    for (int i = 0; i < w * h; ++i) frame.channel(c)[i] = value(random);
   }
+  return frame;
+}
+
+// Ours blends down the two source rows first and then across, ncnn across first and then down:
+// the same weighted sum of the same four pixels in another order. On values up to 255 each side
+// rounds three times, so they may differ by a few units in the last place of 255, never by more.
+constexpr float kRounding = 255.f * 4 * FLT_EPSILON;
+
+TEST(ResizeAndPad, RegionReadInPlaceMatchesTheRegionCutOutAndResizedByNcnn) {
+  const ncnn::Mat frame = random_frame(640, 360, 5);
   const struct {
     ukv::PixelRegion region;
     int new_w, new_h;  // its fit into 384 x 256
@@ -118,7 +130,30 @@ TEST(ResizeAndPad, RegionReadInPlaceMatchesTheRegionCutOutAndResizedByNcnn) {
       for (int i = 0; i < 384 * 256; ++i)
         worst = std::max(worst, std::abs(ours.channel(ch)[i] - theirs.channel(ch)[i]));
     }
-    EXPECT_LT(worst, 1e-3f) << c.region.x << "," << c.region.y << " " << c.region.width << "x" << c.region.height;
+    EXPECT_LE(worst, kRounding) << c.region.x << "," << c.region.y << " " << c.region.width << "x" << c.region.height;
+  }
+}
+
+// One resize kept between calls of different sizes, writing into a picture that still holds the
+// previous call's values: nothing of an earlier call may show through.
+TEST(ResizeAndPad, AKeptResizeGivesWhatAFreshOneGivesWhateverCameBefore) {
+  const ncnn::Mat frame = random_frame(640, 360, 9);
+  const ukv::PixelRegion regions[] = {
+      {100, 50, 300, 180}, {10, 20, 96, 64}, {0, 0, 640, 360}, {100, 50, 300, 180}, {639, 0, 1, 360}, {3, 4, 50, 300},
+  };
+  ukv::BilinearResize kept;
+  ncnn::Mat ours;
+  for (const auto& r : regions) {
+    ASSERT_EQ(resize_and_pad(frame, r, ours, 256, 384, kept), 0);
+    ncnn::Mat fresh;
+    ASSERT_EQ(resize_and_pad(frame, r, fresh, 256, 384), 0);
+    ASSERT_EQ(ours.c, 3);
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_EQ(std::memcmp(ours.channel(c).data, fresh.channel(c).data, sizeof(float) * 384 * 256), 0)
+          << r.x << "," << r.y << " " << r.width << "x" << r.height << " channel " << c;
+    }
+    // What the network does to its input in place: the next call must not build on it.
+    ours.fill(-1.f);
   }
 }
 

@@ -72,8 +72,9 @@ def main():
         for head in ("head8", "head16", "head32"):
             state[head + ".bias"][4::6] += shift  # rows tx ty tw th obj cls, per anchor
     detector.load_state_dict(state)
-    quality = QualityRegressor()
-    quality.load_state_dict(torch.load(os.path.join(work, "quality.pt"), map_location="cpu"))
+    quality_state = torch.load(os.path.join(work, "quality.pt"), map_location="cpu")
+    quality = QualityRegressor.for_weights(quality_state)
+    quality.load_state_dict(quality_state)
     export_dir = os.path.join(work, "export")
     os.makedirs(export_dir, exist_ok=True)
     with open(os.path.join(out, "card_detection.model"), "wb") as f:

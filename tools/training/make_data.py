@@ -3,8 +3,9 @@
 
   make_data.py detector OUT_DIR --count N --seed S [--scale LO HI]
                                                      letterboxed 128 x 128 inputs + boxes (.npy)
-  make_data.py quality OUT_DIR --count N --seed S [--blur LO HI]
-                                                     384 x 256 crops, sharp and blurred halves
+  make_data.py quality OUT_DIR --count N --seed S [--blur LO HI] [--flat P]
+                                                     384 x 256 crops, sharp and blurred halves; a
+                                                     share P of them plain, low-texture cards
   make_data.py pictures OUT_DIR --count N --seed S   whole pictures as PNG with X.json labels,
                                                      for the C++ evaluation program
 
@@ -40,18 +41,22 @@ SHARP_MAX = 0.006
 BLUR_RANGE = (0.03, 0.14)
 
 
-def quality_pair(seed, blur_range=BLUR_RANGE):
+def quality_pair(seed, blur_range=BLUR_RANGE, flat_share=0.0):
     """The same scene sharp and blurred, cropped along a box with a detector's error."""
+    # Drawn from a stream of its own, so that without flat cards every seed gives what it always did.
+    flat = flat_share > 0 and np.random.default_rng([seed, 1]).random() < flat_share
     for attempt in range(10):
         s = seed * 16 + attempt
         rng = np.random.default_rng(s)
-        sharp, quad, _ = synth.scene(rng, card_p=1.0, blur=rng.uniform(0, SHARP_MAX), scale_range=(0.25, 1.0))
+        sharp, quad, _ = synth.scene(rng, card_p=1.0, blur=rng.uniform(0, SHARP_MAX), scale_range=(0.25, 1.0),
+                                     flat=flat)
         h, w = sharp.shape[:2]
         box = synth.truth_box(quad, w, h)
         if box is None or box[2] - box[0] < 24 or box[3] - box[1] < 16:
             continue
         rng = np.random.default_rng(s)
-        blurred, _, _ = synth.scene(rng, card_p=1.0, blur=rng.uniform(*blur_range), scale_range=(0.25, 1.0))
+        blurred, _, _ = synth.scene(rng, card_p=1.0, blur=rng.uniform(*blur_range), scale_range=(0.25, 1.0),
+                                    flat=flat)
         bw, bh = box[2] - box[0], box[3] - box[1]
         jitter = np.random.default_rng(s + 7).normal(0, 0.03, 4) * np.array([bw, bh, bw, bh])
         l, t, r, b = np.array(box) + jitter
@@ -85,6 +90,8 @@ def main():
                         help="detector: the document's size range, in fractions of the frame")
     parser.add_argument("--blur", type=float, nargs=2, default=BLUR_RANGE,
                         help="quality: the blurred half's strength range, in fractions of the document")
+    parser.add_argument("--flat", type=float, default=0.0,
+                        help="quality: the share of pairs showing a plain, low-texture card")
     args = parser.parse_args()
     os.makedirs(args.out, exist_ok=True)
     seeds = range(args.seed, args.seed + args.count)
@@ -101,7 +108,8 @@ def main():
         elif args.kind == "quality":
             crops = np.lib.format.open_memmap(os.path.join(args.out, "crops.npy"), "w+", np.uint8,
                                               (args.count, 2, 256, 384, 3))
-            for i, pair in enumerate(pool.imap(partial(quality_pair, blur_range=tuple(args.blur)), seeds, chunksize=8)):
+            pair_of = partial(quality_pair, blur_range=tuple(args.blur), flat_share=args.flat)
+            for i, pair in enumerate(pool.imap(pair_of, seeds, chunksize=8)):
                 crops[i, 0], crops[i, 1] = pair
             crops.flush()
         else:

@@ -79,10 +79,14 @@ class CardDetector(nn.Module):
 class QualityRegressor(nn.Module):
     """A 4 x 4 stride-4 stem (a learned filter bank over 4 x 4 patches keeps the fine detail that
     tells sharp from blurred) and MobileNet blocks on the quarter-size map: the frame budget leaves
-    this network about a quarter of the compute of a stride-2 stem."""
+    this network about a quarter of the compute of a stride-2 stem.
 
-    def __init__(self):
+    max_pool adds a global maximum beside the average: on a plain card most of the crop is empty
+    whichever way it was taken, and an average alone dilutes the few edges that show it sharp."""
+
+    def __init__(self, max_pool=False):
         super().__init__()
+        self.max_pool = nn.AdaptiveMaxPool2d(1) if max_pool else None
         self.features = nn.Sequential(
             ConvBnAct(3, 16, 4, 4),  # 96 x 64
             Residual(16),
@@ -94,10 +98,19 @@ class QualityRegressor(nn.Module):
             Residual(96),
         )
         self.pool = nn.AdaptiveAvgPool2d(1)
-        self.fc = nn.Sequential(nn.Flatten(), nn.Linear(96, 32), nn.ReLU(inplace=True), nn.Linear(32, 1))
+        self.fc = nn.Sequential(nn.Flatten(), nn.Linear(192 if max_pool else 96, 32), nn.ReLU(inplace=True),
+                                nn.Linear(32, 1))
 
     def forward(self, x):
-        return self.fc(self.pool(self.features(x)))
+        f = self.features(x)
+        if self.max_pool is None:
+            return self.fc(self.pool(f))
+        return self.fc(torch.cat([self.pool(f), self.max_pool(f)], 1))
+
+    @staticmethod
+    def for_weights(state):
+        """The variant whose layers match a saved state dict."""
+        return QualityRegressor(max_pool=state["fc.1.weight"].shape[1] == 192)
 
 
 def count_macs(model, shape):
@@ -130,7 +143,8 @@ def count_macs(model, shape):
 
 if __name__ == "__main__":
     for name, model, shape in (("detector", CardDetector(), (3, 128, 128)),
-                               ("regressor", QualityRegressor(), (3, 256, 384))):
+                               ("regressor", QualityRegressor(), (3, 256, 384)),
+                               ("regressor with max pool", QualityRegressor(max_pool=True), (3, 256, 384))):
         params = sum(p.numel() for p in model.parameters())
         macs = count_macs(model, shape)
         print("%s: %d parameters (%.0f kB float32), %.1f M multiply-adds = %.3f GFLOP"

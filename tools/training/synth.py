@@ -204,6 +204,59 @@ def _sheen(rng, img):
     img[:] = (img * (1 - alpha) + 255 * rainbow * alpha).astype(np.uint8)
 
 
+def _rounded_mask(h, w, radius):
+    mask = np.zeros((h, w), np.uint8)
+    cv2.rectangle(mask, (radius, 0), (w - radius, h), 255, -1)
+    cv2.rectangle(mask, (0, radius), (w, h - radius), 255, -1)
+    for cx, cy in ((radius, radius), (w - radius, radius), (radius, h - radius), (w - radius, h - radius)):
+        cv2.circle(mask, (cx, cy), radius, 255, -1, cv2.LINE_AA)
+    return mask
+
+
+def flat_document(rng, width=None):
+    """A plain, low-texture card: flat stock, solid bars or a few large lines of text, a drawn
+    portrait, large empty areas and no fine print. Printed and drawn cards look like this, and
+    their sharp pictures have far fewer edges than the busy documents above, so a quality
+    regressor that never saw them takes their emptiness for blur."""
+    w = int(width or rng.integers(360, 640))
+    h = int(round(w / ID1_ASPECT))
+    stock = np.array(_color(rng, 170, 250) if rng.random() < 0.8 else _color(rng, 30, 170), np.float32)
+    img = np.empty((h, w, 3), np.uint8)
+    img[:] = stock
+    if rng.random() < 0.4:  # a faint tint across the card
+        img = np.clip(_gradient(rng, h, w).astype(np.float32) * 0.15 + stock * 0.85, 0, 255).astype(np.uint8)
+    ink = _color(rng, 0, 110) if stock.mean() > 120 else _color(rng, 180, 255)
+    top = 0
+    if rng.random() < 0.7:
+        top = int(h * rng.uniform(0.06, 0.16))
+        cv2.rectangle(img, (0, 0), (w, top), _color(rng, 0, 220), -1)
+        if rng.random() < 0.4:
+            _latin_line(rng, img, w * 0.2, top * 0.75, top * 0.5, _color(rng, 200, 255))
+    photo_left = rng.random() < 0.7
+    pw = int(w * rng.uniform(0.18, 0.28))
+    ph = min(int(pw * 1.3), int(h * 0.6))
+    py = top + int(h * rng.uniform(0.04, 0.12))
+    px = int(w * 0.05) if photo_left else int(w * 0.95) - pw
+    _portrait(rng, img, px, py, px + pw, py + ph, real_faces=False)
+    tx0 = px + pw + int(w * 0.06) if photo_left else int(w * 0.05)
+    tx1 = w - int(w * 0.05) if photo_left else px - int(w * 0.06)
+    y = py + int(h * 0.02)
+    y_end = int(h * rng.uniform(0.55, 0.92))  # the rest stays empty
+    bars = rng.random() < 0.5
+    line_h = h * rng.uniform(0.03, 0.07)
+    while y + line_h < y_end:
+        length = (tx1 - tx0) * (1.0 if bars and rng.random() < 0.6 else rng.uniform(0.3, 1.0))
+        if bars:
+            cv2.rectangle(img, (tx0, int(y)), (int(tx0 + length), int(y + line_h * 0.6)), ink, -1)
+        else:
+            _latin_line(rng, img, tx0, y + line_h, line_h, ink)
+        y += line_h * rng.uniform(1.6, 3.0)
+    if rng.random() < 0.4:
+        _logo(rng, img, int(w * rng.uniform(0.1, 0.9)), int(h * rng.uniform(0.75, 0.9)),
+              int(h * rng.uniform(0.04, 0.08)))
+    return img, _rounded_mask(h, w, int(h * 0.05))
+
+
 def document(rng, width=None, real_faces=True):
     """One document picture, BGR uint8 (rounded corners are transparent: returns img, mask).
     real_faces False draws every portrait as a silhouette (for pictures that are committed)."""
@@ -239,13 +292,7 @@ def document(rng, width=None, real_faces=True):
         _mrz(rng, img, mrz_lines)
     if rng.random() < 0.5:
         _sheen(rng, img)
-    mask = np.zeros((h, w), np.uint8)
-    radius = int(h * (0.05 if not passport else 0.02))
-    cv2.rectangle(mask, (radius, 0), (w - radius, h), 255, -1)
-    cv2.rectangle(mask, (0, radius), (w, h - radius), 255, -1)
-    for cx, cy in ((radius, radius), (w - radius, radius), (radius, h - radius), (w - radius, h - radius)):
-        cv2.circle(mask, (cx, cy), radius, 255, -1, cv2.LINE_AA)
-    return img, mask
+    return img, _rounded_mask(h, w, int(h * (0.05 if not passport else 0.02)))
 
 
 # -------------------------------------------------------------------------------------- background
@@ -456,17 +503,27 @@ FRAME_SHAPES = [(256, 341), (341, 256), (256, 455), (455, 256), (256, 256), (256
 SCALE_RANGE = (0.12, 1.05)  # the document's size in fractions of the frame
 
 
-def scene(rng, card_p=0.8, shape=None, blur=None, scale_range=SCALE_RANGE):
+def plain_background(rng, h, w):
+    """A smooth surface: a table top or a drawn backdrop, flat or a soft gradient, with at most a
+    faint pattern; the low-texture setting of the flat cards."""
+    img = _gradient(rng, h, w).astype(np.float32) * rng.uniform(0.2, 1.0)
+    if rng.random() < 0.5:
+        img = img * (0.94 + 0.06 * _noise(rng, h, w, int(rng.integers(2, 12)))[..., None])
+    return np.clip(img, 0, 255).astype(np.uint8)
+
+
+def scene(rng, card_p=0.8, shape=None, blur=None, scale_range=SCALE_RANGE, flat=False):
     """A camera picture; returns (BGR uint8, quad or None, document height in pixels or 0).
 
     blur: None for the usual mix (mostly sharp, some light camera blur), 0 for none, or a strength
-    in fractions of the document's height."""
+    in fractions of the document's height. flat: a plain card (flat_document), on a plain
+    background half of the time."""
     h, w = shape or FRAME_SHAPES[int(rng.integers(len(FRAME_SHAPES)))]
-    img = background(rng, h, w)
+    img = plain_background(rng, h, w) if flat and rng.random() < 0.5 else background(rng, h, w)
     quad = None
     doc_h = 0.0
     if rng.random() < card_p:
-        doc, mask = document(rng)
+        doc, mask = flat_document(rng) if flat else document(rng)
         dh, dw = doc.shape[:2]
         quad = _place_quad(rng, w, h, dw, dh, scale_range)
         src = np.array([[0, 0], [dw, 0], [dw, dh], [0, dh]], np.float32)

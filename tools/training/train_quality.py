@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """Trains the quality regressor on the shards written by `make_data.py quality`.
 
-  train_quality.py DATA_DIR WORK_DIR [--epochs N] [--threads T] [--lr R] [--resume]
+  train_quality.py DATA_DIR WORK_DIR [--epochs N] [--threads T] [--lr R] [--resume] [--max-pool]
+                   [--photometric P]
 
 Each shard holds pairs (the same scene sharp and blurred, cropped as the engine crops). The raw
 output is trained towards 1 for the sharp crop and 0 for the blurred one (squared error), plus a
-margin term that keeps every pair ordered. Writes WORK_DIR/quality.pt after every epoch (the weight
-average, see trainer.py).
+margin term that keeps every pair ordered. With --photometric P, a share P of the pairs get one
+random exposure, contrast and colour-balance change for both halves (a camera's exposure does not
+make a picture sharp or blurred), and half of those are turned upside down. Writes
+WORK_DIR/quality.pt after every epoch (the weight average, see trainer.py).
 """
 import os
 
@@ -36,8 +39,28 @@ def normalise(batch_uint8_nhwc):
     return (x - MEAN) * NORM
 
 
+def photometric(pairs, rng, share):
+    """A random gain, offset and colour balance per pair, the same on both halves, as one lookup
+    table per pair and channel. Zero maps to zero: the engine pads the crop with zeros, and the
+    border must stay what it will be at run time."""
+    out = np.array(pairs)
+    values = np.arange(256, dtype=np.float32)
+    for i in np.flatnonzero(rng.random(len(out)) < share):
+        gain, offset = rng.uniform(0.55, 1.25), rng.uniform(-30, 30)
+        for c, balance in enumerate(rng.uniform(0.9, 1.1, 3)):
+            table = np.clip(((values - 128) * gain + 128 + offset) * balance, 0, 255).astype(np.uint8)
+            table[0] = 0
+            out[i, ..., c] = table[out[i, ..., c]]
+        if rng.random() < 0.5:
+            out[i] = out[i, :, ::-1, ::-1]
+    return out
+
+
 def main():
-    args = trainer.arguments(epochs=12, batch=16).parse_args()
+    parser = trainer.arguments(epochs=12, batch=16)
+    parser.add_argument("--max-pool", action="store_true", help="a global maximum beside the average")
+    parser.add_argument("--photometric", type=float, default=0.0, help="share of pairs with exposure changes")
+    args = parser.parse_args()
     rng = trainer.setup(args)
     shards = load_shards(args.data)
     index = [(s, i) for s, shard in enumerate(shards) for i in range(shard.shape[0])]
@@ -50,6 +73,8 @@ def main():
         pairs = pairs_of(indices)
         if rng.random() < 0.5:
             pairs = pairs[:, :, :, ::-1]
+        if args.photometric > 0:
+            pairs = photometric(pairs, rng, args.photometric)
         sharp, blurred = normalise(np.ascontiguousarray(pairs[:, 0])), normalise(np.ascontiguousarray(pairs[:, 1]))
         out = model(torch.cat([sharp, blurred])).flatten()
         n = sharp.shape[0]
@@ -60,8 +85,8 @@ def main():
         pairs = pairs_of(indices)
         return torch.cat([normalise(np.ascontiguousarray(pairs[:, 0])), normalise(np.ascontiguousarray(pairs[:, 1]))])
 
-    trainer.train(QualityRegressor(), os.path.join(args.work, "quality.pt"), len(index), batch_loss, batch_inputs,
-                  args, rng)
+    trainer.train(QualityRegressor(max_pool=args.max_pool), os.path.join(args.work, "quality.pt"), len(index),
+                  batch_loss, batch_inputs, args, rng)
 
 
 if __name__ == "__main__":
