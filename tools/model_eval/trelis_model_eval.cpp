@@ -5,7 +5,9 @@
 //   trelis_model_eval [--blur-pairs] [--json FILE] [--assets DIR] [--blur-threshold T] FOLDER
 //
 // Pictures are FOLDER/*.png, *.jpg and *.jpeg; labels are described in labels.h. Prints a short
-// table; the JSON report goes to FILE (or after the table when --json is not given).
+// table; the JSON report goes to FILE (or after the table when --json is not given). The report
+// also lists every picture with its truth, the engine's box and their overlap, so that the misses
+// can be looked at one by one.
 #include <json11.hpp>
 
 #include <algorithm>
@@ -122,6 +124,21 @@ std::vector<fs::path> picturesIn(const fs::path& folder) {
 
 json11::Json number(double v) { return std::isfinite(v) ? json11::Json(v) : json11::Json(nullptr); }
 
+json11::Json boxJson(const std::optional<Box>& box) {
+  if (!box) return nullptr;
+  return json11::Json::array{box->left, box->top, box->right, box->bottom};
+}
+
+// One picture's line in the report: the sharp picture's box, overlap and score.
+json11::Json pictureEntry(const fs::path& path, const Label& label, const Judgement& sharp) {
+  json11::Json::object entry{{"file", path.filename().string()},
+                             {"truth", boxJson(label.truth)},
+                             {"found", boxJson(sharp.box)}};
+  if (label.truth && sharp.box) entry["iou"] = iou(*label.truth, *sharp.box);
+  if (sharp.box) entry["blur_score"] = sharp.blurScore;
+  return entry;
+}
+
 struct QualityScores {
   std::vector<float> sharp;
   std::vector<float> blurred;
@@ -154,7 +171,7 @@ void printTable(const DetectionTally& tally, const std::optional<QualityScores>&
 }
 
 json11::Json report(const Options& options, const DetectionTally& tally, const std::optional<QualityScores>& quality,
-                    int unreadable, double meanMs) {
+                    int unreadable, double meanMs, json11::Json::array pictures) {
   json11::Json::array levels;
   for (const auto& level : tally.levels()) {
     levels.push_back(json11::Json::object{{"min_iou", level.minIou},
@@ -172,7 +189,8 @@ json11::Json report(const Options& options, const DetectionTally& tally, const s
                            {"predict_ms_mean", meanMs},
                            {"detection", levels},
                            {"mean_iou", tally.meanIou()},
-                           {"mean_iou_found", tally.meanIouFound()}};
+                           {"mean_iou_found", tally.meanIouFound()},
+                           {"per_picture", std::move(pictures)}};
   if (quality) {
     json11::Json::object kinds;
     for (const auto& [kind, scores] : quality->blurredByKind) {
@@ -229,6 +247,7 @@ int main(int argc, char** argv) {
   int unreadable = 0;
   double totalMs = 0;
   int judged = 0;
+  json11::Json::array pictures;
   for (const auto& path : picturesIn(options->folder)) {
     std::string why;
     const auto picture = loadPicture(path, why);
@@ -247,6 +266,7 @@ int main(int argc, char** argv) {
     totalMs += sharp.milliseconds;
     ++judged;
     tally.add(label.truth, sharp.box);
+    pictures.push_back(pictureEntry(path, label, sharp));
     if (!scores || !label.truth) continue;
     if (sharp.box) {
       scores->sharp.push_back(sharp.blurScore);
@@ -267,7 +287,7 @@ int main(int argc, char** argv) {
 
   const double meanMs = judged ? totalMs / judged : 0.0;
   printTable(tally, scores, options->blurThreshold, unreadable, meanMs);
-  const std::string json = report(*options, tally, scores, unreadable, meanMs).dump();
+  const std::string json = report(*options, tally, scores, unreadable, meanMs, std::move(pictures)).dump();
   if (options->json) {
     std::ofstream file(*options->json, std::ios::binary);
     file << json << '\n';
