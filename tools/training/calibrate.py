@@ -51,8 +51,9 @@ def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
     work, val = sys.argv[1], sys.argv[2]
-    model = CardDetector()
-    model.load_state_dict(torch.load(os.path.join(work, "detector.pt"), map_location="cpu"))
+    state = torch.load(os.path.join(work, "detector.pt"), map_location="cpu")
+    model = CardDetector.for_weights(state)
+    model.load_state_dict(state)
     model.eval()
     images, truth = load_shards(val)
     obj, cls, boxes = best_rows(model, images)

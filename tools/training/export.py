@@ -63,8 +63,8 @@ def main():
         sys.exit(__doc__)
     work, out = sys.argv[1], sys.argv[2]
     os.makedirs(out, exist_ok=True)
-    detector = CardDetector()
     state = torch.load(os.path.join(work, "detector.pt"), map_location="cpu")
+    detector = CardDetector.for_weights(state)
     shift_file = os.path.join(work, "objectness_shift.txt")
     if os.path.exists(shift_file):
         with open(shift_file) as f:

@@ -38,9 +38,30 @@ class Residual(nn.Module):
         return x + self.body(x)
 
 
-class CardDetector(nn.Module):
-    def __init__(self):
+class GrownResidual(nn.Module):
+    """A residual block added to a trained network: its last batch norm starts at zero, so the
+    grown network computes exactly what the trained one did and training starts from there. It
+    ends without an activation, or the zero would stop the gradient as well."""
+
+    def __init__(self, c, full=False):
         super().__init__()
+        self.body = nn.Sequential(ConvBnAct(c, c, 3, groups=1 if full else c), ConvBnAct(c, c, 1, act=False))
+        nn.init.zeros_(self.body[1][1].weight)
+
+    def forward(self, x):
+        return x + self.body(x)
+
+
+class CardDetector(nn.Module):
+    """grown: four more residual blocks (a full 3 x 3 convolution at stride 8, where the small
+    documents are placed, and separable ones at strides 8 and 16), named apart so that the plain
+    network's weights load into the grown one unchanged."""
+
+    GROWN = ("c3_more", "c4_more", "p4_more", "p3_more")
+
+    def __init__(self, grown=False):
+        super().__init__()
+        self.grown = grown
         self.stem = nn.Sequential(ConvBnAct(3, 16, 3, 2), ConvBnAct(16, 32, 3, 2), Residual(32))  # 32 x 32
         self.c3 = nn.Sequential(ConvBnAct(32, 48, 3, 2), Residual(48), Residual(48))  # 16 x 16, stride 8
         self.c4 = nn.Sequential(Separable(48, 96, 2), Residual(96), Residual(96))  # 8 x 8, stride 16
@@ -60,14 +81,33 @@ class CardDetector(nn.Module):
                 b = head.bias.view(3, 6)
                 b[:, 4] = -4.5 - (32 // stride)
                 b[:, 5] = 2.0
+        if grown:
+            self.c3_more = GrownResidual(48, full=True)
+            self.c4_more = GrownResidual(96)
+            self.p4_more = GrownResidual(96)
+            self.p3_more = GrownResidual(48)
+
+    def _more(self, name, x):
+        return getattr(self, name)(x) if self.grown else x
+
+    @staticmethod
+    def for_weights(state):
+        """The variant whose layers match a saved state dict."""
+        return CardDetector(grown=any(k.startswith("c3_more.") for k in state))
+
+    def load_plain(self, state):
+        """Loads a plain network's weights; the grown blocks keep their identity start."""
+        missing, unexpected = self.load_state_dict(state, strict=False)
+        if unexpected or any(not k.startswith(self.GROWN) for k in missing):
+            raise ValueError("not a plain detector's weights: %s %s" % (missing, unexpected))
 
     def forward(self, x):
-        c3 = self.c3(self.stem(x))
-        c4 = self.c4(c3)
+        c3 = self._more("c3_more", self.c3(self.stem(x)))
+        c4 = self._more("c4_more", self.c4(c3))
         c5 = self.c5(c4)
         c5 = self.sppf(torch.cat([c5, self.pool(c5)], 1))
-        p4 = self.p4(c4 + self.up(self.lat5(c5)))
-        p3 = self.p3(c3 + self.up(self.lat4(p4)))
+        p4 = self._more("p4_more", self.p4(c4 + self.up(self.lat5(c5))))
+        p3 = self._more("p3_more", self.p3(c3 + self.up(self.lat4(p4))))
         outs = []
         for head, feat in ((self.head8, p3), (self.head16, p4), (self.head32, c5)):
             y = head(feat)
@@ -143,6 +183,7 @@ def count_macs(model, shape):
 
 if __name__ == "__main__":
     for name, model, shape in (("detector", CardDetector(), (3, 128, 128)),
+                               ("grown detector", CardDetector(grown=True), (3, 128, 128)),
                                ("regressor", QualityRegressor(), (3, 256, 384)),
                                ("regressor with max pool", QualityRegressor(max_pool=True), (3, 256, 384))):
         params = sum(p.numel() for p in model.parameters())

@@ -2,6 +2,7 @@
 """Trains the card detector on the shards written by `make_data.py detector`.
 
   train_detector.py DATA_DIR WORK_DIR [--epochs N] [--threads T] [--lr R] [--resume] [--box-gain G]
+                    [--grow-from DETECTOR_PT]
 
 YOLOv5's recipe cut down to one class and one object per picture: every anchor whose shape is
 within 4x of the card's is responsible in the card's cell and the two nearest neighbouring cells;
@@ -127,8 +128,12 @@ def main():
     parser = trainer.arguments(epochs=30, batch=64)
     # Boxes between IoU 0.5 and 0.7 were the misses: a larger gain weighs placement against objectness.
     parser.add_argument("--box-gain", type=float, default=0.05, help="weight of the GIoU loss")
+    parser.add_argument("--grow-from", help="start a grown network (models.py) from these plain weights")
     args = parser.parse_args()
     rng = trainer.setup(args)
+    model = CardDetector(grown=args.grow_from is not None)
+    if args.grow_from:
+        model.load_plain(torch.load(args.grow_from))
     images, boxes = load_shards(args.data)
     count = images.shape[0]
     print("%d pictures, %d with a card" % (count, int((~torch.isnan(boxes[:, 0])).sum())), flush=True)
@@ -141,7 +146,7 @@ def main():
     def batch_inputs(indices):
         return images[torch.from_numpy(indices)].float().permute(0, 3, 1, 2) / 255.0
 
-    trainer.train(CardDetector(), os.path.join(args.work, "detector.pt"), count, batch_loss, batch_inputs, args,
+    trainer.train(model, os.path.join(args.work, "detector.pt"), count, batch_loss, batch_inputs, args,
                   rng)
 
 
