@@ -119,7 +119,8 @@ def load_shards(data):
     for name in sorted(os.listdir(data)):
         shard = os.path.join(data, name)
         if name.startswith("shard") and not name.endswith(".tmp") and os.path.exists(os.path.join(shard, "boxes.npy")):
-            images.append(np.load(os.path.join(shard, "images.npy")))
+            # Mapped, not read: the concatenation below is then the only copy held in memory.
+            images.append(np.load(os.path.join(shard, "images.npy"), mmap_mode="r"))
             boxes.append(np.load(os.path.join(shard, "boxes.npy")))
     return torch.from_numpy(np.concatenate(images)), torch.from_numpy(np.concatenate(boxes))
 
