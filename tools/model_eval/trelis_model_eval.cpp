@@ -131,9 +131,8 @@ json11::Json boxJson(const std::optional<Box>& box) {
 
 // One picture's line in the report: the sharp picture's box, overlap and score.
 json11::Json pictureEntry(const fs::path& path, const Label& label, const Judgement& sharp) {
-  json11::Json::object entry{{"file", path.filename().string()},
-                             {"truth", boxJson(label.truth)},
-                             {"found", boxJson(sharp.box)}};
+  json11::Json::object entry{
+      {"file", path.filename().string()}, {"truth", boxJson(label.truth)}, {"found", boxJson(sharp.box)}};
   if (label.truth && sharp.box) entry["iou"] = iou(*label.truth, *sharp.box);
   if (sharp.box) entry["blur_score"] = sharp.blurScore;
   return entry;
