@@ -52,8 +52,7 @@ def main():
         sys.exit(__doc__)
     work, val = sys.argv[1], sys.argv[2]
     state = torch.load(os.path.join(work, "detector.pt"), map_location="cpu")
-    model = CardDetector.for_weights(state)
-    model.load_state_dict(state)
+    model = CardDetector.from_weights(state)
     model.eval()
     images, truth = load_shards(val)
     obj, cls, boxes = best_rows(model, images)

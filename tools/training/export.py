@@ -64,17 +64,14 @@ def main():
     work, out = sys.argv[1], sys.argv[2]
     os.makedirs(out, exist_ok=True)
     state = torch.load(os.path.join(work, "detector.pt"), map_location="cpu")
-    detector = CardDetector.for_weights(state)
     shift_file = os.path.join(work, "objectness_shift.txt")
     if os.path.exists(shift_file):
         with open(shift_file) as f:
             shift = float(f.read())
         for head in ("head8", "head16", "head32"):
             state[head + ".bias"][4::6] += shift  # rows tx ty tw th obj cls, per anchor
-    detector.load_state_dict(state)
-    quality_state = torch.load(os.path.join(work, "quality.pt"), map_location="cpu")
-    quality = QualityRegressor.for_weights(quality_state)
-    quality.load_state_dict(quality_state)
+    detector = CardDetector.from_weights(state)
+    quality = QualityRegressor.from_weights(torch.load(os.path.join(work, "quality.pt"), map_location="cpu"))
     export_dir = os.path.join(work, "export")
     os.makedirs(export_dir, exist_ok=True)
     with open(os.path.join(out, "card_detection.model"), "wb") as f:

@@ -61,7 +61,6 @@ class CardDetector(nn.Module):
 
     def __init__(self, grown=False):
         super().__init__()
-        self.grown = grown
         self.stem = nn.Sequential(ConvBnAct(3, 16, 3, 2), ConvBnAct(16, 32, 3, 2), Residual(32))  # 32 x 32
         self.c3 = nn.Sequential(ConvBnAct(32, 48, 3, 2), Residual(48), Residual(48))  # 16 x 16, stride 8
         self.c4 = nn.Sequential(Separable(48, 96, 2), Residual(96), Residual(96))  # 8 x 8, stride 16
@@ -81,19 +80,18 @@ class CardDetector(nn.Module):
                 b = head.bias.view(3, 6)
                 b[:, 4] = -4.5 - (32 // stride)
                 b[:, 5] = 2.0
-        if grown:
-            self.c3_more = GrownResidual(48, full=True)
-            self.c4_more = GrownResidual(96)
-            self.p4_more = GrownResidual(96)
-            self.p3_more = GrownResidual(48)
-
-    def _more(self, name, x):
-        return getattr(self, name)(x) if self.grown else x
+        # Identities hold no weights, so the plain network's state dict is what it always was.
+        self.c3_more = GrownResidual(48, full=True) if grown else nn.Identity()
+        self.c4_more = GrownResidual(96) if grown else nn.Identity()
+        self.p4_more = GrownResidual(96) if grown else nn.Identity()
+        self.p3_more = GrownResidual(48) if grown else nn.Identity()
 
     @staticmethod
-    def for_weights(state):
-        """The variant whose layers match a saved state dict."""
-        return CardDetector(grown=any(k.startswith("c3_more.") for k in state))
+    def from_weights(state):
+        """The variant whose layers match a saved state dict, with those weights loaded."""
+        model = CardDetector(grown=any(k.startswith("c3_more.") for k in state))
+        model.load_state_dict(state)
+        return model
 
     def load_plain(self, state):
         """Loads a plain network's weights; the grown blocks keep their identity start."""
@@ -102,12 +100,12 @@ class CardDetector(nn.Module):
             raise ValueError("not a plain detector's weights: %s %s" % (missing, unexpected))
 
     def forward(self, x):
-        c3 = self._more("c3_more", self.c3(self.stem(x)))
-        c4 = self._more("c4_more", self.c4(c3))
+        c3 = self.c3_more(self.c3(self.stem(x)))
+        c4 = self.c4_more(self.c4(c3))
         c5 = self.c5(c4)
         c5 = self.sppf(torch.cat([c5, self.pool(c5)], 1))
-        p4 = self._more("p4_more", self.p4(c4 + self.up(self.lat5(c5))))
-        p3 = self._more("p3_more", self.p3(c3 + self.up(self.lat4(p4))))
+        p4 = self.p4_more(self.p4(c4 + self.up(self.lat5(c5))))
+        p3 = self.p3_more(self.p3(c3 + self.up(self.lat4(p4))))
         outs = []
         for head, feat in ((self.head8, p3), (self.head16, p4), (self.head32, c5)):
             y = head(feat)
@@ -148,9 +146,11 @@ class QualityRegressor(nn.Module):
         return self.fc(torch.cat([self.pool(f), self.max_pool(f)], 1))
 
     @staticmethod
-    def for_weights(state):
-        """The variant whose layers match a saved state dict."""
-        return QualityRegressor(max_pool=state["fc.1.weight"].shape[1] == 192)
+    def from_weights(state):
+        """The variant whose layers match a saved state dict, with those weights loaded."""
+        model = QualityRegressor(max_pool=state["fc.1.weight"].shape[1] == 192)
+        model.load_state_dict(state)
+        return model
 
 
 def count_macs(model, shape):
