@@ -57,9 +57,10 @@ def recalibrate(model, batches):
     model.eval()
 
 
-def train(model, path, count, batch_loss, batch_inputs, args, rng):
+def train(model, path, count, batch_loss, batch_inputs, args, rng, sampler=None):
     """Runs args.epochs passes (or as many as args.minutes allow) over `count` samples in random
-    batches of args.batch.
+    batches of args.batch; sampler(), when given, draws each pass's order instead (for example
+    with hard samples more often).
 
     batch_loss(model, indices) returns the loss of one batch, batch_inputs(indices) its input
     without augmentation. Saves the weight average to `path` after every epoch (with --epochs 0,
@@ -84,7 +85,7 @@ def train(model, path, count, batch_loss, batch_inputs, args, rng):
         save()
     for epoch in range(args.epochs):
         model.train()
-        order = rng.permutation(count)
+        order = sampler() if sampler else rng.permutation(count)
         running, batches = 0.0, 0
         for k in range(steps_per_epoch):
             if args.minutes:
