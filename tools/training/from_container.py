@@ -151,8 +151,9 @@ def main():
         from train_quality import load_shards, normalise
         shards = load_shards(data)
         model = QualityRegressor(max_pool=any(k == "InnerProduct" and w.size == 192 * 32 for k, w, _ in layers))
-        batches = (normalise(np.ascontiguousarray(shards[k % len(shards)][k // len(shards), int(rng.integers(2))][None]))
-                   for k in range(512))
+        index = [(s, i) for s, shard in enumerate(shards) for i in range(shard.shape[0])]
+        pick = [index[k] for k in rng.permutation(len(index))[:256]]
+        batches = (normalise(np.ascontiguousarray(shards[s][i])) for s, i in pick)  # each pair: sharp and blurred
         shape = (3, 256, 384)
     rebuild(model, shape, layers, batches)
     os.makedirs(os.path.dirname(os.path.abspath(out)), exist_ok=True)
