@@ -189,11 +189,13 @@ void VEKOXUPreviewImgController::updateAdditionalViewsLayout(bool portrait) {
           };
         },
         [&] {
+          // As far in from the photo's sides as it is up from its bottom, the hint stays clear of
+          // the viewfinder's corner marks.
           btLanCons_ = {
               tip.bottomAnchor().constraintEqualToAnchor(image.bottomAnchor(), -kHintInsetInPhoto),
               tip.centerXAnchor().constraintEqualToAnchor(page->centerXAnchor()),
-              tip.leftAnchor().constraintGreaterThanOrEqualToAnchor(image.leftAnchor()),
-              tip.rightAnchor().constraintLessThanOrEqualToAnchor(image.rightAnchor()),
+              tip.leftAnchor().constraintGreaterThanOrEqualToAnchor(image.leftAnchor(), kHintInsetInPhoto),
+              tip.rightAnchor().constraintLessThanOrEqualToAnchor(image.rightAnchor(), -kHintInsetInPhoto),
           };
         });
   }
