@@ -86,11 +86,17 @@ TEST_F(VEKOXUNavBarViewTest, PushedItemsLineUpFromTheRightAndLimitTheTitle) {
   gfx::Rect title = bar->titleLabel()->frame();
   EXPECT_NEAR(title.maxX(), b->frame().minX() - 21, 0.5);
   EXPECT_NEAR(title.minX(), bar->backBtn()->frame().maxX() + 21, 0.5);
+  // It takes two lines, inside the bar's 44 points, rather than lose its end.
+  EXPECT_EQ(bar->titleLabel()->numberOfLines(), 2);
+  EXPECT_GT(title.height(), 1.5 * bar->titleLabel()->font().lineHeight() * 0.7);
+  EXPECT_GE(title.minY(), 0);
+  EXPECT_LE(title.maxY(), 44);
   bar->titleLabel()->setText("Scan");
   window->layoutIfNeeded();
   title = bar->titleLabel()->frame();
   EXPECT_NEAR(title.midX(), 187.5, 0.5);
   EXPECT_LE(title.maxX(), b->frame().minX() - 21 + 1e-3);
+  EXPECT_NEAR(title.height(), bar->titleLabel()->font().lineHeight(), 1);
 }
 
 TEST_F(VEKOXUNavBarViewTest, BackTapRunsTheBlockOnlyWhenSet) {
