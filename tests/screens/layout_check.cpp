@@ -12,6 +12,7 @@
 #include "platform/ui/image_view.h"
 #include "platform/ui/label.h"
 #include "screens/VEKOXUFittingLabel.h"
+#include "screens/VEKOXULabel.h"
 #include "screens/VEKOXUOverlayView.h"
 
 namespace layout_check {
@@ -20,6 +21,8 @@ namespace {
 
 // Layout works in fractions of a point; less than half a point is nothing anyone sees.
 constexpr double kSlack = 0.5;
+// Except at the end of a line: a line a hair wider than its room loses its end to an ellipsis.
+constexpr double kLineSlack = 0.01;
 
 struct Thing {
   const ui::View* view;
@@ -59,25 +62,25 @@ struct TextPlacement {
 };
 
 TextPlacement placeText(const ui::Label& label) {
-  const gfx::AttributedText text = label.displayedText();
   const long lines = label.numberOfLines();
-  const gfx::Rect box = label.textRectForBounds(label.bounds(), lines);
+  gfx::Rect box = label.textRectForBounds(label.bounds(), lines);
+  if (const auto* padded = dynamic_cast<const VEKOXULabel*>(&label)) box = box.insetBy(padded->padding());
+  // A label that shrinks its text to fit is read at the size it draws it.
+  const auto* fitting = dynamic_cast<const VEKOXUFittingLabel*>(&label);
+  const gfx::AttributedText text = fitting ? fitting->textFittedToWidth(box.width()) : label.displayedText();
   gfx::Size needed;
   std::optional<std::string> cut;
   std::ostringstream why;
   why.precision(4);
   if (lines == 1) {
     const gfx::Size natural = gfx::measureText(text, {});
-    double scale = 1.0;
-    if (const auto* fitting = dynamic_cast<const VEKOXUFittingLabel*>(&label))
-      scale = fitting->scaleForWidth(box.width());
     // The letters stand within the em of the largest font; the rest of the line box is spacing.
     double em = 0;
     for (const auto& run : text.runs()) em = std::max(em, run.font.size);
-    needed = {natural.width * scale, std::min(natural.height, em) * scale};
-    if (needed.width > box.width() + kSlack || needed.height > box.height() + kSlack) {
+    needed = {natural.width, std::min(natural.height, em)};
+    if (needed.width > box.width() + kLineSlack || needed.height > box.height() + kSlack) {
       why << "one line needs " << needed.width << " x " << needed.height;
-      if (scale < 1.0) why << " at its smallest (" << natural.width << " wide at full size)";
+      if (fitting) why << " at its smallest";
       why << ", has " << box.width() << " x " << box.height();
       cut = why.str();
     }

@@ -41,6 +41,8 @@ std::string caseName(const LayoutCase& c) {
   return std::string(c.phone.name) + "_" + (c.portrait ? "portrait" : "landscape") + "_" + c.language;
 }
 
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << caseName(c); }
+
 std::vector<LayoutCase> allCases() {
   std::vector<LayoutCase> cases;
   for (const Phone& phone : kPhones)
