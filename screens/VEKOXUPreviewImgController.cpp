@@ -26,7 +26,7 @@ void useAutoLayout(const ui::ViewPtr& view) { view->setTranslatesAutoresizingMas
 }  // namespace
 
 bool VEKOXUPreviewImgController::portraitFromSettings() {
-  const long setting = VEKOXUScreenSettings::uiConfig()->orientation();
+  const long setting = VEKTrelisInternalConfig::shareConfig()->orientationSetting();
   return setting == VEKTrelisOrientationAuto ? VEKOXUCommUtil::isPortraitOrientation()
                                              : setting != VEKTrelisOrientationLandscape;
 }

@@ -21,15 +21,15 @@ void useAutoLayout(const ui::ViewPtr& view) { view->setTranslatesAutoresizingMas
 }  // namespace
 
 bool VEKOXUScanMainView::portraitFromSettings() {
-  switch (VEKOXUScreenSettings::uiConfig()->orientation()) {
-    case 0: {
+  switch (VEKTrelisInternalConfig::shareConfig()->orientationSetting()) {
+    case VEKTrelisOrientationAuto: {
       // The interface, once it has an orientation, is what the screen is laid out in: a device
       // held sideways under a portrait-only interface must still give the portrait layout.
       const long interface = ui::Application::shared().statusBarOrientation();
       if (interface >= 1 && interface <= 4) return interface == 1 || interface == 2;
       return VEKOXUCommUtil::isPortraitOrientation();
     }
-    case 1:
+    case VEKTrelisOrientationLandscape:
       return false;
     default:
       return true;
