@@ -79,6 +79,7 @@ class VEKOXUScanMainView : public ui::View {
   void detectionStart();
   void startTimer();
   void stopTimer();
+  bool countdownRunning() const;
   void detectionRemainTimeChanged();
   long getRemainingRetryTimes() const;
   long retryTimes() const;

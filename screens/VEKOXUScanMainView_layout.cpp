@@ -273,7 +273,10 @@ void VEKOXUScanMainView::updateTipViewLayout(bool portrait) {
 void VEKOXUScanMainView::willTransitionToOrientation(long deviceOrientation) {
   if (deviceOrientation < 1 || deviceOrientation > 4) return;
   const bool portrait = deviceOrientation == 1 || deviceOrientation == 2;
-  if (pageState() == VEKOXUSDKStateScanning) startTimer();
+  // The countdown starts again from the full interval only while one runs: after an expiry the
+  // screen stays in scanning with the countdown stopped until the host answers, and a countdown
+  // started then would run with analysis paused and leave that answer late.
+  if (pageState() == VEKOXUSDKStateScanning && countdownRunning()) startTimer();
   if (auto preview = oxuView_->videoPreviewLayer()) {
     if (auto connection = preview->connection()) connection->setVideoOrientation(deviceOrientation);
   }
