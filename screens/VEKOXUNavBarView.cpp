@@ -63,6 +63,9 @@ void VEKOXUNavBarView::build() {
       backBtn_->leftAnchor().constraintEqualToAnchor(contentView_->leftAnchor(), kSideMargin),
       backBtn_->centerYAnchor().constraintEqualToAnchor(contentView_->centerYAnchor()),
       titleLabel_->leftAnchor().constraintGreaterThanOrEqualToAnchor(backBtn_->rightAnchor(), kSideMargin),
+      // With no items pushed (the preview page) the title still keeps the bar's margin on the
+      // right, as the back button keeps it on the left, instead of running to the screen's edge.
+      titleLabel_->rightAnchor().constraintLessThanOrEqualToAnchor(contentView_->rightAnchor(), -kSideMargin),
       titleCentreX,
       titleLabel_->centerYAnchor().constraintEqualToAnchor(contentView_->centerYAnchor()),
       VEKOXUCommUtil::topContraintOf(contentView_.get(), this, 0),

@@ -64,6 +64,17 @@ TEST_F(VEKOXUNavBarViewTest, BarFramesInBothOrientations) {
   }
 }
 
+TEST_F(VEKOXUNavBarViewTest, WithoutItemsALongTitleKeepsTheMarginOnTheRight) {
+  ui::Screen::setMainScreen(ui::Screen::create({320, 568}));
+  auto window = makeWindow(true);
+  auto bar = barIn(*window);
+  bar->titleLabel()->setText("A title far too long to fit between the back button and the edge");
+  window->layoutIfNeeded();
+  const gfx::Rect title = bar->titleLabel()->frame();
+  EXPECT_NEAR(title.minX(), bar->backBtn()->frame().maxX() + 21, 0.5);
+  EXPECT_NEAR(title.maxX(), 320 - 21, 0.5);
+}
+
 TEST_F(VEKOXUNavBarViewTest, PushedItemsLineUpFromTheRightAndLimitTheTitle) {
   auto window = makeWindow(true);
   auto bar = barIn(*window);

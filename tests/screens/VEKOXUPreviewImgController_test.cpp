@@ -183,4 +183,16 @@ TEST_F(PreviewImgControllerTest, LooksFinishedInBothOrientations) {
   }
 }
 
+// The smallest phone, in the language with the longest texts.
+TEST_F(PreviewImgControllerTest, LooksFinishedOnASmallPhoneInFrench) {
+  ui::Screen::setMainScreen(ui::Screen::create({320, 568}));
+  useLanguage("fr");
+  for (bool portrait : {true, false}) {
+    SCOPED_TRACE(orientationName(portrait));
+    showPage(portrait);
+    expectRenderingMatches(*window, "preview_page_" + orientationName(portrait) + "_fr_320x568");
+    page.reset();
+  }
+}
+
 }  // namespace
