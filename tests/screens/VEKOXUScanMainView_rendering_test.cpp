@@ -26,6 +26,10 @@ std::string phoneSuffix(const RenderingCase& c) {
          std::to_string(static_cast<int>(c.phone->height));
 }
 
+void PrintTo(const RenderingCase& c, std::ostream* os) {
+  *os << c.language << (c.portrait ? "_portrait" : "_landscape") << phoneSuffix(c);
+}
+
 class ScanMainViewRenderingTest : public scan_screen_testing::LiveScanScreenTest,
                                   public ::testing::WithParamInterface<RenderingCase> {
  protected:
