@@ -242,8 +242,10 @@ int runHost(const HostOptions& options) {
   SimulatedUser user(options.userSteps, cardInViewfinder, probe, *printer);
   FrameStepper stepper(clock, probe);
 
-  std::printf("Phone: %g x %g points, %s; camera: %s; camera permission: %s\n", kScreenPoints.width,
-              kScreenPoints.height, options.startLandscape ? "landscape" : "portrait", describeCamera(options).c_str(),
+  // The screen as the user sees it, held the way the run starts.
+  const gfx::Size held = options.startLandscape ? gfx::Size{kScreenPoints.height, kScreenPoints.width} : kScreenPoints;
+  std::printf("Phone: %g x %g points, %s; camera: %s; camera permission: %s\n", held.width, held.height,
+              options.startLandscape ? "landscape" : "portrait", describeCamera(options).c_str(),
               options.denyCamera ? "refused when asked" : "allowed");
   std::printf("Service: %s (%s)\n", options.onPremise() ? "answered on the phone (on premise)" : "over the network",
               options.configDocument ? options.configDocument->c_str() : "built-in documents");

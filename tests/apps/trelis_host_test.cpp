@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/bitmap_context.h"
+#include "platform/graphics/color.h"
+#include "platform/graphics/image_file.h"
+#include "platform/graphics/png_codec.h"
 #include "tests/service/fake_service.h"
 #include "tests/support/scratch_folder.h"
 
@@ -167,6 +171,19 @@ INSTANTIATE_TEST_SUITE_P(
                      {"--scenario", "no-card", "--mode", "scan", "--scan-seconds", "3"},
                      {"countdown: 0 s left of 3", "state: 3 scan-timed-out",
                       "result: delivered to the host, code 6 (SCAN_TIMEOUT)"}},
+        // The card lies across the viewfinder however the phone is held, and the shipped networks
+        // judge it good: upright, on its side from the start, turned during the countdown.
+        ScenarioCase{"HeldStillUpright",
+                     {"--mode", "scan"},
+                     {"warn: 4 good", "scan: a good card was held still", "result: delivered to the host, code -2"}},
+        ScenarioCase{"HeldStillOnItsSide",
+                     {"--mode", "scan", "--orientation", "landscape"},
+                     {"Phone: 640 x 360 points, landscape", "warn: 4 good", "scan: a good card was held still",
+                      "result: delivered to the host, code -2"}},
+        ScenarioCase{"TurnedOnItsSideDuringTheCountdown",
+                     {"--mode", "scan", "--user", "rotate-landscape@2"},
+                     {"countdown: 18 s left of 20", "user: turns the phone on its side", "screen: landscape",
+                      "warn: 4 good", "scan: a good card was held still", "result: delivered to the host, code -2"}},
         ScenarioCase{"PermissionRefused", {"--deny-camera"}, {"result: delivered to the host, code 3"}},
         ScenarioCase{"NoCamera", {"--no-camera"}, {"result: delivered to the host, code 2"}},
         // By hand, turned on its side, with a retake, then given up on the preview page.
@@ -235,3 +252,49 @@ TEST_F(TrelisHostTest, ConfigurationDocumentPointsTheHostAtAService) {
 }
 
 }  // namespace
+
+// A photograph taken with the phone upright (a card lying across a portrait picture) shows as
+// taken in the upright viewfinder: the card's band runs across the screenshot, not down it.
+TEST_F(TrelisHostTest, UprightPhotographShowsUprightInThePortraitViewfinder) {
+  auto photo = gfx::BitmapContext::create({540, 960}, 1.0, true);
+  ASSERT_NE(photo, nullptr);
+  photo->setFillColor(gfx::Color::fromHexRGB(0x4A3B2E));
+  photo->fillRect({0, 0, 540, 960});
+  const gfx::Rect card{54, 480 - 137, 432, 274};
+  photo->setFillColor(gfx::Color::fromHexRGB(0xF2EEE4));
+  photo->fillRect(card);
+  photo->setFillColor(gfx::Color::fromHexRGB(0xE020E0));  // the card's top band, magenta
+  photo->fillRect({card.minX(), card.minY(), card.width(), 40});
+  const auto png = gfx::encodePNG(*gfx::Image::create(photo->pixels()));
+  ASSERT_TRUE(png.ok());
+  fs::create_directories(folder / "photos");
+  write("photos/card.png", std::string(png.value().begin(), png.value().end()));
+
+  const HostRun result =
+      run({"--pictures", (folder / "photos").string(), "--mode", "scan", "--scan-seconds", "1", "--user", ""});
+  ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+  fs::path shot;
+  for (const auto& entry : fs::directory_iterator(folder / "out" / "screenshots")) {
+    // The screen as the scan's first verdict came, the photo on show.
+    if (entry.path().filename().string().find("capture-scanning-warn") != std::string::npos) shot = entry.path();
+  }
+  ASSERT_FALSE(shot.empty()) << result.out;
+  const auto image = gfx::loadImage(shot);
+  ASSERT_TRUE(image.ok()) << image.error();
+  const gfx::PixelBuffer pixels = image.value()->uprightPixels();
+  int left = pixels.width(), right = -1, top = pixels.height(), bottom = -1;
+  for (int y = 0; y < pixels.height(); ++y) {
+    for (int x = 0; x < pixels.width(); ++x) {
+      const std::uint32_t p = pixels.pixel(x, y);
+      if (gfx::redOf(p) > 180 && gfx::greenOf(p) < 90 && gfx::blueOf(p) > 180) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+  }
+  ASSERT_GE(right, 0) << "the band is not on screen: " << shot;
+  EXPECT_GT(right - left, 4 * (bottom - top)) << shot;
+  EXPECT_GT(right - left, 150) << shot;
+}
