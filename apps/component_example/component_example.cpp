@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "apps/common/built_in_service.h"
 #include "apps/common/component_log.h"
 #include "apps/common/phone_clock.h"
 #include "apps/component_example/example_delegate.h"
@@ -50,25 +51,6 @@ std::shared_ptr<media::SyntheticScene> cardScene(std::string* error) {
   constexpr int kWidth = 360;
   constexpr int kHeight = 576;
   return media::SyntheticScene::create(kWidth, kHeight, media::cardComingIntoView(kWidth, kHeight, card.value(), 60));
-}
-
-// The service configuration step with the tuning values a real configuration would carry; on
-// premise no request leaves the device.
-bool configureService() {
-  const json11::Json params = json11::Json::object{{"holdStillTimeMills", 1000},  {"autoFocusInterval", 2000},
-                                                   {"compressQuality", 80},       {"outputPictureMinSize", 512},
-                                                   {"compressSize", 128},         {"card_blur_threshold", 0.35},
-                                                   {"cardMinAreaThreshold", 0.2}, {"edgeLRPaddingRatio", 0.1},
-                                                   {"edgeTBPaddingRatio", 0.1},   {"edgeMinGapRatioThresholdV3", 0.05}};
-  const json11::Json config = json11::Json::object{{"accessKey", "example-key"},
-                                                   {"sdkType", "example"},
-                                                   {"detectionUrl", "https://service.invalid/detect"},
-                                                   {"eventTrackingUrl", "https://service.invalid/log"},
-                                                   {"eventTrackingImageUrl", "https://service.invalid/images"}};
-  const json11::Json itemParam = json11::Json::object{{"paramVersion", "example"}, {"params", params.dump()}};
-  const auto status = VEKTrelisSDK::configService(config.dump(), itemParam.dump(), true);
-  if (!status.ok) std::fprintf(stderr, "the service configuration was refused: %s\n", status.error.c_str());
-  return status.ok;
 }
 
 // The component's log lines, told among the delegate's messages.
@@ -120,7 +102,12 @@ int main(int argc, char** argv) {
   media::CaptureDevice::setSystemDevices({media::CaptureDevice::create(
       media::CaptureDevice::fullFeaturedDescription(media::kCaptureDevicePositionBack), scene)});
   media::CameraPermission::setAuthorizationStatus(media::kAuthorizationStatusAuthorized);
-  if (!configureService()) return 1;
+  // The service configuration step: the built-in documents, answered on premise.
+  const auto configured = VEKTrelisSDK::configService(apps::builtInConfigDocument(), apps::builtInItemParam(), true);
+  if (!configured) {
+    std::fprintf(stderr, "the service configuration was refused: %s\n", configured.error.c_str());
+    return 1;
+  }
 
   // The host's screen: its window, with the component filling it below a bar of its own.
   auto window = ui::Window::create();

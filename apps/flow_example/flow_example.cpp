@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "apps/common/built_in_service.h"
 #include "apps/common/component_log.h"
 #include "apps/common/phone_clock.h"
 #include "apps/common/result_json.h"
@@ -35,24 +36,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// The service configuration step, answered on premise, with the service's usual camera tuning.
-bool configureService() {
-  const json11::Json params = json11::Json::object{{"holdStillTimeMills", 1000},  {"autoFocusInterval", 2000},
-                                                   {"compressQuality", 80},       {"outputPictureMinSize", 512},
-                                                   {"compressSize", 128},         {"card_blur_threshold", 0.35},
-                                                   {"cardMinAreaThreshold", 0.2}, {"edgeLRPaddingRatio", 0.1},
-                                                   {"edgeTBPaddingRatio", 0.1},   {"edgeMinGapRatioThresholdV3", 0.05}};
-  const json11::Json config = json11::Json::object{{"accessKey", "example-key"},
-                                                   {"sdkType", "example"},
-                                                   {"detectionUrl", "https://service.invalid/detect"},
-                                                   {"eventTrackingUrl", "https://service.invalid/log"},
-                                                   {"eventTrackingImageUrl", "https://service.invalid/images"}};
-  const json11::Json itemParam = json11::Json::object{{"paramVersion", "example"}, {"params", params.dump()}};
-  const auto status = VEKTrelisSDK::configService(config.dump(), itemParam.dump(), true);
-  if (!status.ok) std::fprintf(stderr, "the service configuration was refused: %s\n", status.error.c_str());
-  return status.ok;
-}
 
 // The host's delegate: keeps the flow's one result.
 class ResultKeeper final : public VEKTrelisDelegate {
@@ -97,7 +80,12 @@ int main(int argc, char** argv) {
   media::CaptureDevice::setSystemDevices({media::CaptureDevice::create(
       media::CaptureDevice::fullFeaturedDescription(media::kCaptureDevicePositionBack), photos)});
   media::CameraPermission::setAuthorizationStatus(media::kAuthorizationStatusAuthorized);
-  if (!configureService()) return 1;
+  // The service configuration step: the built-in documents, answered on premise.
+  const auto configured = VEKTrelisSDK::configService(apps::builtInConfigDocument(), apps::builtInItemParam(), true);
+  if (!configured) {
+    std::fprintf(stderr, "the service configuration was refused: %s\n", configured.error.c_str());
+    return 1;
+  }
 
   std::printf("The camera films %zu picture(s) of %s, upright as taken, 2 s each:\n", photos->frameCount(),
               pictures.c_str());

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "apps/common/built_in_service.h"
 #include "apps/common/component_log.h"
 #include "apps/common/phone_clock.h"
 #include "apps/host/event_log_keeper.h"
@@ -110,7 +111,7 @@ int runHost(const HostOptions& options) {
   std::string error;
 
   // What the host hands the component, and what the camera films.
-  ServiceDocuments documents{builtInConfigDocument(), builtInItemParam()};
+  ServiceDocuments documents{apps::builtInConfigDocument(), apps::builtInItemParam()};
   if (options.configDocument) {
     const auto text = readJsonObjectFile(*options.configDocument, &error);
     if (!text) return setUpFailed(error);
