@@ -125,6 +125,9 @@ int main(int argc, char** argv) {
       pictureWritten = true;
     }
   }
+  // The session's log is saved as the flow's pages go.
+  phone.settle();
+  for (const auto& line : componentLog.take()) listener->print("component log: " + line);
   const auto result = keeper->result();
   if (!result) {
     std::fprintf(stderr, "no result was delivered\n");
