@@ -4,7 +4,9 @@
 
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
+#include "screens/VEKOXUNavBarView.h"
 #include "screens/VEKOXUNavController.h"
+#include "screens/VEKOXURetakeToolbar.h"
 #include "screens/VEKOXUScreenSettings.h"
 #include "tests/screens/screens_test_support.h"
 
