@@ -7,7 +7,7 @@ must capture it by itself.
                                                     scenes (synth.desk_scene), evenly lit, sharp,
                                                     the document inside the viewfinder and large
                                                     enough to be judged; labels as X.json
-  flow_check.py run HOST PICTURES_DIR [--jobs J] [--seconds T] [--json FILE] [--turn]
+  flow_check.py run HOST PICTURES_DIR [--jobs J] [--seconds T] [--json FILE]
                                                     films each photograph for T seconds (scan mode,
                                                     default 10) with HOST (build/apps/trelis_host)
                                                     and reports the share captured automatically
@@ -66,18 +66,15 @@ def photo(args):
         json.dump({"quad": [[round(float(x), 2), round(float(y), 2)] for x, y in quad]}, f)
 
 
-def film(host, picture, seconds, turn):
+def film(host, picture, seconds):
     """One run of the main job on one photograph: (captured automatically, warn counts)."""
     with tempfile.TemporaryDirectory() as work:
         folder = os.path.join(work, "pictures")
         os.makedirs(folder)
-        if turn:  # a picture source that hands the picture over as the sensor's frame turns it a quarter
-            cv2.imwrite(os.path.join(folder, "turned.png"), cv2.rotate(cv2.imread(picture), cv2.ROTATE_90_COUNTERCLOCKWISE))
-        else:
-            os.symlink(os.path.abspath(picture), os.path.join(folder, os.path.basename(picture)))
+        os.symlink(os.path.abspath(picture), os.path.join(folder, os.path.basename(picture)))
         run = subprocess.run([host, "--pictures", folder, "--mode", "scan", "--scan-seconds", str(seconds),
                               "--show-log", "--out", os.path.join(work, "out")],
-                             capture_output=True, text=True, env=dict(os.environ, OMP_THREAD_LIMIT="1"))
+                             capture_output=True, text=True)
     captured = "a good card was held still" in run.stdout
     match = re.search(r"^Event log, deciphered[^\n]*\n(\{.*\})$", run.stdout, re.M)
     log = json.loads(match.group(1)).get("detail", {}) if match else {}
@@ -102,9 +99,6 @@ def main():
     run.add_argument("--jobs", type=int, default=3)
     run.add_argument("--seconds", type=int, default=10)
     run.add_argument("--json")
-    run.add_argument("--turn", action="store_true",
-                     help="hand each photograph over turned a quarter back (for a main job that films a picture "
-                          "as the sensor's frame, so that the viewfinder shows it upright)")
     args = parser.parse_args()
     if args.command == "make":
         os.makedirs(args.out, exist_ok=True)
@@ -114,7 +108,7 @@ def main():
     pictures = sorted(os.path.join(args.pictures, n) for n in os.listdir(args.pictures)
                       if n.lower().endswith((".png", ".jpg", ".jpeg")))
     with ThreadPoolExecutor(args.jobs) as pool:
-        results = list(pool.map(lambda p: film(args.host, p, args.seconds, args.turn), pictures))
+        results = list(pool.map(lambda p: film(args.host, p, args.seconds), pictures))
     frames = sum(r["counts"]["detection_frame_count"] for r in results)
     poor = sum(r["counts"]["card_poor_quality_count"] for r in results)
     captured = sum(r["captured"] for r in results)
