@@ -30,6 +30,7 @@
 #include "service/VEKOXUNetworkClient.h"
 #include "service/model_config_sync.h"
 #include "trelis/VEKOXUCameraWrapperView.h"
+#include "trelis/VEKTrelisSDK.h"
 
 namespace {
 
@@ -197,5 +198,6 @@ int main(int argc, char** argv) {
   window.reset();
   component.reset();
   host.settle();
+  VEKTrelisSDK::shutdown();
   return ok ? 0 : 1;
 }

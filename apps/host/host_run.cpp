@@ -44,6 +44,13 @@ constexpr double kGiveUpGraceSeconds = 10;
 constexpr gfx::Size kScreenPoints{360, 640};
 constexpr double kScreenScale = 2;
 
+// The host's delegate while the flow is being started: keeps the result of a refused start.
+class StartRefusal final : public VEKTrelisDelegate {
+ public:
+  void oxuOnDetectionComplete(const std::shared_ptr<VEKTrelisResult>& refused) override { result = refused; }
+  std::shared_ptr<VEKTrelisResult> result;
+};
+
 int setUpFailed(const std::string& reason) {
   std::fprintf(stderr, "trelis_host: %s\n", reason.c_str());
   return kExitSetUpFailed;
@@ -233,7 +240,9 @@ int runHost(const HostOptions& options) {
   if (options.language) config->setLanguageLprojName(*options.language);
   ScreenProbe probe(window, hostPage);
   auto printer = std::make_shared<ProgressPrinter>(probe, screenshots);
-  config->setDelegate(printer);
+  // Until the flow is on screen the delegate is one that only keeps a refusal of the start.
+  auto refusal = std::make_shared<StartRefusal>();
+  config->setDelegate(refusal);
   VEKTrelisSDK::initWithConfig(config);
   VEKTrelisSDK::bindUser("trelis-host-user");
 
@@ -241,6 +250,26 @@ int runHost(const HostOptions& options) {
       options.picturesFolder ? std::nullopt : cardInViewfinderFrom(options.scenario);
   SimulatedUser user(options.userSteps, cardInViewfinder, probe, *printer);
   FrameStepper stepper(clock, probe);
+
+  printer->startClock();
+  printer->holdLines();
+  printer->poll();
+  printer->print("host: starts the capture flow");
+  VEKTrelisSDK::startWithRootVC(hostPage);
+  if (!probe.flow()) {
+    // A start the component refuses (a resource bundle that is missing or damaged...) presents
+    // nothing and is answered on the main queue: a run that cannot be set up.
+    printer->dropHeldLines();
+    fnd::RunLoop::main().runUntilIdle();
+    const auto& result = refusal->result;
+    const std::string why = result && result->errorMsg() ? *result->errorMsg() : "no reason was given";
+    window.reset();
+    hostPage.reset();
+    VEKTrelisSDK::shutdown();
+    fnd::FileManager::setDefaultManager(nullptr);
+    return setUpFailed("the capture flow was not started: " + why);
+  }
+  config->setDelegate(printer);
 
   std::printf("Phone: %g x %g points, %s; camera: %s; camera permission: %s\n", kScreenPoints.width,
               kScreenPoints.height, options.startLandscape ? "landscape" : "portrait", describeCamera(options).c_str(),
@@ -253,10 +282,7 @@ int runHost(const HostOptions& options) {
               options.timeLimitSeconds);
   std::printf("\n");
 
-  printer->startClock();
-  printer->poll();
-  printer->print("host: starts the capture flow");
-  VEKTrelisSDK::startWithRootVC(hostPage);
+  printer->releaseLines();
   // The scan screen exists now; its first countdown tick comes once the camera runs.
   printer->poll();
   stepper.settle();
@@ -325,10 +351,12 @@ int runHost(const HostOptions& options) {
   }
   if (!failure.empty()) exitCode = setUpFailed(failure);
 
-  // The phone is put away before the process ends: no page, camera or queue outlives main().
+  // The phone is put away before the process ends: no page, camera, queue or thread outlives
+  // main(), so nothing of ours runs while the program's statics are destroyed.
   window.reset();
   hostPage.reset();
   stepper.settle();
+  VEKTrelisSDK::shutdown();
   fnd::FileManager::setDefaultManager(nullptr);
   return exitCode;
 }

@@ -41,12 +41,13 @@ std::string quoted(const std::string& text) {
 class TrelisHostTest : public testing::Test {
  protected:
   // The program with the arguments, writing into this test's folder unless told otherwise.
-  HostRun run(std::vector<std::string> arguments, bool ownOutput = true) const {
+  HostRun run(std::vector<std::string> arguments, bool ownOutput = true, const fs::path& resources = {}) const {
     if (ownOutput) {
       arguments.push_back("--out");
       arguments.push_back((folder / "out").string());
     }
-    std::string command = quoted(TRELIS_HOST_BINARY);
+    std::string command = resources.empty() ? "" : "TRELIS_RESOURCE_DIR=" + quoted(resources.string()) + " ";
+    command += quoted(TRELIS_HOST_BINARY);
     for (const auto& argument : arguments) command += " " + quoted(argument);
     command += " >" + quoted((folder / "stdout").string()) + " 2>" + quoted((folder / "stderr").string());
     const int status = std::system(command.c_str());
@@ -105,6 +106,40 @@ TEST_F(TrelisHostTest, WrongUsageAndFailedSetUpAreToldInOneLine) {
     const HostRun result = run(c.arguments);
     EXPECT_EQ(result.exitCode, c.exitCode) << c.arguments.front() << "\n" << result.err;
     EXPECT_EQ(result.err, c.line);
+    EXPECT_TRUE(result.out.empty()) << result.out;
+  }
+}
+
+// A resource bundle that is missing, or that holds a model asset that does not load, ends the run
+// at once: the component refuses the start, nothing is shown, and one line says what is wrong.
+TEST_F(TrelisHostTest, AMissingOrDamagedResourceBundleEndsTheRunInOneLine) {
+  const fs::path empty = folder / "empty";
+  fs::create_directories(empty);
+  const fs::path damaged = folder / "damaged";
+  fs::create_directories(damaged);
+  fs::copy(fs::path(TRELIS_RESOURCE_DIR_FOR_TESTS) / "Assets.bundle", damaged / "Assets.bundle",
+           fs::copy_options::recursive);
+  const fs::path quality = damaged / "Assets.bundle" / "trelis-quality-v1.2.data";
+  fs::resize_file(quality, fs::file_size(quality) / 2);
+  const struct {
+    fs::path resources;
+    std::string line;
+  } cases[] = {
+      {empty, "the resource bundle " + (empty / "Assets.bundle").string() + " does not exist"},
+      {folder / "nowhere", "the resource folder " + (folder / "nowhere").string() + " does not exist"},
+      {damaged, "the model assets trelis-card_detection-v0.2.data and trelis-quality-v1.2.data in " +
+                    (damaged / "Assets.bundle").string() + " do not load (load model error): one of them is damaged"},
+  };
+  for (const auto& c : cases) {
+    const HostRun result = run({}, true, c.resources);
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    // The engine writes its model-size lines as it tries a damaged model; nothing else comes.
+    std::istringstream lines(result.err);
+    std::string others;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("size of model(param, bin): ", 0) != 0) others += line + "\n";
+    }
+    EXPECT_EQ(others, "trelis_host: the capture flow was not started: " + c.line + "\n");
     EXPECT_TRUE(result.out.empty()) << result.out;
   }
 }
