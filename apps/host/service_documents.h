@@ -4,6 +4,7 @@
 // files the user names, or the built-in ones, which point at no real service and carry the
 // camera tuning that the bundled networks work with.
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -19,8 +20,12 @@ struct ServiceDocuments {
 std::string builtInConfigDocument();
 std::string builtInItemParam();
 
-// A document's text from a file, once it is known to hold a JSON object; nullopt with one line
-// saying why ("cannot read ...", "... is not JSON: ...") otherwise.
+// Service documents are a few kilobytes; a file past this is not one.
+constexpr std::size_t kMaxDocumentBytes = 1024 * 1024;
+
+// A document's text from a file (a regular file of at most kMaxDocumentBytes), once it is known
+// to hold a JSON object; nullopt with one line saying why ("... does not exist", "... is not a
+// regular file", "... is larger than 1 MB", "... is not JSON: ...") otherwise.
 std::optional<std::string> readJsonObjectFile(const std::filesystem::path& path, std::string* error);
 
 }  // namespace host

@@ -1,5 +1,6 @@
 // Runs the main job as a person would, one process per case, and reads what it prints.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -79,6 +80,9 @@ TEST_F(TrelisHostTest, HelpListsEveryOptionAndSucceeds) {
 TEST_F(TrelisHostTest, WrongUsageAndFailedSetUpAreToldInOneLine) {
   const fs::path notJson = write("broken.json", "{\"accessKey\": ");
   const fs::path notObject = write("list.json", "[1, 2]");
+  const fs::path fifo = folder / "fifo.json";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path huge = write("huge.json", "{\"accessKey\": \"" + std::string(1024 * 1024, 'k') + "\"}");
   fs::create_directories(folder / "no-pictures");
   write("no-pictures/readme.txt", "not a picture");
   const struct {
@@ -92,8 +96,14 @@ TEST_F(TrelisHostTest, WrongUsageAndFailedSetUpAreToldInOneLine) {
       {{"--mode"}, 2, "trelis_host: --mode needs a value (see --help)\n"},
       {{"--config", (folder / "missing.json").string()},
        1,
-       "trelis_host: cannot read " + (folder / "missing.json").string() + ": No such file or directory\n"},
-      {{"--item-params", folder.string()}, 1, "trelis_host: cannot read " + folder.string() + ": it is a folder\n"},
+       "trelis_host: " + (folder / "missing.json").string() + " does not exist\n"},
+      {{"--item-params", folder.string()}, 1, "trelis_host: " + folder.string() + " is a folder\n"},
+      // Nothing but a regular file of a reasonable size is read: no endless device, no FIFO that
+      // waits for a writer, no document that would fill the memory.
+      {{"--config", "/dev/zero"}, 1, "trelis_host: /dev/zero is not a regular file\n"},
+      {{"--item-params", "/dev/urandom"}, 1, "trelis_host: /dev/urandom is not a regular file\n"},
+      {{"--config", fifo.string()}, 1, "trelis_host: " + fifo.string() + " is not a regular file\n"},
+      {{"--config", huge.string()}, 1, "trelis_host: " + huge.string() + " is larger than 1 MB\n"},
       {{"--config", notJson.string()},
        1,
        "trelis_host: " + notJson.string() + " is not JSON: unexpected end of input\n"},
