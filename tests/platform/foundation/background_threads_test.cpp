@@ -23,6 +23,9 @@ using BackgroundThreadsTest = ManualClockTest;
 // waiting for the main queue meanwhile), then no thread of ours is left, and the queues still
 // work afterwards.
 TEST_F(BackgroundThreadsTest, StoppingRunsTheQueuedWorkThenLeavesNoThreadOfOurs) {
+  // A sanitizer starts a helper thread of its own with the first thread the process makes.
+  fnd::DispatchQueue::global()->async([] {});
+  ASSERT_TRUE(fnd::stopBackgroundThreads());
   const std::size_t before = processThreadCount();
   auto serial = fnd::DispatchQueue::createSerial("test.stop.serial");
   fnd::OperationQueue operations("test.stop.operations");
