@@ -44,8 +44,8 @@ TEST_F(VEKTrelisInternalConfigTest, StartsEmptyWithTheBuiltInTuningAndFixedFacts
   EXPECT_EQ(config->userId(), std::nullopt);
   EXPECT_EQ(config->compressQuality(), 0.8f);
   EXPECT_EQ(config->holdStillTimeMills(), 1000.0);
-  EXPECT_EQ(config->scaledSizeOfRawSize({1280, 720}, VEKOXUScaleTypeModel), gfx::Size(228, 128));
-  EXPECT_EQ(config->scaledSizeOfRawSize({1280, 720}, VEKOXUScaleTypeUpload), gfx::Size(910, 512));
+  EXPECT_EQ(config->scaledSizeOfRawSize({1280, 720}, VEKOXUScaleTypeModel), (gfx::Size{228, 128}));
+  EXPECT_EQ(config->scaledSizeOfRawSize({1280, 720}, VEKOXUScaleTypeUpload), (gfx::Size{910, 512}));
   EXPECT_EQ(config->uploadSwitch(), 1);
   EXPECT_EQ(VEKTrelisInternalConfig::sdkVersion(), "1.2.2");
   EXPECT_EQ(config->finalLRPaddingRatio(), 0.1f);
