@@ -23,6 +23,13 @@ VEKOXUFrameProcessor::VEKOXUFrameProcessor()
 
 void VEKOXUFrameProcessor::initModel() {
   const auto assets = VEKOXUModelAssets::read();
+  // The start's check may have just loaded these very assets into a new engine.
+  if (auto checked = VEKOXUModelAssets::takeCheckedEngine(assets)) {
+    fnd::MutexLock lock(engineMutex_);
+    engine_ = std::move(checked);
+    modelLoadError_.reset();
+    return;
+  }
   std::shared_ptr<VEKOXUFrameEngine> engine = VEKOXUModelAssets::makeEngine();
   std::optional<std::string> failure;
   if (!engine) {

@@ -1,6 +1,7 @@
 #include "camera/VEKOXUModelAssets.h"
 
 #include <string_view>
+#include <utility>
 
 #include "common/VEKAssets.h"
 #include "platform/foundation/bundle.h"
@@ -14,6 +15,8 @@ struct State {
   VEKOXUModelAssets::AssetReader assetReader GUARDED_BY(mutex);
   // The content of the last pair of assets the on-device engine loaded.
   std::optional<std::size_t> loadedFingerprint GUARDED_BY(mutex);
+  // The engine that load made, until a camera start takes it.
+  std::shared_ptr<VEKOXUFrameEngine> checkedEngine GUARDED_BY(mutex);
 };
 
 State& state() {
@@ -129,8 +132,18 @@ std::optional<std::string> VEKOXUModelAssets::setUpProblem() {
   if (onDeviceEngine) {
     fnd::MutexLock lock(s.mutex);
     s.loadedFingerprint = fingerprint;
+    s.checkedEngine = engine;
   }
   return std::nullopt;
+}
+
+std::shared_ptr<VEKOXUFrameEngine> VEKOXUModelAssets::takeCheckedEngine(const Bytes& assets) {
+  if (assets.problem) return nullptr;
+  const std::size_t fingerprint = fingerprintOf(assets.buffers);
+  auto& s = state();
+  fnd::MutexLock lock(s.mutex);
+  if (s.engineFactory || s.loadedFingerprint != fingerprint) return nullptr;
+  return std::exchange(s.checkedEngine, nullptr);
 }
 
 void VEKOXUModelAssets::setEngineFactory(EngineFactory factory) {

@@ -38,6 +38,9 @@ class VEKOXUModelAssets {
   // what is missing, unreadable or damaged. A load that worked is remembered for the same bytes,
   // so a check after the first costs two file reads, not a model load.
   static std::optional<std::string> setUpProblem();
+  // The engine the check above loaded, when it loaded these very assets and no camera has taken
+  // it yet: the camera start that follows the check uses it instead of loading them again.
+  static std::shared_ptr<VEKOXUFrameEngine> takeCheckedEngine(const Bytes& assets);
 
   // Tests and benchmarks choose the engine and the assets (nullptr: the defaults).
   static void setEngineFactory(EngineFactory factory);

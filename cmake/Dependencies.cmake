@@ -8,12 +8,13 @@ else()
   set(_deps_default "$ENV{HOME}/.cache/doccapture-deps")
 endif()
 set(TRELIS_DEPS_PREFIX "${_deps_default}" CACHE PATH "Prefix of the source-built dependencies")
-# The thread-checked build links the ncnn that was itself built with the thread checker and without
-# OpenMP (scripts/setup makes both), so the checker sees every access the engine makes through it.
+# Both builds of ncnn run every layer on the calling thread (no OpenMP); the thread-checked build
+# links the one that was itself built with the thread checker, so the checker sees every access the
+# engine makes through it. scripts/setup makes both, under these names.
 if(TRELIS_SANITIZE STREQUAL "thread")
   set(TRELIS_NCNN_PREFIX "${TRELIS_DEPS_PREFIX}/ncnn-${TRELIS_NCNN_VERSION}-tsan")
 else()
-  set(TRELIS_NCNN_PREFIX "${TRELIS_DEPS_PREFIX}/ncnn-${TRELIS_NCNN_VERSION}")
+  set(TRELIS_NCNN_PREFIX "${TRELIS_DEPS_PREFIX}/ncnn-${TRELIS_NCNN_VERSION}-serial")
 endif()
 # Only this prefix is searched, so a build can never pick up the other variant.
 set(ncnn_DIR "${TRELIS_NCNN_PREFIX}/lib/cmake/ncnn" CACHE PATH "ncnn package folder" FORCE)

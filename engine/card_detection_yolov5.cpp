@@ -30,7 +30,9 @@ int CardDetectionYolov5::predict(const ncnn::Mat& img, std::vector<float>& score
   if (letterbox.resized_w <= 0 || letterbox.resized_h <= 0 || img.c != static_cast<int>(mean_vals.size())) {
     return 0;
   }
-  const ncnn::Option opt;
+  // The letterbox runs under the network's own options, so that it follows the network's thread
+  // count and allocators instead of ncnn's defaults.
+  const ncnn::Option& opt = net.opt;
   ncnn::Mat resized = img;
   if (w != 0 && h != 0) {
     ncnn::resize_bilinear(img, resized, letterbox.resized_w, letterbox.resized_h, opt);

@@ -6,6 +6,8 @@
 #include "screens/VEKOXUScreenClasses.h"
 #include "screens/VEKOXUScreenSettings.h"
 #include "screens/VEKOXUViewfinderGeometry.h"
+#include "screens/VEKOXUNavBarView.h"
+#include "screens/VEKOXURetakeToolbar.h"
 
 namespace {
 

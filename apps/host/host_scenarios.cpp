@@ -12,16 +12,20 @@ namespace {
 
 using media::SceneStep;
 
-// The sensor is landscape, as phone cameras are; held upright, the phone shows the frame turned
-// a quarter, so a card that lies across the upright screen is tall in the sensor's frame.
-constexpr int kSensorWidth = 640;
-constexpr int kSensorHeight = 480;
+// The scene in front of the phone, as its screen shows it upright: a table seen from above. The
+// phone's camera turns it into the sensor's frame for the way the phone is held, so the card lies
+// across the viewfinder whether the phone is upright or on its side. Both viewfinders are wider
+// than tall and show the scene's full width, about 640 x 400 of it.
+constexpr int kSceneWidth = 640;
+constexpr int kSceneHeight = 480;
 
-// Upright, the camera view shows the middle third of the sensor's width across the screen's
-// width: a card in the viewfinder spans about that third and most of the sensor's height.
-const gfx::Rect kCardAcrossEdge{0.36, -0.55, 0.28, 0.7};
-const gfx::Rect kCardInViewfinder{0.36, 0.2, 0.28, 0.6};
-// The held card's scene: the desk alone, then the card sliding in over the edge, then held still.
+// The card (a document of 1.58 : 1) spans 60 % of the scene's width: in the viewfinder, then
+// sliding in over its right edge.
+constexpr double kCardWidth = 0.6;
+constexpr double kCardHeight = kCardWidth * kSceneWidth / 1.58 / kSceneHeight;
+const gfx::Rect kCardInViewfinder{(1 - kCardWidth) / 2, (1 - kCardHeight) / 2, kCardWidth, kCardHeight};
+const gfx::Rect kCardAcrossEdge{0.75, (1 - kCardHeight) / 2, kCardWidth, kCardHeight};
+// The held card's scene: the table alone, then the card sliding in over the edge, then held still.
 constexpr double kDeskAloneSeconds = 1.0;
 constexpr double kCardSlidingSeconds = 1.5;
 
@@ -36,8 +40,8 @@ gfx::ImagePtr filmedCard() {
   return picture.ok() ? picture.value() : nullptr;
 }
 
-SceneStep turnedCard(double duration, const gfx::Rect& where, const gfx::ImagePtr& picture) {
-  SceneStep step = SceneStep::turnedCardAt(duration, where);
+SceneStep card(double duration, const gfx::Rect& where, const gfx::ImagePtr& picture) {
+  SceneStep step = SceneStep::cardAt(duration, where);
   step.cardPicture = picture;
   return step;
 }
@@ -45,9 +49,9 @@ SceneStep turnedCard(double duration, const gfx::Rect& where, const gfx::ImagePt
 std::vector<SceneStep> scriptOf(const std::string& name) {
   if (name == "card-held-still") {
     // Slides into view over the edge, then is held still in the viewfinder.
-    const auto card = filmedCard();
-    return {SceneStep::absent(kDeskAloneSeconds), turnedCard(kCardSlidingSeconds, kCardAcrossEdge, card),
-            turnedCard(60, kCardInViewfinder, card)};
+    const auto picture = filmedCard();
+    return {SceneStep::absent(kDeskAloneSeconds), card(kCardSlidingSeconds, kCardAcrossEdge, picture),
+            card(60, kCardInViewfinder, picture)};
   }
   if (name == "no-card") return {SceneStep::absent(60)};
   return {};
@@ -58,7 +62,7 @@ std::vector<SceneStep> scriptOf(const std::string& name) {
 std::shared_ptr<media::FrameSource> scenarioSource(const std::string& name) {
   auto script = scriptOf(name);
   if (script.empty()) return nullptr;
-  return media::SyntheticScene::create(kSensorWidth, kSensorHeight, std::move(script));
+  return media::SyntheticScene::create(kSceneWidth, kSceneHeight, std::move(script));
 }
 
 std::optional<double> cardInViewfinderFrom(const std::string& name) {
@@ -66,7 +70,7 @@ std::optional<double> cardInViewfinderFrom(const std::string& name) {
   return std::nullopt;
 }
 
-std::shared_ptr<media::FrameSource> pictureFolderSource(const std::filesystem::path& folder, std::string* error) {
+std::shared_ptr<media::ImageFolderSource> pictureFolderSource(const std::filesystem::path& folder, std::string* error) {
   constexpr double kSecondsPerPicture = 2.0;
   return media::ImageFolderSource::create(folder, kSecondsPerPicture, error);
 }

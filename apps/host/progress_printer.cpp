@@ -12,8 +12,9 @@
 
 namespace host {
 
-ProgressPrinter::ProgressPrinter(const ScreenProbe& probe, std::filesystem::path screenshotFolder)
-    : probe_(probe), screenshotFolder_(std::move(screenshotFolder)) {}
+ProgressPrinter::ProgressPrinter(const ScreenProbe& probe, std::filesystem::path screenshotFolder,
+                                 std::shared_ptr<apps::ComponentLog> componentLog)
+    : probe_(probe), componentLog_(std::move(componentLog)), screenshotFolder_(std::move(screenshotFolder)) {}
 
 void ProgressPrinter::startClock() { startMediaTime_ = fnd::mediaTime(); }
 
@@ -44,6 +45,9 @@ void ProgressPrinter::dropHeldLines() {
 }
 
 void ProgressPrinter::poll() {
+  if (componentLog_) {
+    for (const auto& line : componentLog_->take()) print("component log: " + line);
+  }
   const auto screen = probe_.scanScreen();
   if (screen && delegateOf_.lock() != screen) {
     screen->setDetectionDelegate(shared_from_this());

@@ -1,8 +1,7 @@
 #pragma once
 
 // The two service configuration documents the main job hands to the component: read from the
-// files the user names, or the built-in ones, which point at no real service and carry the
-// camera tuning that the bundled networks work with.
+// files the user names, or the built-in ones (apps/common/built_in_service.h).
 
 #include <cstddef>
 #include <filesystem>
@@ -15,10 +14,6 @@ struct ServiceDocuments {
   std::string configDocument;
   std::string itemParam;
 };
-
-// The built-in configuration document (for on-premise runs) and item-parameter document.
-std::string builtInConfigDocument();
-std::string builtInItemParam();
 
 // Service documents are a few kilobytes; a file past this is not one.
 constexpr std::size_t kMaxDocumentBytes = 1024 * 1024;

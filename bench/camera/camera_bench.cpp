@@ -4,10 +4,6 @@
 // /tiny, the bundled fixture networks, and /representative, networks of about the real ones'
 // compute, which show the frame road's true weight against the network passes.
 //
-// Each size runs twice: the network passes with ncnn's default thread count (threads:0, what the
-// engine runs with) and pinned to one thread (threads:1), so that a reader sees both the latency on
-// a free machine and the work done.
-//
 // Reported per frame (steady state, after warm-up):
 // - network_ms: the two network passes, i.e. the time inside ncnn's Extractor::extract calls made
 //   by the engine (timed by wrapping that ncnn function at link time, network_passes.h);
@@ -35,8 +31,6 @@
 #include "platform/media/synthetic_scene.h"
 
 namespace {
-
-constexpr int kDefaultThreads = 0;
 
 // Allocations inside ncnn's frame matrix, from the wrapper below.
 long long g_matrixAllocations = 0;
@@ -82,7 +76,7 @@ class TimedEngine final : public VEKOXUFrameEngine {
   VEKOXUTrelisEngine engine_;
 };
 
-// The engine left out: what the frame road itself costs, free of the networks' worker threads. It
+// The engine left out: what the frame road itself costs without the networks. It
 // finds a good card, so that the verdict takes its full form.
 class NoNetworkEngine final : public VEKOXUFrameEngine {
  public:
@@ -104,7 +98,6 @@ void runFrameRoad(benchmark::State& state, const std::shared_ptr<VEKOXUFrameEngi
                   bench_networks::ModelSet set) {
   const int width = static_cast<int>(state.range(0));
   const int height = static_cast<int>(state.range(1));
-  bench_networks::pinnedThreads = state.range(2) == kDefaultThreads ? 0 : static_cast<int>(state.range(2));
   if (!std::getenv("TRELIS_RESOURCE_DIR")) fnd::Bundle::setResourceDirectory(TRELIS_DEFAULT_RESOURCE_DIR);
   // The tiny set is the bundle's own assets; the representative one is read in their place.
   VEKOXUFrameProcessor::setModelAssetReader(nullptr);
@@ -201,7 +194,6 @@ void runFrameRoad(benchmark::State& state, const std::shared_ptr<VEKOXUFrameEngi
   media::CaptureDevice::setSystemDevices({});
   VEKOXUFrameProcessor::setEngineFactory(nullptr);
   VEKOXUFrameProcessor::setModelAssetReader(nullptr);
-  bench_networks::pinnedThreads = 0;
 }
 
 void BM_FrameToVerdict(benchmark::State& state, bench_networks::ModelSet set) {
@@ -213,23 +205,19 @@ void BM_FrameRoadWithoutNetworks(benchmark::State& state) {
   runFrameRoad(state, std::make_shared<NoNetworkEngine>(), nullptr, bench_networks::ModelSet::tiny);
 }
 
-// Arguments: frame width, height, and threads of the network passes (0: ncnn's default, what the
-// engine runs with; 1: pinned to one thread).
-void frameSizesAndThreads(benchmark::internal::Benchmark* b) {
-  b->ArgNames({"w", "h", "threads"});
-  for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
-    for (const int threads : {kDefaultThreads, 1}) b->Args({w, h, threads});
-  }
+// Arguments: frame width and height.
+void frameSizes(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"w", "h"});
+  for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) b->Args({w, h});
   b->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK_CAPTURE(BM_FrameToVerdict, tiny, bench_networks::ModelSet::tiny)->Apply(frameSizesAndThreads);
-BENCHMARK_CAPTURE(BM_FrameToVerdict, representative, bench_networks::ModelSet::representative)
-    ->Apply(frameSizesAndThreads);
+BENCHMARK_CAPTURE(BM_FrameToVerdict, tiny, bench_networks::ModelSet::tiny)->Apply(frameSizes);
+BENCHMARK_CAPTURE(BM_FrameToVerdict, representative, bench_networks::ModelSet::representative)->Apply(frameSizes);
 BENCHMARK(BM_FrameRoadWithoutNetworks)
-    ->ArgNames({"w", "h", "threads"})
-    ->Args({1280, 720, kDefaultThreads})
-    ->Args({1920, 1080, kDefaultThreads})
+    ->ArgNames({"w", "h"})
+    ->Args({1280, 720})
+    ->Args({1920, 1080})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

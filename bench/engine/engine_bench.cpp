@@ -2,10 +2,8 @@
 // networks, and /representative, networks of about the real ones' compute.
 //
 // Decipher: the model cipher over both enciphered networks (bytes per second).
-// Initialize: decipher and load of both networks. The load's weight transforms run on ncnn's
-// threads too, so it runs twice as Predict does.
-// Predict on a 1280 x 720 frame, run twice: the network passes with ncnn's default thread count
-// (threads:0, what the engine runs with) and pinned to one thread (threads:1). Reported per call:
+// Initialize: decipher and load of both networks.
+// Predict on a 1280 x 720 frame. Reported per call:
 // network_ms, the time inside the two network passes (ncnn's extract, wrapped at link time);
 // engine_other_ms, the rest of predict (letterbox, normalisation, proposal decoding and ordering,
 // crop); outside_network_share = (total - network) / total; and heap allocations per call:
@@ -72,12 +70,6 @@ int __real__ZN4ncnn9Extractor5inputEiRKNS_3MatE(ncnn::Extractor*, int, const Mat
 int __wrap__ZN4ncnn9Extractor5inputEiRKNS_3MatE(ncnn::Extractor* self, int index, const Mat& in) {
   return timedCall(helpers, [&] { return __real__ZN4ncnn9Extractor5inputEiRKNS_3MatE(self, index, in); });
 }
-// A net's load runs with the thread count its options hold when the param text is read.
-int __real__ZN4ncnn3Net14load_param_memEPKc(ncnn::Net*, const char*);
-int __wrap__ZN4ncnn3Net14load_param_memEPKc(ncnn::Net* self, const char* text) {
-  if (bench_networks::pinnedThreads > 0) self->opt.num_threads = bench_networks::pinnedThreads;
-  return __real__ZN4ncnn3Net14load_param_memEPKc(self, text);
-}
 void __real__ZN4ncnn9ExtractorD1Ev(ncnn::Extractor*);
 void __wrap__ZN4ncnn9ExtractorD1Ev(ncnn::Extractor* self) {
   timedCall(helpers, [&] {
@@ -90,8 +82,6 @@ void __wrap__ZN4ncnn9ExtractorD1Ev(ncnn::Extractor* self) {
 namespace {
 
 using bench_networks::ModelSet;
-
-constexpr int kDefaultThreads = 0;
 
 ncnn::Mat frame_1280x720() {
   std::vector<unsigned char> rgb(1280 * 720 * 3);
@@ -129,24 +119,14 @@ void BM_Initialize(benchmark::State& state, ModelSet set) {
     state.SkipWithError(bench_networks::missingModelsMessage());
     return;
   }
-  bench_networks::pinnedThreads = state.range(0) == kDefaultThreads ? 0 : static_cast<int>(state.range(0));
   for (auto _ : state) {
     ukv::TrelisService service;
     service.initialize(*models, ukv::TrelisServiceConfiguration{});
     benchmark::DoNotOptimize(&service);
   }
-  bench_networks::pinnedThreads = 0;
 }
-BENCHMARK_CAPTURE(BM_Initialize, tiny, ModelSet::tiny)
-    ->ArgName("threads")
-    ->Arg(kDefaultThreads)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Initialize, representative, ModelSet::representative)
-    ->ArgName("threads")
-    ->Arg(kDefaultThreads)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Initialize, tiny, ModelSet::tiny)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Initialize, representative, ModelSet::representative)->Unit(benchmark::kMillisecond);
 
 void BM_Predict1280x720(benchmark::State& state, ModelSet set) {
   silence_stderr();
@@ -155,7 +135,6 @@ void BM_Predict1280x720(benchmark::State& state, ModelSet set) {
     state.SkipWithError(bench_networks::missingModelsMessage());
     return;
   }
-  bench_networks::pinnedThreads = state.range(0) == kDefaultThreads ? 0 : static_cast<int>(state.range(0));
   ukv::TrelisService service;
   service.initialize(*models, ukv::TrelisServiceConfiguration{});
   const ncnn::Mat frame = frame_1280x720();
@@ -180,7 +159,6 @@ void BM_Predict1280x720(benchmark::State& state, ModelSet set) {
     card = result.card_exists;
     benchmark::DoNotOptimize(result);
   }
-  bench_networks::pinnedThreads = 0;
   const double calls = static_cast<double>(state.iterations());
   const double network = bench_networks::passes.seconds;
   const long long network_allocations = bench_networks::passes.allocations;
@@ -195,15 +173,7 @@ void BM_Predict1280x720(benchmark::State& state, ModelSet set) {
   state.counters["allocs_engine_own"] =
       static_cast<double>(allocations - network_allocations - helper_allocations) / calls;
 }
-BENCHMARK_CAPTURE(BM_Predict1280x720, tiny, ModelSet::tiny)
-    ->ArgName("threads")
-    ->Arg(kDefaultThreads)
-    ->Arg(1)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Predict1280x720, representative, ModelSet::representative)
-    ->ArgName("threads")
-    ->Arg(kDefaultThreads)
-    ->Arg(1)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Predict1280x720, tiny, ModelSet::tiny)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Predict1280x720, representative, ModelSet::representative)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,8 +1,8 @@
-// Shared by the engine and camera benchmarks: the two sets of networks they run on, the timing
-// of the network passes alone, and the thread count of the passes.
+// Shared by the engine and camera benchmarks: the two sets of networks they run on, and the timing
+// of the network passes alone.
 //
-// The passes are timed by wrapping ncnn's Extractor::extract at link time, and the thread count
-// is set by wrapping Net::create_extractor (the program links with --wrap for these; see
+// The passes are timed by wrapping ncnn's Extractor::extract at link time, and the extractors' set-up
+// by wrapping Net::create_extractor (the program links with --wrap for these; see
 // TRELIS_NETWORK_WRAPS in bench/CMakeLists.txt): every such call the engine makes comes here
 // first. Include this header from exactly one source file of a program.
 #pragma once
@@ -56,10 +56,6 @@ inline PassWindow passes;
 // a program wraps.
 inline PassWindow helpers;
 inline int wrapDepth = 0;
-
-// The thread count of the passes: 0 leaves ncnn's default (what the engine runs with), 1 pins
-// them to one thread.
-inline int pinnedThreads = 0;
 
 // Runs call inside window; a wrapped call made from inside another counts only in the outer one.
 // The result is returned straight from the call (no copy: ncnn's extractor copies allocate).
@@ -118,11 +114,8 @@ int __wrap__ZN4ncnn9Extractor7extractEiRNS_3MatEi(ncnn::Extractor* self, int ind
       [&] { return __real__ZN4ncnn9Extractor7extractEiRNS_3MatEi(self, index, out, type); });
 }
 
-// An extractor takes its options from the net when it is made, so the net's thread count is set
-// just before.
 ncnn::Extractor __real__ZNK4ncnn3Net16create_extractorEv(const ncnn::Net* self);
 ncnn::Extractor __wrap__ZNK4ncnn3Net16create_extractorEv(const ncnn::Net* self) {
-  if (bench_networks::pinnedThreads > 0) const_cast<ncnn::Net*>(self)->opt.num_threads = bench_networks::pinnedThreads;
   return bench_networks::timedCall(bench_networks::helpers,
                                    [&] { return __real__ZNK4ncnn3Net16create_extractorEv(self); });
 }

@@ -1,19 +1,17 @@
-// One 1080p camera frame through the engine with the shipped networks, on one ncnn thread: with a
+// One 1080p camera frame through the engine with the shipped networks: with a
 // document in view (detector pass, crop, quality pass) and without (detector pass only). Beside
 // them, in the same run, a public network timed the way ncnn's own benchmark tool times its
 // networks (MobileNetV2 at 224 x 224, ncnn's default options, weights all zero), so that figures
 // from different machines can be put side by side.
 //
-// ncnn runs its layers on OpenMP with as many threads as the machine has big cores; the program
-// re-runs itself with OMP_THREAD_LIMIT=1 (unless the variable is already set) so every pass runs
-// on one thread. Report medians: --benchmark_repetitions is preset to 7.
+// ncnn runs every layer on the calling thread (it is built without OpenMP), so each figure is the
+// work of one core. Report medians: --benchmark_repetitions is preset to 7.
 //
 // mobilenet_v2.param is the ncnn description of torchvision's MobileNetV2 definition (no trained
 // weights), exported with pnnx.
 #include <benchmark/benchmark.h>
 #include <datareader.h>
 #include <net.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -178,11 +176,6 @@ BENCHMARK(BM_PublicMobileNetV2)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (std::getenv("OMP_THREAD_LIMIT") == nullptr) {
-    setenv("OMP_THREAD_LIMIT", "1", 1);
-    execv("/proc/self/exe", argv);
-    std::perror("re-running with one OpenMP thread failed; timing with ncnn's default threads");
-  }
   // Repetitions first, so that one given on the command line wins.
   std::string repetitions = "--benchmark_repetitions=7";
   std::vector<char*> args{argv[0], repetitions.data()};

@@ -7,9 +7,7 @@
 
 namespace fnd {
 
-bool waitForBackgroundWork(double wallLimitSeconds) {
-  return RunLoop::main().runUntil([] { return detail::workerPoolIdle(); }, wallLimitSeconds);
-}
+bool waitForBackgroundWork(double wallLimitSeconds) { return RunLoop::main().runUntilQuiet(wallLimitSeconds); }
 
 bool stopBackgroundThreads(double wallLimitSeconds) {
   // Delayed work is only handed to queues; with its thread gone nothing new arrives unasked.

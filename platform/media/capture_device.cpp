@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/ui/device.h"
+
 namespace media {
 
 namespace {
@@ -18,6 +20,21 @@ std::vector<CaptureDevicePtr>& systemDevices() {
 
 bool contains(const std::vector<long>& values, long value) {
   return std::find(values.begin(), values.end(), value) != values.end();
+}
+
+// How far the sensor's frame is turned (clockwise) from the scene for a way of holding the phone:
+// the inverse of the turn the preview gives the frame for the same orientation.
+int sensorTurnForOrientation(long orientation) {
+  switch (orientation) {
+    case 1:
+      return 270;
+    case 2:
+      return 90;
+    case 4:
+      return 180;
+    default:
+      return 0;
+  }
 }
 
 }  // namespace
@@ -68,6 +85,20 @@ bool CaptureDevice::isCameraDeviceAvailable(long pickerDevice) {
                         : pickerDevice == 1 ? kCaptureDevicePositionFront
                                             : -1;
   return !discoverBuiltInWideAngleCameras(position).empty() && position > 0;
+}
+
+std::shared_ptr<BiPlanarPixelBuffer> CaptureDevice::sensorFrameAtTime(double secondsSinceStart) {
+  auto scene = source_ ? source_->frameAtTime(secondsSinceStart) : nullptr;
+  if (!scene) return nullptr;
+  const long orientation = ui::Device::current().orientation();
+  std::lock_guard lock(mutex_);
+  if (orientation >= 1 && orientation <= 4) heldOrientation_ = orientation;
+  const int degrees = sensorTurnForOrientation(heldOrientation_);
+  if (degrees == 0) return scene;
+  if (lastSensorFrame_.scene != scene || lastSensorFrame_.clockwiseDegrees != degrees) {
+    lastSensorFrame_ = {scene, degrees, scene->turned(degrees)};
+  }
+  return lastSensorFrame_.sensor;
 }
 
 bool CaptureDevice::lockForConfiguration(std::string* error) {

@@ -1,8 +1,16 @@
 #pragma once
 
 // Camera devices: what each one can do (torch, focus and exposure points and modes, frame-rate
-// ranges), its current settings, and the frame source that stands in for its sensor. Settings
-// change only while the device is locked for configuration; the lock can be made to fail.
+// ranges), its current settings, and what it films. Settings change only while the device is
+// locked for configuration; the lock can be made to fail.
+//
+// A device is fixed to the phone, as a real camera is. Its frame source is the scene in front of
+// the phone as the screen shows it upright (a synthetic scene, or photographs as they were taken);
+// the sensor's frame is that scene turned by the way the simulated phone is held (ui::Device). The
+// sensor lies as a landscape phone with the home side on the right holds it (video orientation
+// 3): held so, the sensor's frame is the scene itself; held upright, the scene turned a quarter
+// anticlockwise, which the preview turns back. So a card keeps lying as it lies in the world
+// whichever way the phone is turned.
 // The focus mode is observable: observers run on the thread that changes it, as the camera
 // framework reports from its own threads.
 //
@@ -53,7 +61,12 @@ class CaptureDevice : public std::enable_shared_from_this<CaptureDevice> {
   const std::string& uniqueID() const { return description_.uniqueID; }
   long position() const { return description_.position; }
   bool refusesInput() const { return description_.refusesInput; }
+  // The scene the device films (upright, as the screen shows it).
   const std::shared_ptr<FrameSource>& frameSource() const { return source_; }
+  // The sensor's frame at the time: the scene turned by the phone's orientation. Face up, face
+  // down and unknown keep the way the phone was last held (upright at first). nullptr when the
+  // source has nothing to show.
+  std::shared_ptr<BiPlanarPixelBuffer> sensorFrameAtTime(double secondsSinceStart);
 
   // Configuration lock.
   [[nodiscard]] bool lockForConfiguration(std::string* error = nullptr);
@@ -115,6 +128,15 @@ class CaptureDevice : public std::enable_shared_from_this<CaptureDevice> {
   gfx::Point focusPoint_{0.5, 0.5};
   gfx::Point exposurePoint_{0.5, 0.5};
   MediaTime minFrameDuration_{1, 30};
+  // The phone's last upright or landscape orientation, and the last frame turned for it (a source
+  // hands out the same buffer while its picture stays, so most frames are turned once).
+  long heldOrientation_ = 1;
+  struct SensorFrame {
+    std::shared_ptr<BiPlanarPixelBuffer> scene;
+    int clockwiseDegrees = 0;
+    std::shared_ptr<BiPlanarPixelBuffer> sensor;
+  };
+  SensorFrame lastSensorFrame_;
   struct Observer {
     ObserverToken token;
     std::shared_ptr<FocusModeObserver> observer;

@@ -239,9 +239,9 @@ bool CaptureSession::deliverNextFrame() {
     }
     started = startMediaTime_;
   }
-  if (!device || !output || !device->frameSource()) return false;
+  if (!device || !output) return false;
   const double time = fnd::mediaTime() - started;
-  auto pixels = device->frameSource()->frameAtTime(time);
+  auto pixels = device->sensorFrameAtTime(time);
   if (!pixels) return false;
   {
     std::lock_guard lock(mutex_);

@@ -30,7 +30,8 @@ namespace media {
 // The link from an input to an output (or a preview): carries the video orientation.
 class CaptureConnection {
  public:
-  explicit CaptureConnection(bool orientationSupported = true) : orientationSupported_(orientationSupported) {}
+  explicit CaptureConnection(bool orientationSupported = true, long orientation = 1)
+      : orientationSupported_(orientationSupported), orientation_(orientation) {}
   bool isVideoOrientationSupported() const { return orientationSupported_; }
   // 1 portrait, 2 portrait upside down, 3 landscape right, 4 landscape left.
   long videoOrientation() const { return orientation_.load(); }
@@ -39,7 +40,7 @@ class CaptureConnection {
 
  private:
   const bool orientationSupported_;
-  std::atomic<long> orientation_{1};
+  std::atomic<long> orientation_;
 };
 
 class CaptureInput {
@@ -107,7 +108,8 @@ class CaptureVideoDataOutput final : public CaptureOutput, public std::enable_sh
   mutable std::mutex mutex_;
   std::weak_ptr<CaptureVideoDataOutputSampleBufferDelegate> delegate_;
   std::shared_ptr<fnd::DispatchQueue> queue_;
-  std::shared_ptr<CaptureConnection> connection_ = std::make_shared<CaptureConnection>();
+  // The frames come as the sensor lies: landscape with the home side on the right.
+  std::shared_ptr<CaptureConnection> connection_ = std::make_shared<CaptureConnection>(true, 3);
   std::shared_ptr<std::atomic<int>> inFlight_ = std::make_shared<std::atomic<int>>(0);
   std::atomic<std::uint64_t> delivered_{0};
   std::atomic<std::uint64_t> dropped_{0};

@@ -1,8 +1,11 @@
 #pragma once
 
 // Camera frames from a folder of picture files (PNG, JPEG), in name order, each shown for a fixed
-// time, round and round. Files that cannot be decoded are skipped and listed; odd sides lose their
-// last row or column (4:2:0 needs even sides).
+// time, round and round. Each picture is the scene as it was taken, upright (its stored
+// orientation applied): the camera device turns it into the sensor's frame for the way the phone
+// is held, so a phone held as the photographer held it shows the photo as taken. Files that
+// cannot be decoded are skipped and listed with the reason; odd sides lose their last row or
+// column (4:2:0 needs even sides).
 
 #include <filesystem>
 #include <memory>

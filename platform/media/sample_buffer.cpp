@@ -44,6 +44,41 @@ std::shared_ptr<BiPlanarPixelBuffer> BiPlanarPixelBuffer::fromPixels(const gfx::
   return buffer;
 }
 
+std::shared_ptr<BiPlanarPixelBuffer> BiPlanarPixelBuffer::turned(int clockwiseDegrees) const {
+  libyuv::RotationMode mode = libyuv::kRotate0;
+  switch (clockwiseDegrees) {
+    case 0:
+      break;
+    case 90:
+      mode = libyuv::kRotate90;
+      break;
+    case 180:
+      mode = libyuv::kRotate180;
+      break;
+    case 270:
+      mode = libyuv::kRotate270;
+      break;
+    default:
+      return nullptr;
+  }
+  const bool quarter = clockwiseDegrees == 90 || clockwiseDegrees == 270;
+  auto result = create(quarter ? height_ : width_, quarter ? width_ : height_);
+  if (!result) return nullptr;
+  // libyuv turns the interleaved chroma into two planes; they are interleaved again after.
+  const int halfWidth = result->width_ / 2;
+  const int halfHeight = result->height_ / 2;
+  std::vector<std::uint8_t> u(static_cast<std::size_t>(halfWidth) * halfHeight);
+  std::vector<std::uint8_t> v(u.size());
+  if (libyuv::NV12ToI420Rotate(luma_.data(), lumaStride_, chroma_.data(), chromaStride_, result->luma_.data(),
+                               result->lumaStride_, u.data(), halfWidth, v.data(), halfWidth, width_, height_,
+                               mode) != 0) {
+    return nullptr;
+  }
+  libyuv::MergeUVPlane(u.data(), halfWidth, v.data(), halfWidth, result->chroma_.data(), result->chromaStride_,
+                       halfWidth, halfHeight);
+  return result;
+}
+
 std::uint32_t BiPlanarPixelBuffer::pixelFormat() const { return kPixelFormat420YpCbCr8BiPlanarFullRange; }
 
 bool BiPlanarPixelBuffer::lockBaseAddress() {

@@ -22,6 +22,10 @@ class BiPlanarPixelBuffer {
   // The picture in 4:2:0 full range (BT.601); nullptr for an empty picture or odd sides.
   static std::shared_ptr<BiPlanarPixelBuffer> fromPixels(const gfx::PixelBuffer& argb);
 
+  // The same picture turned clockwise by 90, 180 or 270 degrees (0 gives a copy); nullptr for
+  // another angle.
+  std::shared_ptr<BiPlanarPixelBuffer> turned(int clockwiseDegrees) const;
+
   std::uint32_t pixelFormat() const;
   int width() const { return width_; }
   int height() const { return height_; }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "platform/graphics/bitmap_context.h"
 #include "platform/graphics/color.h"
@@ -56,21 +55,6 @@ gfx::Point shakeOffset(double amplitude, double t) {
 // Frames of a shaking step are made per camera frame period (30 per second).
 long long shakeFrameIndex(double secondsSinceStart) { return std::llround(std::floor(secondsSinceStart * 30)); }
 
-// A card taller than wide in the landscape frame is one held across a portrait screen: its print
-// is turned a quarter anticlockwise, so that the portrait preview (turned a quarter clockwise)
-// shows it upright.
-void drawCardLying(gfx::BitmapContext& context, const gfx::Rect& card) {
-  if (card.height() <= card.width()) {
-    drawCard(context, card);
-    return;
-  }
-  context.saveState();
-  context.translate(card.midX(), card.midY());
-  context.rotate(-std::numbers::pi / 2);
-  drawCard(context, {-card.height() / 2, -card.width() / 2, card.height(), card.width()});
-  context.restoreState();
-}
-
 }  // namespace
 
 std::vector<SceneStep> cardComingIntoView(int width, int height, gfx::ImagePtr picture, double holdSeconds) {
@@ -114,22 +98,10 @@ gfx::PixelBuffer SyntheticScene::renderStep(std::size_t index, double secondsSin
     for (int i = 0; i < copies; ++i) {
       const double offset = copies == 1 ? 0.0 : step.motionBlurPixels * (i / double(copies - 1) - 0.5);
       context->setAlpha(1.0 / (i + 1));  // running average of the shifted copies
-      if (step.turned) {
-        // Drawn upright in a frame turned back by the quarter turn the phone adds.
-        context->saveState();
-        context->translate(card.midX() + offset, card.midY());
-        context->rotate(-M_PI / 2);
-        const gfx::Rect upright{-card.height() / 2, -card.width() / 2, card.height(), card.width()};
-        if (step.cardPicture) {
-          context->drawImage(*step.cardPicture, upright);
-        } else {
-          drawCard(*context, upright);
-        }
-        context->restoreState();
-      } else if (step.cardPicture) {
+      if (step.cardPicture) {
         context->drawImage(*step.cardPicture, card.offsetBy(offset, 0));
       } else {
-        drawCardLying(*context, card.offsetBy(offset, 0));
+        drawCard(*context, card.offsetBy(offset, 0));
       }
     }
     context->setAlpha(1.0);

@@ -4,9 +4,9 @@
 // Each step holds for its duration and says whether the card is there, where (a rectangle in
 // fractions of the frame, which may reach past the edges to cross them), how much it is smeared
 // by motion and how much a holding hand shakes it. The card is either drawn with Cairo or a
-// picture of a document (such as the generated ones in resources/scene_cards). A drawn card taller
-// than wide is drawn with its print turned, as a card held across a portrait screen lies in the
-// camera's landscape frame. The same time always gives the same pixels.
+// picture of a document (such as the generated ones in resources/scene_cards), upright. The scene
+// is the world as the phone's screen shows it upright; the camera device turns it into the
+// sensor's frame (platform/media/capture_device.h). The same time always gives the same pixels.
 
 #include <memory>
 #include <mutex>
@@ -25,16 +25,10 @@ struct SceneStep {
   double motionBlurPixels = 0;  // length of the horizontal smear
   gfx::ImagePtr cardPicture;    // the document shown; nullptr draws the plain made-up card
   double shakePixels = 0;       // a hand's shake: the card wanders this far around its place
-  // The card lies a quarter turn round in the frame, its top towards the frame's left edge: the
-  // way a landscape sensor sees a card that reads upright on a phone held upright.
-  bool turned = false;
 
   static SceneStep absent(double duration) { return {duration, false, {}, 0, nullptr, 0}; }
   static SceneStep cardAt(double duration, gfx::Rect where, double blur = 0) {
     return {duration, true, where, blur, nullptr, 0};
-  }
-  static SceneStep turnedCardAt(double duration, gfx::Rect where) {
-    return {duration, true, where, 0, nullptr, 0, true};
   }
   static SceneStep pictureAt(double duration, gfx::Rect where, gfx::ImagePtr picture, double shake = 0,
                              double blur = 0) {

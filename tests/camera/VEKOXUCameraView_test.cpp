@@ -10,6 +10,7 @@
 #include "trelis/VEKTrelisConfig.h"
 #include "trelis/VEKTrelisUIConfig.h"
 #include "platform/ui/application.h"
+#include "platform/ui/device.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/graphics/image_file.h"
 #include "platform/media/camera_permission.h"
@@ -47,6 +48,8 @@ class CameraViewTest : public ::testing::Test {
       view.reset();
     }
     media::CaptureDevice::setSystemDevices({});
+    ui::Device::current().reset();
+    ui::Application::shared().setStatusBarOrientation(1);
     fnd::RunLoop::main().runUntilIdle();
   }
 
@@ -128,7 +131,7 @@ TEST_F(CameraViewTest, ScriptedSceneEndsInOneCaptureOfTheBestGoodFrame) {
   VEKTrelisInternalConfig::shareConfig()->setTuningValues(tuning);
   const double step = 0.2;
   makeCamera(media::SyntheticScene::create(
-      320, 240,
+      240, 320,
       {SceneStep::absent(step), SceneStep::cardAt(step, {0.42, 0.42, 0.16, 0.16}),
        SceneStep::cardAt(step, {0.6, 0.2, 0.6, 0.6}), SceneStep::cardAt(0.5, {0.15, 0.15, 0.7, 0.7}, 4),
        SceneStep::cardAt(10, {0.15, 0.15, 0.7, 0.7})}));
@@ -188,7 +191,7 @@ TEST_F(CameraViewTest, ShippedNetworksCaptureADocumentHeldStill) {
   auto tuning = camera_test::standardTuning();
   tuning.modelMinSize = 256;  // the service's usual model input size
   tuning.blurScoreThreshold = 0.35f;
-  // Landscape, so the document shows upright as the camera sees it.
+  // The phone on its side, the document lying across its landscape viewfinder.
   auto script = media::cardComingIntoView(320, 240, card.value(), 10);
   int frames = 65;  // 2.2 s at 30 frames per second: in view from 0.8 s, held for more than 1 s
 #if defined(__SANITIZE_THREAD__)
@@ -200,6 +203,7 @@ TEST_F(CameraViewTest, ShippedNetworksCaptureADocumentHeldStill) {
 #endif
   VEKTrelisInternalConfig::shareConfig()->setTuningValues(tuning);
   makeCamera(SyntheticScene::create(320, 240, script), {320, 240});
+  ui::Device::current().setOrientation(3);
   start(3);
   ASSERT_FALSE(view->modelLoadError().has_value()) << *view->modelLoadError();
   tick(frames);
@@ -219,7 +223,7 @@ TEST_F(CameraViewTest, ShippedNetworksCaptureADocumentHeldStill) {
 
 TEST_F(CameraViewTest, BundledNetworksRunTheWholeFrameRoad) {
   VEKOXUFrameProcessor::setEngineFactory(nullptr);  // the real engine on the bundled networks
-  makeCamera(media::SyntheticScene::create(320, 240, {SceneStep::cardAt(1, {0.15, 0.15, 0.7, 0.7})}));
+  makeCamera(media::SyntheticScene::create(240, 320, {SceneStep::cardAt(1, {0.15, 0.15, 0.7, 0.7})}));
   start();
   ASSERT_FALSE(view->modelLoadError().has_value()) << *view->modelLoadError();
   tick(3);
@@ -232,7 +236,7 @@ TEST_F(CameraViewTest, BundledNetworksRunTheWholeFrameRoad) {
 }
 
 TEST_F(CameraViewTest, LateFramesAreDroppedAndCounted) {
-  makeCamera(media::SyntheticScene::create(64, 48, {SceneStep::absent(1)}));
+  makeCamera(media::SyntheticScene::create(48, 64, {SceneStep::absent(1)}));
   start();
   std::promise<void> release;
   auto released = release.get_future().share();
@@ -278,7 +282,7 @@ TEST_F(CameraViewTest, CameraThatCannotBeOpenedReportsNotRunning) {
   for (const Case& c : {Case{"no camera", false, false}, Case{"input refused", true, true}}) {
     auto description = media::CaptureDevice::fullFeaturedDescription(media::kCaptureDevicePositionBack);
     description.refusesInput = c.refuses;
-    makeCamera(media::SyntheticScene::create(64, 48, {SceneStep::absent(1)}), {240, 320}, description);
+    makeCamera(media::SyntheticScene::create(48, 64, {SceneStep::absent(1)}), {240, 320}, description);
     if (!c.installDevice) media::CaptureDevice::setSystemDevices({});
     view->setCurrCameraPosition(media::kCaptureDevicePositionBack);
     view->startRunning();
@@ -295,7 +299,7 @@ TEST_F(CameraViewTest, CameraThatCannotBeOpenedReportsNotRunning) {
 }
 
 TEST_F(CameraViewTest, FocusStartsOnlyWhenTheIntervalHasStrictlyPassed) {
-  makeCamera(media::SyntheticScene::create(64, 48, {SceneStep::absent(1)}));
+  makeCamera(media::SyntheticScene::create(48, 64, {SceneStep::absent(1)}));
   start();
   const auto noCard = std::make_shared<const VEKOXUModelResult>(json11::Json::object{{"card_not_exists", true}}, 0, 0);
   view->onDetectionWarn(0, noCard);
@@ -338,7 +342,7 @@ TEST_F(CameraViewTest, FocusModeFallbacksAndTorchUnderTheLock) {
     auto description = CaptureDevice::fullFeaturedDescription(kCaptureDevicePositionBack);
     description.focusModes = c.supported;
     description.exposureModes = {kExposureModeLocked, kExposureModeAutoExpose};
-    makeCamera(SyntheticScene::create(64, 48, {SceneStep::absent(1)}), {240, 320}, description);
+    makeCamera(SyntheticScene::create(48, 64, {SceneStep::absent(1)}), {240, 320}, description);
     start();
     view->focusToPoint({0.25, 0.75}, c.requested);
     settle();
@@ -361,7 +365,7 @@ TEST_F(CameraViewTest, FocusModeFallbacksAndTorchUnderTheLock) {
 }
 
 TEST_F(CameraViewTest, TakePhotoModeHoldsTheLatestFrameUntilTaken) {
-  makeCamera(media::SyntheticScene::create(320, 240, {SceneStep::cardAt(1, {0.15, 0.15, 0.7, 0.7})}));
+  makeCamera(media::SyntheticScene::create(240, 320, {SceneStep::cardAt(1, {0.15, 0.15, 0.7, 0.7})}));
   start();
   view->captureCurrentFrame();  // scan mode: nothing
   EXPECT_TRUE(recorder->captures.empty());
@@ -385,7 +389,7 @@ TEST_F(CameraViewTest, TakePhotoModeHoldsTheLatestFrameUntilTaken) {
 }
 
 TEST_F(CameraViewTest, UpsideDownPortraitIsStillAnalysed) {
-  makeCamera(media::SyntheticScene::create(320, 240, {SceneStep::absent(1)}));
+  makeCamera(media::SyntheticScene::create(240, 320, {SceneStep::absent(1)}));
   start(2);
   tick(2);
   EXPECT_EQ(recorder->frames.size(), 2u);
@@ -393,7 +397,7 @@ TEST_F(CameraViewTest, UpsideDownPortraitIsStillAnalysed) {
 }
 
 TEST_F(CameraViewTest, ViewfinderWithoutAreaOnlyUpdatesTheResolution) {
-  makeCamera(media::SyntheticScene::create(320, 240, {SceneStep::absent(1)}));
+  makeCamera(media::SyntheticScene::create(240, 320, {SceneStep::absent(1)}));
   view->setViewfinderArea({0, 0, 0, 320});
   start();
   tick(3);
@@ -410,7 +414,7 @@ TEST_F(CameraViewTest, PreviewOrientationAtStartFollowsTheHostSetting) {
     long expected;
   };
   const long before = ui::Application::shared().statusBarOrientation();
-  makeCamera(media::SyntheticScene::create(64, 48, {SceneStep::absent(1)}));
+  makeCamera(media::SyntheticScene::create(48, 64, {SceneStep::absent(1)}));
   auto host = VEKTrelisConfig::defaultConfig();
   VEKTrelisInternalConfig::shareConfig()->setOriginConfig(host);
   for (const Case& c : {Case{VEKTrelisOrientationLandscape, 4, 4}, Case{VEKTrelisOrientationLandscape, 3, 3},
@@ -461,7 +465,7 @@ TEST_F(CameraViewTest, PreviewEnlargementAndItsDegenerateMargins) {
   auto tuning = camera_test::standardTuning();
   tuning.edgeLRPaddingRatio = 0.5f;
   VEKTrelisInternalConfig::shareConfig()->setTuningValues(tuning);
-  makeCamera(media::SyntheticScene::create(320, 240, {SceneStep::absent(1)}), {300, 200});
+  makeCamera(media::SyntheticScene::create(240, 320, {SceneStep::absent(1)}), {300, 200});
   start();
   view->setNeedsLayout();
   view->layoutIfNeeded();
@@ -472,7 +476,7 @@ TEST_F(CameraViewTest, PreviewEnlargementAndItsDegenerateMargins) {
 
 TEST_F(CameraViewTest, LastReferenceDroppedOnItsOwnQueuesDoesNotDeadlock) {
   for (const bool onFrameQueue : {false, true}) {
-    makeCamera(media::SyntheticScene::create(64, 48, {SceneStep::absent(1)}));
+    makeCamera(media::SyntheticScene::create(48, 64, {SceneStep::absent(1)}));
     start();
     tick(1);
     std::weak_ptr<VEKOXUCameraView> weak = view;

@@ -143,7 +143,7 @@ class WrapperViewFixture : public eventlog_test::EventLogFixture {
   static std::vector<std::string> workflowNames(const json11::Json& log);
 
   std::shared_ptr<media::SyntheticScene> scene =
-      media::SyntheticScene::create(320, 240, {media::SceneStep::cardAt(1, {0.15, 0.15, 0.7, 0.7})});
+      media::SyntheticScene::create(240, 320, {media::SceneStep::cardAt(1, {0.15, 0.15, 0.7, 0.7})});
   std::shared_ptr<camera_test::ScriptedEngine> engine = std::make_shared<camera_test::ScriptedEngine>();
   std::shared_ptr<RecordingFileManager> files = std::make_shared<RecordingFileManager>();
   std::shared_ptr<MessageRecorder> recorder = std::make_shared<MessageRecorder>();

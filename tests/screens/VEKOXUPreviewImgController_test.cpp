@@ -5,7 +5,9 @@
 #include "platform/graphics/bitmap_context.h"
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
+#include "screens/VEKOXUNavBarView.h"
 #include "screens/VEKOXUNavController.h"
+#include "screens/VEKOXURetakeToolbar.h"
 #include "screens/VEKOXUScreenSettings.h"
 #include "tests/screens/screens_test_support.h"
 

@@ -4,6 +4,7 @@
 #include "screens/VEKOXUScanController.h"
 
 #include "common/VEKTrelisInternalConfig.h"
+#include "platform/foundation/log.h"
 #include "platform/ui/device.h"
 #include "screens/VEKOXUHUD.h"
 #include "screens/VEKOXUTakePhotoMainView.h"
@@ -258,6 +259,31 @@ TEST_F(CaptureFlowTest, DuringTheUploadTapsAndRotationsCannotEndTheSessionASecon
   EXPECT_EQ(host->results.front()->errorCodeEnumValue(), VEKTrelisErrorCodeSuccess);
   EXPECT_EQ(host->results.front()->transactionId(), "T-9");
   EXPECT_EQ(requestsTo("/detect"), 1u);
+}
+
+// A second start while the flow is on screen, over the host's page or over the flow's own page,
+// starts nothing and is answered with nothing: the flow on screen goes on, and its session's one
+// result (here the user's give-up) is all the host hears, not a code that says there is no camera.
+TEST_F(CaptureFlowTest, ASecondStartWhileTheFlowIsOnScreenChangesNothing) {
+  filmNoCard();
+  start();
+  pump(0.5);
+  auto page = capturePage();
+  ASSERT_NE(page, nullptr);
+  fnd::LogCapture logs;
+  VEKTrelisSDK::initWithConfig(config);
+  VEKTrelisSDK::startWithRootVC(root);
+  VEKTrelisSDK::startWithRootVC(page);
+  pump(0.5);
+  EXPECT_EQ(capturePage(), page);
+  EXPECT_EQ(page->presentedViewController(), nullptr);
+  EXPECT_TRUE(host->results.empty());
+  EXPECT_TRUE(logs.contains("capture flow not started: it is already on screen")) << logs.lines().size();
+  page->closePage(true);
+  page.reset();
+  ASSERT_TRUE(runUntilResult(5));
+  ASSERT_EQ(host->results.size(), 1u);
+  EXPECT_EQ(host->results.front()->errorCodeEnumValue(), VEKTrelisErrorCodeUserGiveUp);
 }
 
 TEST_F(CaptureFlowTest, ADelegateLetGoAfterTheStartHearsNothingAndTheFlowStillLeaves) {

@@ -15,7 +15,7 @@ using scan_screen_testing::LiveScanScreenTest;
 
 TEST_F(LiveScanScreenTest, CardHeldStillInTheViewfinderBecomesThePicture) {
   setInterval(20);
-  film({SceneStep::absent(1), SceneStep::cardAt(0.5, smallCard(true)), SceneStep::cardAt(10, cardInFrame(true))});
+  film({SceneStep::absent(1), SceneStep::cardAt(0.5, smallCard()), SceneStep::cardAt(10, cardInFrame())});
   auto window = startLiveScreen();
   ASSERT_EQ(state(), VEKOXUSDKStateScanning);
   EXPECT_EQ(label(), "20 s");
@@ -70,7 +70,7 @@ TEST_F(LiveScanScreenTest, CardHeldStillInTheViewfinderBecomesThePicture) {
 TEST_F(LiveScanScreenTest, NoCardFoundFallsBackToTheShutterAndTheLogTellsBothPhases) {
   setInterval(3);
   makeView = [](const gfx::Rect& frame) { return VEKOXUTakePhotoMainView::create(frame); };
-  film({SceneStep::absent(4), SceneStep::cardAt(10, cardInFrame(false))});
+  film({SceneStep::absent(4), SceneStep::cardAt(10, cardInFrame())});
   auto window = startLiveScreen(false);
   auto screen = std::static_pointer_cast<VEKOXUTakePhotoMainView>(view);
   std::vector<gfx::ImagePtr> shown;

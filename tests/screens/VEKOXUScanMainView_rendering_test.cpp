@@ -37,7 +37,7 @@ class ScanMainViewRenderingTest : public scan_screen_testing::LiveScanScreenTest
 TEST_P(ScanMainViewRenderingTest, EveryState) {
   const bool portrait = GetParam().portrait;
   // Too far away while the scan runs; well placed once the user takes the picture by hand.
-  film({SceneStep::cardAt(7.5, smallCard(portrait)), SceneStep::cardAt(10, cardInFrame(portrait))});
+  film({SceneStep::cardAt(7.5, smallCard()), SceneStep::cardAt(10, cardInFrame())});
   auto window = startLiveScreen(portrait);
   window->setBackgroundColor(VEKOXUScreenSettings::uiConfig()->pageBackgroundColor());
   runCamera(1.5);

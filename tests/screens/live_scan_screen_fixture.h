@@ -65,8 +65,8 @@ class LiveScanScreenTest : public ScanMainViewTest {
     ScanMainViewTest::TearDown();
   }
 
-  // The back camera (with a torch) films this script from the moment it starts (320 x 240
-  // frames); with a front camera, that one (without a torch) films the same.
+  // The back camera (with a torch) films this script from the moment it starts (a 320 x 240 scene,
+  // as the screen shows it upright); with a front camera, that one (without a torch) films the same.
   void film(std::vector<media::SceneStep> script, bool withFrontCamera = false) {
     scene = media::SyntheticScene::create(320, 240, std::move(script));
     backCamera = media::CaptureDevice::create(
@@ -82,14 +82,11 @@ class LiveScanScreenTest : public ScanMainViewTest {
     media::CaptureDevice::setSystemDevices(cameras);
   }
 
-  // Where a card lies in the camera's (landscape) frames so that the user sees it well placed in
-  // the viewfinder of that orientation, or far away in the middle of it.
-  static gfx::Rect cardInFrame(bool portrait) {
-    return portrait ? gfx::Rect{0.34, 0.15, 0.32, 0.7} : gfx::Rect{0.15, 0.2, 0.7, 0.6};
-  }
-  static gfx::Rect smallCard(bool portrait) {
-    return portrait ? gfx::Rect{0.46, 0.4, 0.08, 0.2} : gfx::Rect{0.42, 0.4, 0.16, 0.2};
-  }
+  // Where a card lies in the scene so that the user sees it well placed in the viewfinder, or far
+  // away in the middle of it. Both viewfinders are wider than tall and show the scene's full width,
+  // so the places hold whichever way the phone is held.
+  static gfx::Rect cardInFrame() { return {0.15, 0.2, 0.7, 0.6}; }
+  static gfx::Rect smallCard() { return {0.42, 0.4, 0.16, 0.2}; }
 
   // The screen built in a key window as the capture page builds it, with its event log created,
   // bound and the camera started; returns once the camera runs.

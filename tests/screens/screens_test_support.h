@@ -61,9 +61,11 @@ class ScreensTest : public ::testing::Test {
   }
 
   // A key window in portrait or in landscape (home on the right), laid out.
+  // The phone held upright or on its side (its camera turns with it), the interface following.
   static std::shared_ptr<ui::Window> makeWindow(bool portrait) {
-    ui::Application::shared().setStatusBarOrientation(portrait ? ui::kOrientationPortrait
-                                                               : ui::kOrientationLandscapeHomeRight);
+    const long orientation = portrait ? ui::kOrientationPortrait : ui::kOrientationLandscapeHomeRight;
+    ui::Device::current().setOrientation(orientation);
+    ui::Application::shared().setStatusBarOrientation(orientation);
     auto window = ui::Window::create();
     window->makeKeyAndVisible();
     return window;

@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/foundation/run_loop.h"
 #include "platform/foundation/thread_annotations.h"
 
 namespace fnd::detail {
@@ -20,17 +19,23 @@ class WorkerPool {
     std::vector<std::thread> finished;
     {
       MutexLock lock(mutex_);
+      ++inFlight_;
       tasks_.push_back(std::move(task));
-      finished = takeFinished();
+      finished = std::exchange(finished_, {});
       if (!stopping_) startWorkersForWaitingTasks();
     }
     ready_.notify_one();
     joinAll(finished);
   }
 
-  bool idle() EXCLUDES(mutex_) {
+  std::size_t inFlight() const EXCLUDES(mutex_) {
     MutexLock lock(mutex_);
-    return tasks_.empty() && busy_ == 0;
+    return inFlight_;
+  }
+
+  void setQuietHook(std::function<void()> hook) EXCLUDES(mutex_) {
+    MutexLock lock(mutex_);
+    quietHook_ = std::move(hook);
   }
 
   void stop() EXCLUDES(mutex_) {
@@ -38,20 +43,19 @@ class WorkerPool {
     {
       MutexLock lock(mutex_);
       stopping_ = true;
-      leaving = std::move(workers_);
-      workers_.clear();
+      leaving = std::exchange(workers_, {});
     }
     ready_.notify_all();
     joinAll(leaving);
     MutexLock lock(mutex_);
-    joinAll(finished_);  // left on their own meanwhile; they hold no lock
+    joinAll(finished_);  // left on their own meanwhile, holding no lock
     finished_.clear();
     stopping_ = false;
     // Work handed in while the workers left gets workers of its own.
     startWorkersForWaitingTasks();
   }
 
-  std::size_t threadCount() EXCLUDES(mutex_) {
+  std::size_t threadCount() const EXCLUDES(mutex_) {
     MutexLock lock(mutex_);
     return workers_.size();
   }
@@ -63,10 +67,6 @@ class WorkerPool {
       workers_.emplace_back([this] { work(); });
     }
   }
-
-  // Threads that left after idling: they are done with the pool and are joined by the next
-  // caller, so that every thread the pool started is joined by someone.
-  std::vector<std::thread> takeFinished() REQUIRES(mutex_) { return std::exchange(finished_, {}); }
 
   static void joinAll(std::vector<std::thread>& threads) {
     for (auto& thread : threads) {
@@ -90,21 +90,21 @@ class WorkerPool {
       }
       auto task = std::move(tasks_.front());
       tasks_.pop_front();
-      ++busy_;
       lock.unlock();
       task();
       task = nullptr;
       lock.lock();
-      --busy_;
-      if (busy_ == 0 && tasks_.empty()) {
-        // Someone may wait for the pool to fall idle while running the main loop.
+      if (--inFlight_ == 0 && quietHook_) {
+        auto hook = quietHook_;
         lock.unlock();
-        RunLoop::main().wake();
+        hook();
         lock.lock();
       }
     }
   }
 
+  // A worker that leaves after idling is joined by the next caller, so that every thread the pool
+  // started is joined by someone.
   void leaveOnItsOwn() REQUIRES(mutex_) {
     const auto self = std::find_if(workers_.begin(), workers_.end(), [](const std::thread& thread) {
       return thread.get_id() == std::this_thread::get_id();
@@ -116,15 +116,16 @@ class WorkerPool {
   }
 
   // Guarded by mutex_: any thread submits while the workers take tasks.
-  Mutex mutex_;
+  mutable Mutex mutex_;
   std::condition_variable_any ready_;
   std::deque<std::function<void()>> tasks_ GUARDED_BY(mutex_);
   std::vector<std::thread> workers_ GUARDED_BY(mutex_);
   std::vector<std::thread> finished_ GUARDED_BY(mutex_);
   std::size_t idle_ GUARDED_BY(mutex_) = 0;
   std::size_t starting_ GUARDED_BY(mutex_) = 0;  // created, not yet waiting for work
-  std::size_t busy_ GUARDED_BY(mutex_) = 0;
+  std::size_t inFlight_ GUARDED_BY(mutex_) = 0;
   bool stopping_ GUARDED_BY(mutex_) = false;
+  std::function<void()> quietHook_ GUARDED_BY(mutex_);
 };
 
 WorkerPool& sharedPool() {
@@ -137,7 +138,9 @@ WorkerPool& sharedPool() {
 
 void submitToWorkerPool(std::function<void()> task) { sharedPool().submit(std::move(task)); }
 
-bool workerPoolIdle() { return sharedPool().idle(); }
+std::size_t workerPoolTasksInFlight() { return sharedPool().inFlight(); }
+
+void setWorkerPoolQuietHook(std::function<void()> hook) { sharedPool().setQuietHook(std::move(hook)); }
 
 void stopWorkerPool() { sharedPool().stop(); }
 

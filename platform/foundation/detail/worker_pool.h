@@ -10,10 +10,15 @@ namespace fnd::detail {
 // never starves other work) and idle workers leave after a while.
 void submitToWorkerPool(std::function<void()> task);
 
-// Whether no task is queued or running.
-bool workerPoolIdle();
-// Makes every worker leave and joins it; the pool must be idle (tasks submitted meanwhile stay
-// queued and start new workers once it returns).
+// Tasks submitted and not yet finished (waiting or running).
+std::size_t workerPoolTasksInFlight();
+
+// Called on a worker each time the last task in flight has finished (so that a loop waiting for
+// the pool to fall quiet wakes); replaces the previous hook.
+void setWorkerPoolQuietHook(std::function<void()> hook);
+
+// Makes every worker leave and joins it; meant for a pool with nothing in flight (tasks submitted
+// meanwhile stay queued and start new workers once it returns).
 void stopWorkerPool();
 // Workers alive now.
 std::size_t workerPoolThreadCount();

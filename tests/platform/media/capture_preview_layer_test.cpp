@@ -8,6 +8,7 @@
 #include "platform/media/capture_preview_layer.h"
 #include "platform/media/capture_session.h"
 #include "platform/media/synthetic_scene.h"
+#include "platform/ui/device.h"
 
 namespace {
 
@@ -22,6 +23,8 @@ class PreviewLayerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fnd::setCurrentClock(clock_);
+    // Held on its side, home side on the right, the phone's sensor frames the scene as it is.
+    ui::Device::current().setOrientation(3);
     // A card filling the frame: its red band runs along the frame's top edge.
     auto scene = SyntheticScene::create(64, 48, {SceneStep::cardAt(1, {0, 0, 1, 1})});
     auto device = CaptureDevice::create(CaptureDevice::fullFeaturedDescription(kCaptureDevicePositionBack), scene);
@@ -32,6 +35,7 @@ class PreviewLayerTest : public ::testing::Test {
   }
   void TearDown() override {
     session_->stopRunning();
+    ui::Device::current().reset();
     fnd::setCurrentClock(nullptr);
   }
 

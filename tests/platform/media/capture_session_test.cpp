@@ -5,10 +5,12 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <tuple>
 
 #include "platform/foundation/clock.h"
 #include "platform/foundation/dispatch_queue.h"
 #include "platform/foundation/run_loop.h"
+#include "platform/graphics/bitmap_context.h"
 #include "platform/graphics/png_codec.h"
 #include "platform/graphics/yuv.h"
 #include "platform/media/camera_permission.h"
@@ -17,6 +19,7 @@
 #include "platform/media/capture_session.h"
 #include "platform/media/image_folder_source.h"
 #include "platform/media/synthetic_scene.h"
+#include "platform/ui/device.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -32,6 +35,7 @@ class CameraCaptureTest : public ::testing::Test {
   }
   void TearDown() override {
     CaptureDevice::setSystemDevices({});
+    ui::Device::current().reset();
     fnd::RunLoop::main().runUntilIdle();
     fnd::setCurrentClock(nullptr);
   }
@@ -286,15 +290,17 @@ namespace {
 // Red (high byte of red) of a pixel, and blue.
 int redOf(std::uint32_t argb) { return static_cast<int>((argb >> 16) & 0xFF); }
 int blueOf(std::uint32_t argb) { return static_cast<int>(argb & 0xFF); }
+bool isRed(std::uint32_t argb) { return redOf(argb) > blueOf(argb); }
 
-// A frame whose left half is red and right half blue.
-class HalvesSource final : public FrameSource {
+// A scene whose top left quarter is red and the rest blue, so that every turn shows.
+class QuarterSource final : public FrameSource {
  public:
   std::shared_ptr<BiPlanarPixelBuffer> frameAtTime(double) override {
     gfx::PixelBuffer pixels(64, 48);
     for (int y = 0; y < 48; ++y) {
-      for (int x = 0; x < 64; ++x)
-        pixels.setPixel(x, y, x < 32 ? gfx::argb32(255, 230, 20, 20) : gfx::argb32(255, 20, 20, 230));
+      for (int x = 0; x < 64; ++x) {
+        pixels.setPixel(x, y, x < 32 && y < 24 ? gfx::argb32(255, 230, 20, 20) : gfx::argb32(255, 20, 20, 230));
+      }
     }
     return BiPlanarPixelBuffer::fromPixels(pixels);
   }
@@ -302,50 +308,55 @@ class HalvesSource final : public FrameSource {
 
 }  // namespace
 
-TEST_F(CameraCaptureTest, PreviewShowsTheLatestFrameTurnedAsThePhoneIsHeld) {
+TEST_F(CameraCaptureTest, TheCameraIsFixedToThePhoneSoThePreviewShowsTheSceneAsItLies) {
   auto device = CaptureDevice::create(CaptureDevice::fullFeaturedDescription(kCaptureDevicePositionBack),
-                                      std::make_shared<HalvesSource>());
+                                      std::make_shared<QuarterSource>());
   auto session = CaptureSession::create();
+  auto output = CaptureVideoDataOutput::create();
   ASSERT_TRUE(session->addInput(CaptureDeviceInput::create(device)));
-  ASSERT_TRUE(session->addOutput(CaptureVideoDataOutput::create()));
+  ASSERT_TRUE(session->addOutput(output));
+  // The frames carry the sensor's own orientation: landscape, home side on the right.
+  EXPECT_EQ(output->connection()->videoOrientation(), 3);
   auto layer = CaptureVideoPreviewLayer::create(session);
-  layer->setFrame({0, 0, 48, 64});
+  layer->setFrame({0, 0, 64, 48});
   layer->setVideoGravity(kLayerVideoGravityResize);
 
-  auto before = gfx::BitmapContext::create({48, 64}, 1.0, true);
-  layer->draw(*before);  // no frame yet: nothing drawn
-  EXPECT_EQ(before->pixels().pixel(24, 4), before->pixels().pixel(24, 60));
-
+  // Each way the phone is held (the interface following it), the sensor's frame is the scene
+  // turned with the phone, and the preview turned for that orientation shows the scene upright.
+  // Face up keeps the way the phone was held last.
+  struct Case {
+    long held;
+    int sensorWidth;
+    long preview;
+  };
+  const Case cases[] = {{1, 48, 1}, {3, 64, 3}, {4, 64, 4}, {2, 48, 2}, {5, 48, 2}};
   session->startRunning();
-  ASSERT_TRUE(session->deliverNextFrame());
-  session->stopRunning();
-  // Upright, the sensor's left half is at the top; upside down, at the bottom.
-  for (const auto& [orientation, topIsRed] : {std::pair{1L, true}, std::pair{2L, false}}) {
-    layer->connection()->setVideoOrientation(orientation);
-    auto context = gfx::BitmapContext::create({48, 64}, 1.0, true);
+  for (const auto& c : cases) {
+    ui::Device::current().setOrientation(c.held);
+    ASSERT_TRUE(session->deliverNextFrame()) << c.held;
+    EXPECT_EQ(session->latestPicture()->width(), c.sensorWidth) << c.held;
+    layer->connection()->setVideoOrientation(c.preview);
+    auto context = gfx::BitmapContext::create({64, 48}, 1.0, true);
     layer->draw(*context);
     const gfx::PixelBuffer shown = context->pixels();
-    const std::uint32_t top = shown.pixel(24, 4);
-    const std::uint32_t bottom = shown.pixel(24, 60);
-    EXPECT_EQ(redOf(top) > blueOf(top), topIsRed) << orientation;
-    EXPECT_EQ(redOf(bottom) > blueOf(bottom), !topIsRed) << orientation;
+    EXPECT_TRUE(isRed(shown.pixel(8, 6))) << c.held;
+    EXPECT_FALSE(isRed(shown.pixel(56, 6))) << c.held;
+    EXPECT_FALSE(isRed(shown.pixel(8, 42))) << c.held;
   }
+  session->stopRunning();
 }
 
-TEST_F(CameraCaptureTest, TurnedCardHasItsTopTowardsTheFramesLeft) {
-  const gfx::Rect tall{0.25, 0.1, 0.5, 0.8};
-  const gfx::Rect wide{0.1, 0.25, 0.8, 0.5};
-  auto scene = SyntheticScene::create(
-      64, 48, {SceneStep::turnedCardAt(1, tall), SceneStep::cardAt(1, tall), SceneStep::cardAt(1, wide)});
-  // The card's top is its red band: on the left of a turned card, along the top of a flat one. A
-  // drawn card taller than wide lies turned whether or not its step says so.
-  const int left = 16 + 1, middleY = 24, middleX = 32;
-  for (std::size_t step : {0u, 1u}) {
-    const gfx::PixelBuffer turned = scene->renderStep(step);
-    EXPECT_GT(redOf(turned.pixel(left, middleY)), 150) << step;
-    EXPECT_LT(redOf(turned.pixel(middleX, 4 + 1)) - blueOf(turned.pixel(middleX, 4 + 1)), 100) << step;
+TEST_F(CameraCaptureTest, TurningAFrameKeepsItsPixelsAndRefusesOtherAngles) {
+  auto frame = QuarterSource().frameAtTime(0);
+  for (const auto& [degrees, width, redX, redY] :
+       {std::tuple{0, 64, 8, 6}, std::tuple{90, 48, 42, 8}, std::tuple{180, 64, 56, 42}, std::tuple{270, 48, 6, 56}}) {
+    auto turned = frame->turned(degrees);
+    ASSERT_NE(turned, nullptr) << degrees;
+    EXPECT_EQ(turned->width(), width) << degrees;
+    auto pixels = gfx::convertFullRangeNV12(turned->frame());
+    ASSERT_TRUE(pixels.ok());
+    EXPECT_TRUE(isRed(pixels.value().pixel(redX, redY))) << degrees;
+    EXPECT_FALSE(isRed(pixels.value().pixel(turned->width() - 1 - redX, redY))) << degrees;
   }
-  const gfx::PixelBuffer flat = scene->renderStep(2);
-  EXPECT_GT(redOf(flat.pixel(middleX, 12 + 1)), 150);
-  EXPECT_LT(redOf(flat.pixel(6 + 1, middleY)) - blueOf(flat.pixel(6 + 1, middleY)), 100);
+  EXPECT_EQ(frame->turned(45), nullptr);
 }
