@@ -125,6 +125,9 @@ int main(int argc, char** argv) {
       pictureWritten = true;
     }
   }
+  // The session's log is saved as the flow's pages go.
+  phone.settle();
+  for (const auto& line : componentLog.take()) listener->print("component log: " + line);
   const auto result = keeper->result();
 
   // The phone is put away before the process ends: no page, camera, queue or thread of the

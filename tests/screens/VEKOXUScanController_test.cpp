@@ -332,6 +332,42 @@ TEST_F(CaptureFlowTest, RotationsAreLoggedAsHistoryAndCurrentOrientation) {
   EXPECT_EQ(detail["screen_orientation"].number_value(), 0);
 }
 
+// An orientation setting the component does not have (3) is read as "follow the device" by the
+// pages, the camera preview and the layout alike: held sideways the capture page allows what the
+// platform allows, the preview turns the same way and the viewfinder is laid out for landscape,
+// inside the screen; turned upright, all three follow.
+TEST_F(CaptureFlowTest, AnOrientationSettingOutOfRangeFollowsTheDeviceEverywhere) {
+  filmNoCard();
+  config->uiConfig()->setOrientation(3);
+  ui::Device::current().rotate(ui::kOrientationLandscapeHomeRight);
+  settle();
+  start();
+  auto page = capturePage();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->supportedInterfaceOrientations(), ui::kOrientationMaskAllButUpsideDown);
+  auto camera = activeCamera();
+  ASSERT_NE(camera, nullptr);
+  ASSERT_NE(camera->videoPreviewLayer(), nullptr);
+  EXPECT_EQ(camera->videoPreviewLayer()->connection()->videoOrientation(), ui::kOrientationLandscapeHomeRight);
+  window->layoutIfNeeded();
+  const gfx::Rect screen = window->bounds();
+  EXPECT_EQ(screen.size, (gfx::Size{812, 375}));
+  gfx::Rect viewfinder = camera->convertRectToView(camera->bounds(), nullptr);
+  EXPECT_NEAR(viewfinder.height(), 375 - 106, 1e-3);
+  EXPECT_TRUE(screen.contains(viewfinder.origin) && viewfinder.maxX() <= screen.maxX() &&
+              viewfinder.maxY() <= screen.maxY())
+      << viewfinder;
+
+  ui::Device::current().rotate(ui::kOrientationPortrait);
+  settle();
+  window->layoutIfNeeded();
+  EXPECT_EQ(window->bounds().size, (gfx::Size{375, 812}));
+  EXPECT_EQ(camera->videoPreviewLayer()->connection()->videoOrientation(), ui::kOrientationPortrait);
+  viewfinder = camera->convertRectToView(camera->bounds(), nullptr);
+  EXPECT_NEAR(viewfinder.height(), viewfinder.width() * 0.625, 1e-3);
+  EXPECT_LE(viewfinder.maxX(), 375);
+}
+
 // A host page that builds no camera view at all.
 class CameralessPage : public VEKOXUScanController {
  public:
