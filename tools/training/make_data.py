@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Writes a training or held-out set from the synthetic generator (fixed seeds).
 
-  make_data.py detector OUT_DIR --count N --seed S [--scale LO HI] [--desk P]
+  make_data.py detector OUT_DIR --count N --seed S [--scale LO HI] [--desk P] [--viewfinder V]
                                                      letterboxed 128 x 128 inputs + boxes (.npy); a
-                                                     share P of them desk scenes (synth.desk_scene)
+                                                     share P of them desk scenes (synth.desk_scene),
+                                                     a share V desk scenes as the capture screen's
+                                                     viewfinder shows them at the model size
   make_data.py quality OUT_DIR --count N --seed S [--blur LO HI] [--flat P]
                                                      384 x 256 crops, sharp and blurred halves; a
                                                      share P of them plain, low-texture cards
@@ -37,13 +39,50 @@ def on_desk(seed, desk_share):
     return desk_share > 0 and np.random.default_rng([seed, 2]).random() < desk_share
 
 
-def detector_sample(seed, scale_range=synth.SCALE_RANGE, desk_share=0.0):
+# The model sizes the camera path scales to (the service's "compressSize"; the host's built-in
+# tuning has 128) and the viewfinder picture's aspect, longer over shorter side: the capture
+# screen's viewfinder is a card-shaped 1.6 : 1 upright (1.55 : 1 on its side); a host's own view
+# may be a full screen (16 : 9) or anything between.
+MODEL_SIDES = (128, 128, 128, 160, 192, 256)
+VIEWFINDER_ASPECTS = (1.6, 1.6, 1.6, 1.55, 16 / 9, 4 / 3)
+CAMERA_FRAME_SIDE = 512  # the shorter side the scene is drawn at before the camera path brings it down
+
+
+def in_viewfinder(seed, share):
+    """Whether picture `seed` is a viewfinder picture (viewfinder_scene), from a stream of its own."""
+    return share > 0 and np.random.default_rng([seed, 4]).random() < share
+
+
+def viewfinder_scene(rng, blur):
+    """A desk scene as the capture screen's viewfinder shows it to the detector: the view's band of
+    the frame (card-shaped, mostly across the screen), the document lying large inside the
+    view's margins as the user is asked to hold it, brought to the model size the way the camera
+    path brings it (camera_path.viewfinder_picture, 128 on the shorter side). Where the whole-flow
+    check's misses were: boxes spreading from such a document onto the paper or clutter beside it.
+    Returns (BGR uint8, quad or None) in the model-size picture's pixels."""
+    import camera_path
+
+    aspect = VIEWFINDER_ASPECTS[int(rng.integers(len(VIEWFINDER_ASPECTS)))]
+    h, w = 320, int(round(320 * aspect))
+    if rng.random() < 0.15:
+        h, w = w, h
+    mx, my = rng.uniform(0.03, 0.15) * w, rng.uniform(0.03, 0.15) * h
+    img, quad, _ = synth.desk_scene(rng, card_p=0.85, shape=(h, w), blur=blur, inside=(mx, my, w - mx, h - my),
+                                    even=rng.random() < 0.5)
+    small = camera_path.viewfinder_picture(img, 128)
+    return small, None if quad is None else quad * [small.shape[1] / w, small.shape[0] / h]
+
+
+def detector_sample(seed, scale_range=synth.SCALE_RANGE, desk_share=0.0, viewfinder_share=0.0):
     rng = np.random.default_rng(seed)
     strong_blur = rng.random() < 0.1
-    desk = on_desk(seed, desk_share)
-    img, quad, _ = synth.scene(rng, card_p=0.85 if desk else 0.8,
-                               blur=rng.uniform(0.04, 0.15) if strong_blur else None, scale_range=scale_range,
-                               on_desk=desk)
+    blur = rng.uniform(0.04, 0.15) if strong_blur else None
+    if in_viewfinder(seed, viewfinder_share):
+        img, quad = viewfinder_scene(rng, blur)
+    else:
+        desk = on_desk(seed, desk_share)
+        img, quad, _ = synth.scene(rng, card_p=0.85 if desk else 0.8, blur=blur, scale_range=scale_range,
+                                   on_desk=desk)
     h, w = img.shape[:2]
     box = synth.truth_box(quad, w, h)
     lb, scale, left, top = synth.letterbox128(img)
@@ -83,14 +122,6 @@ def quality_pair(seed, blur_range=BLUR_RANGE, flat_share=0.0):
         return synth.quality_input(sharp, (l, t, r, b)), synth.quality_input(blurred, (l, t, r, b))
     raise RuntimeError("no usable scene for seed %d" % seed)
 
-
-# The model sizes the camera path scales to (the service's "compressSize"; the host's built-in
-# tuning has 128) and the viewfinder picture's aspect, longer over shorter side: the capture
-# screen's viewfinder is a card-shaped 1.6 : 1 upright (1.55 : 1 on its side); a host's own view
-# may be a full screen (16 : 9) or anything between.
-MODEL_SIDES = (128, 128, 128, 160, 192, 256)
-VIEWFINDER_ASPECTS = (1.6, 1.6, 1.6, 1.55, 16 / 9, 4 / 3)
-CAMERA_FRAME_SIDE = 512  # the shorter side the scene is drawn at before the camera path brings it down
 
 _detectors = {}
 
@@ -175,6 +206,8 @@ def main():
     parser.add_argument("--detector", help="camera-quality: the detector's weights (from_container.py or training)")
     parser.add_argument("--desk", type=float, default=0.0,
                         help="detector, pictures: the share of desk scenes (clutter, printed paper, hands)")
+    parser.add_argument("--viewfinder", type=float, default=0.0,
+                        help="detector: the share of desk scenes as the capture screen's viewfinder shows them")
     args = parser.parse_args()
     os.makedirs(args.out, exist_ok=True)
     seeds = range(args.seed, args.seed + args.count)
@@ -183,7 +216,8 @@ def main():
             images = np.lib.format.open_memmap(os.path.join(args.out, "images.npy"), "w+", np.uint8,
                                                (args.count, 128, 128, 3))
             boxes = np.zeros((args.count, 4), np.float32)
-            sample = partial(detector_sample, scale_range=tuple(args.scale), desk_share=args.desk)
+            sample = partial(detector_sample, scale_range=tuple(args.scale), desk_share=args.desk,
+                             viewfinder_share=args.viewfinder)
             for i, (img, box) in enumerate(pool.imap(sample, seeds, chunksize=16)):
                 images[i], boxes[i] = img, box
             images.flush()
