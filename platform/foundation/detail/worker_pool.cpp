@@ -1,9 +1,9 @@
 #include "platform/foundation/detail/worker_pool.h"
 
 #include <chrono>
-#include <deque>
 #include <thread>
 
+#include "platform/foundation/ring_queue.h"
 #include "platform/foundation/thread_annotations.h"
 
 namespace fnd::detail {
@@ -48,7 +48,8 @@ class WorkerPool {
   // Guarded by mutex_: any thread submits while the workers take tasks.
   Mutex mutex_;
   std::condition_variable_any ready_;
-  std::deque<std::function<void()>> tasks_ GUARDED_BY(mutex_);
+  // A ring, so that a steady stream of tasks allocates nothing.
+  RingQueue<std::function<void()>> tasks_ GUARDED_BY(mutex_);
   std::size_t idle_ GUARDED_BY(mutex_) = 0;
   std::size_t threads_ GUARDED_BY(mutex_) = 0;
 };
