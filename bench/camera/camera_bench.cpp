@@ -126,11 +126,16 @@ void BM_Frame1080p(benchmark::State& state, bool withCard) {
       });
   const auto eventQueue = VEKOXUEventLogManager::shared()->queue();
 
-  // Warm up: buffers sized, caches filled, the event queue's worker running.
-  for (int i = 0; i < 5; ++i) {
+  // Warm up: buffers sized (the event log's records too: more frames than its ring has slots),
+  // caches filled, the event queue's worker running.
+  for (int i = 0; i < 20; ++i) {
     view->captureOutputDidOutputSampleBuffer(*output, sample, connection);
     eventQueue->sync([] {});
   }
+  // What waiting for the event queue costs by itself, taken off the count below.
+  const long long beforeSync = test_support::allocationCount();
+  eventQueue->sync([] {});
+  const long long syncAllocations = test_support::allocationCount() - beforeSync;
   *verdicts = 0;
   *good = 0;
   Spread frameRatio, outsideRatio, outsideCopyRatio, frameMs, outsideMs, refMs, copyMs;
@@ -139,7 +144,7 @@ void BM_Frame1080p(benchmark::State& state, bool withCard) {
   }
   bench_networks::resetWindows();
   long long frameNcnnAllocations = 0;
-  const long long allocationsBefore = bench_allocations::current();
+  const long long allocationsBefore = test_support::allocationCount();
   for (auto _ : state) {
     const double passesBefore = bench_networks::passes.seconds;
     const long long ncnnBefore = ncnnAllocations();
@@ -160,7 +165,7 @@ void BM_Frame1080p(benchmark::State& state, bool withCard) {
   }
   // The event queue's work on the last frames counts too.
   eventQueue->sync([] {});
-  const long long allocations = bench_allocations::current() - allocationsBefore;
+  const long long allocations = test_support::allocationCount() - allocationsBefore - syncAllocations;
   const double frames = static_cast<double>(state.iterations());
   // Everything outside ncnn is ours: the reference's pass allocates inside ncnn only, the copy and
   // the figures' room (reserved) not at all.

@@ -89,11 +89,11 @@ void BM_Predict1280x720(benchmark::State& state, ModelSet set) {
   long long allocations = 0;
   for (auto _ : state) {
     ukv::TrelisServiceResult result;
-    const long long allocations_before = bench_allocations::current();
+    const long long allocations_before = test_support::allocationCount();
     const double start = bench_clock::threadSeconds();
     service.predict(frame, result);
     total += bench_clock::threadSeconds() - start;
-    allocations += bench_allocations::current() - allocations_before;
+    allocations += test_support::allocationCount() - allocations_before;
     status = result.status;
     card = result.card_exists;
     benchmark::DoNotOptimize(result);

@@ -10,7 +10,7 @@
 
 #include <net.h>
 
-#include "bench/engine/allocation_count.h"
+#include "tests/support/allocation_counter.h"
 #include "bench/engine/thread_clock.h"
 
 #include <fstream>
@@ -64,13 +64,13 @@ class WindowScope {
   explicit WindowScope(PassWindow& window)
       : window_(window),
         outermost_(wrapDepth++ == 0),
-        allocationsBefore_(bench_allocations::current()),
+        allocationsBefore_(test_support::allocationCount()),
         start_(bench_clock::threadSeconds()) {}
   ~WindowScope() {
     --wrapDepth;
     if (!outermost_) return;
     window_.seconds += bench_clock::threadSeconds() - start_;
-    window_.allocations += bench_allocations::current() - allocationsBefore_;
+    window_.allocations += test_support::allocationCount() - allocationsBefore_;
   }
   WindowScope(const WindowScope&) = delete;
   WindowScope& operator=(const WindowScope&) = delete;
