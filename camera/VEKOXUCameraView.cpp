@@ -380,8 +380,7 @@ void VEKOXUCameraView::cameraBeginRunning() {
     auto preview = view->videoPreviewLayer();
     auto connection = preview ? preview->connection() : nullptr;
     if (connection && connection->isVideoOrientationSupported()) {
-      auto origin = VEKTrelisInternalConfig::shareConfig()->originConfig();
-      const long setting = origin && origin->uiConfig() ? origin->uiConfig()->orientation() : VEKTrelisOrientationAuto;
+      const long setting = VEKTrelisInternalConfig::shareConfig()->orientationSetting();
       long orientation = 1;
       if (setting == VEKTrelisOrientationAuto) {
         orientation = VEKOXUCommUtil::videoOrientation();

@@ -1,8 +1,8 @@
 # The installed package: what a host build needs to find_package(trelis) and link trelis::trelis.
 #
-#   <prefix>/include/trelis/          the public headers ("trelis/<Name>.h"), and beneath them the
-#                                     headers they and the folder libraries are written against
-#                                     ("platform/ui/view.h", "camera/..."), under the same prefix
+#   <prefix>/include/trelis/          the public headers of cmake/PublicHeaders.cmake and no other:
+#                                     "trelis/<Name>.h" here, the pages and the platform beneath it
+#                                     ("screens/...", "platform/ui/view.h")
 #   <prefix>/lib/trelis/              the folder libraries (static)
 #   <prefix>/lib/cmake/trelis/        the package configuration and version files
 #   <prefix>/share/trelis/resources/  the resource bundle, where the component looks beside a
@@ -18,12 +18,14 @@ set(TRELIS_INSTALL_CONFIGDIR "lib/cmake/trelis")
 set(TRELIS_INSTALL_RESOURCEDIR "share/trelis/resources")
 
 install(TARGETS ${TRELIS_INSTALLED_LIBRARIES} ARCHIVE DESTINATION "${TRELIS_INSTALL_LIBDIR}")
-install(DIRECTORY "${PROJECT_SOURCE_DIR}/include/trelis" DESTINATION "${TRELIS_INSTALL_INCLUDEDIR}"
-  FILES_MATCHING PATTERN "*.h")
-foreach(folder platform/foundation platform/graphics platform/net platform/ui platform/media
-               engine common service camera screens)
-  install(DIRECTORY "${PROJECT_SOURCE_DIR}/${folder}/" DESTINATION "${TRELIS_INSTALL_INCLUDEDIR}/trelis/${folder}"
-    FILES_MATCHING PATTERN "*.h")
+foreach(header IN LISTS TRELIS_PUBLIC_HEADERS)
+  trelis_public_header_source(${header} source)
+  get_filename_component(folder "${header}" DIRECTORY)
+  if(header MATCHES "^trelis/")
+    install(FILES "${source}" DESTINATION "${TRELIS_INSTALL_INCLUDEDIR}/${folder}")
+  else()
+    install(FILES "${source}" DESTINATION "${TRELIS_INSTALL_INCLUDEDIR}/trelis/${folder}")
+  endif()
 endforeach()
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/resources/" DESTINATION "${TRELIS_INSTALL_RESOURCEDIR}")
 

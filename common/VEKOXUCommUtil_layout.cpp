@@ -106,7 +106,13 @@ std::shared_ptr<ui::Button> VEKOXUCommUtil::borderButtonWithTitle(const std::str
 
 VEKOXUCommUtil::PorButtonMetrics VEKOXUCommUtil::porButtonMetrics(gfx::Size titleSize, gfx::Size imageSize) {
   const double w = std::max(imageSize.width, titleSize.width);
-  return {{w, titleSize.height + imageSize.height}, {imageSize.height, -w, 0, 0}, {-titleSize.height, 0, 0, 0}};
+  // Each element is centred with the other beside it, so each inset takes back exactly the other's
+  // width: the title moves left by the image's, the image gives up the title's on its right. Then
+  // both are centred in the button whichever is wider (insets of the button's width instead leave
+  // a title wider than the image, and the image with it, hanging out over the button's left edge).
+  return {{w, titleSize.height + imageSize.height},
+          {imageSize.height, -imageSize.width, 0, 0},
+          {-titleSize.height, 0, 0, -titleSize.width}};
 }
 
 std::shared_ptr<ui::Button> VEKOXUCommUtil::porButtonWithTitle(const std::string& title, const gfx::ImagePtr& img) {

@@ -72,6 +72,14 @@ gfx::Size VEKTrelisInternalConfig::scaledSizeOfRawSize(const gfx::Size& rawSize,
   return {width, height};
 }
 
+long VEKTrelisInternalConfig::orientationSetting() const {
+  auto config = shareConfig()->originConfig();
+  auto uiConfig = config ? config->uiConfig() : nullptr;
+  const long setting = uiConfig ? uiConfig->orientation() : VEKTrelisOrientationAuto;
+  return setting == VEKTrelisOrientationLandscape || setting == VEKTrelisOrientationPortrait ? setting
+                                                                                             : VEKTrelisOrientationAuto;
+}
+
 float VEKTrelisInternalConfig::finalLRPaddingRatio() const {
   // Always the shared instance's host configuration, as the screens see it.
   auto config = shareConfig()->originConfig();

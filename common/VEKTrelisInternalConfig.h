@@ -67,6 +67,10 @@ class VEKTrelisInternalConfig {
   // The camera view's side margin as a ratio of the main screen's shorter side when the host set
   // one in points, else edgeLRPaddingRatio.
   float finalLRPaddingRatio() const;
+  // The host's orientation setting as the pages, the camera preview and the layout all read it:
+  // 1 landscape, 2 portrait, 0 follow the device, also for any other value (the default stands in
+  // for a value the setting does not have) and when there are no UI settings.
+  long orientationSetting() const;
 
   std::string cardTypeString() const;
   std::string cardSideString() const;

@@ -52,9 +52,13 @@ ui::ViewPtr VEKOXUAlertView::createContentView() {
 void VEKOXUAlertView::showWithAnimation() {
   auto card = createContentView();
   addSubview(card);
+  // The dimming covers the whole page; the card keeps its margin inside the safe area too, so that
+  // in landscape a long message wraps before it reaches under the sensor housing.
   ui::LayoutConstraint::activateConstraints({
       card->centerXAnchor().constraintEqualToAnchor(centerXAnchor()),
       card->widthAnchor().constraintLessThanOrEqualToAnchor(widthAnchor(), 1.0, -2 * kMargin),
+      card->leftAnchor().constraintGreaterThanOrEqualToAnchor(safeAreaLayoutGuide().leftAnchor(), kMargin),
+      card->rightAnchor().constraintLessThanOrEqualToAnchor(safeAreaLayoutGuide().rightAnchor(), -kMargin),
       card->centerYAnchor().constraintEqualToAnchor(centerYAnchor()),
   });
   setBackgroundColor(gfx::Color::black().withAlpha(0));

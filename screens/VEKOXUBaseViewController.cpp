@@ -1,5 +1,6 @@
 #include "screens/VEKOXUBaseViewController.h"
 
+#include "common/VEKTrelisInternalConfig.h"
 #include "screens/VEKOXUScreenSettings.h"
 
 #include "platform/ui/application.h"
@@ -11,7 +12,7 @@ void VEKOXUBaseViewController::viewDidLoad() {
 }
 
 unsigned long VEKOXUBaseViewController::supportedInterfaceOrientations() const {
-  const long policy = VEKOXUScreenSettings::uiConfig()->orientation();
+  const long policy = VEKTrelisInternalConfig::shareConfig()->orientationSetting();
   if (policy == VEKTrelisOrientationAuto) {
     return ui::ViewController::supportedInterfaceOrientations();
   }
@@ -19,7 +20,7 @@ unsigned long VEKOXUBaseViewController::supportedInterfaceOrientations() const {
 }
 
 long VEKOXUBaseViewController::preferredInterfaceOrientationForPresentation() const {
-  const long policy = VEKOXUScreenSettings::uiConfig()->orientation();
+  const long policy = VEKTrelisInternalConfig::shareConfig()->orientationSetting();
   if (policy == VEKTrelisOrientationAuto) {
     return ui::ViewController::preferredInterfaceOrientationForPresentation();
   }

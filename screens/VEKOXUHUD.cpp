@@ -3,8 +3,10 @@
 #include "common/VEKOXUCommUtil.h"
 
 #include "platform/foundation/dispatch_queue.h"
+#include "platform/ui/application.h"
 #include "platform/ui/device.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/window.h"
 
 #include <algorithm>
 
@@ -23,6 +25,22 @@ constexpr double kSpinnerToText = 8;
 gfx::Rect mainScreenBounds() {
   auto screen = ui::Screen::mainScreen();
   return screen ? screen->bounds() : gfx::Rect{};
+}
+
+// The room the panel has around the screen's centre without leaving the window's safe area: in
+// landscape a long text then wraps before it reaches under the sensor housing.
+gfx::Size roomAroundScreenCentre(const ui::View& panel) {
+  auto screen = ui::Screen::mainScreen();
+  if (!screen) return {};
+  const gfx::Rect bounds = screen->bounds();
+  const auto window = panel.window();
+  const gfx::EdgeInsets insets =
+      window ? window->safeAreaInsets() : screen->safeAreaInsets(ui::Application::shared().statusBarOrientation());
+  const gfx::Rect safe = bounds.insetBy(insets);
+  if (safe.isNull()) return bounds.size;
+  const gfx::Point centre = bounds.center();
+  return {2 * std::max(0.0, std::min(centre.x - safe.minX(), safe.maxX() - centre.x)),
+          2 * std::max(0.0, std::min(centre.y - safe.minY(), safe.maxY() - centre.y))};
 }
 
 void placeIfMoved(ui::View& view, const gfx::Rect& frame) {
@@ -163,12 +181,12 @@ gfx::Size VEKOXUHUD::sizeThatFits(gfx::Size size) const {
 
 void VEKOXUHUD::layoutSubviews() {
   ui::View::layoutSubviews();
-  (void)sizeThatFits(mainScreenBounds().size);
+  (void)sizeThatFits(roomAroundScreenCentre(*this));
 }
 
 void VEKOXUHUD::placeOnScreen() {
   const gfx::Rect screen = mainScreenBounds();
-  const gfx::Size size = sizeThatFits(screen.size);
+  const gfx::Size size = sizeThatFits(roomAroundScreenCentre(*this));
   setBounds({0, 0, size.width, size.height});
   setCenter(screen.center());
 }

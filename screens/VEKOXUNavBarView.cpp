@@ -9,8 +9,11 @@ constexpr double kSideMargin = 21;
 constexpr double kItemSpacing = 28;
 constexpr gfx::Size kBackTouchSize{44, 40};
 // A title too long for the room between the back button and the items first gives up its place
-// in the middle, then shrinks to this share of its size, and only then is cut.
+// in the middle, then shrinks down to this share of its size on one line, then takes a second
+// line (shrinking as far again if it must), and only then is cut. Two lines of the title's font
+// fit the bar's height.
 constexpr double kTitleMinimumScale = 0.7;
+constexpr long kTitleLines = 2;
 constexpr ui::LayoutPriority kTitleCentringPriority = 500;
 
 }  // namespace
@@ -40,6 +43,8 @@ void VEKOXUNavBarView::build() {
   titleLabel_ = std::make_shared<VEKOXUFittingLabel>(kTitleMinimumScale);
   titleLabel_->setFont(VEKOXUCommUtil::fontWithSize(18, true));
   titleLabel_->setTextColor(VEKOXUCommUtil::colorWithHexRGB(0x333333, 1.0));
+  titleLabel_->setNumberOfLines(kTitleLines);
+  titleLabel_->setTextAlignment(ui::TextAlignment::Center);
   titleLabel_->setTranslatesAutoresizingMaskIntoConstraints(false);
 
   contentView_ = std::make_shared<ui::View>();
@@ -58,6 +63,9 @@ void VEKOXUNavBarView::build() {
       backBtn_->leftAnchor().constraintEqualToAnchor(contentView_->leftAnchor(), kSideMargin),
       backBtn_->centerYAnchor().constraintEqualToAnchor(contentView_->centerYAnchor()),
       titleLabel_->leftAnchor().constraintGreaterThanOrEqualToAnchor(backBtn_->rightAnchor(), kSideMargin),
+      // With no items pushed (the preview page) the title still keeps the bar's margin on the
+      // right, as the back button keeps it on the left, instead of running to the screen's edge.
+      titleLabel_->rightAnchor().constraintLessThanOrEqualToAnchor(contentView_->rightAnchor(), -kSideMargin),
       titleCentreX,
       titleLabel_->centerYAnchor().constraintEqualToAnchor(contentView_->centerYAnchor()),
       VEKOXUCommUtil::topContraintOf(contentView_.get(), this, 0),

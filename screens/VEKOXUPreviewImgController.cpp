@@ -6,6 +6,8 @@
 #include "screens/VEKOXUScreenClasses.h"
 #include "screens/VEKOXUScreenSettings.h"
 #include "screens/VEKOXUViewfinderGeometry.h"
+#include "screens/VEKOXUNavBarView.h"
+#include "screens/VEKOXURetakeToolbar.h"
 
 namespace {
 
@@ -26,7 +28,7 @@ void useAutoLayout(const ui::ViewPtr& view) { view->setTranslatesAutoresizingMas
 }  // namespace
 
 bool VEKOXUPreviewImgController::portraitFromSettings() {
-  const long setting = VEKOXUScreenSettings::uiConfig()->orientation();
+  const long setting = VEKTrelisInternalConfig::shareConfig()->orientationSetting();
   return setting == VEKTrelisOrientationAuto ? VEKOXUCommUtil::isPortraitOrientation()
                                              : setting != VEKTrelisOrientationLandscape;
 }
@@ -189,11 +191,13 @@ void VEKOXUPreviewImgController::updateAdditionalViewsLayout(bool portrait) {
           };
         },
         [&] {
+          // As far in from the photo's sides as it is up from its bottom, the hint stays clear of
+          // the viewfinder's corner marks.
           btLanCons_ = {
               tip.bottomAnchor().constraintEqualToAnchor(image.bottomAnchor(), -kHintInsetInPhoto),
               tip.centerXAnchor().constraintEqualToAnchor(page->centerXAnchor()),
-              tip.leftAnchor().constraintGreaterThanOrEqualToAnchor(image.leftAnchor()),
-              tip.rightAnchor().constraintLessThanOrEqualToAnchor(image.rightAnchor()),
+              tip.leftAnchor().constraintGreaterThanOrEqualToAnchor(image.leftAnchor(), kHintInsetInPhoto),
+              tip.rightAnchor().constraintLessThanOrEqualToAnchor(image.rightAnchor(), -kHintInsetInPhoto),
           };
         });
   }

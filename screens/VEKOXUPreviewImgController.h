@@ -9,14 +9,16 @@
 #include "platform/ui/image_view.h"
 #include "platform/ui/layout_constraint.h"
 #include "screens/VEKOXUBaseViewController.h"
-#include "screens/VEKOXUNavBarView.h"
 #include "screens/VEKOXUOverlayView.h"
-#include "screens/VEKOXURetakeToolbar.h"
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
+
+// The page's parts are the component's own; a host subclass holds them but does not reach into them.
+class VEKOXUNavBarView;
+class VEKOXURetakeToolbar;
 
 class VEKOXUPreviewImgController : public VEKOXUBaseViewController {
  public:

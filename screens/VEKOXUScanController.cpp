@@ -163,6 +163,10 @@ bool VEKOXUScanController::flashButtonOff() const { return mainViewModel_ ? main
 
 void VEKOXUScanController::setFlashButtonOff(bool off) { setFlashOff(off); }
 
+void VEKOXUScanController::setDetectionDelegate(const std::shared_ptr<VEKOXUDetectionDelegate>& delegate) {
+  if (auto main = mainView()) main->setDetectionDelegate(delegate);
+}
+
 void VEKOXUScanController::viewWillTransitionToSize(gfx::Size size,
                                                     const std::shared_ptr<ui::TransitionCoordinator>& coordinator) {
   const long orientation = ui::Device::current().orientation();

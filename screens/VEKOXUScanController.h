@@ -10,16 +10,21 @@
 // A host may register a subclass for module type 1 and override the layout hooks. Everything runs
 // on the main thread.
 
-#include "camera/VEKOXUMainViewModel.h"
+#include <json11.hpp>
+
 #include "platform/ui/layout_constraint.h"
 #include "screens/VEKOXUBaseViewController.h"
-#include "screens/VEKOXUNavBarView.h"
-#include "screens/VEKOXUScanMainView.h"
+#include "trelis/VEKOXUDetectionDelegate.h"
 #include "trelis/VEKTrelisResult.h"
 
 #include <memory>
 #include <string>
 
+// The page's parts are the component's own; a host subclass holds them but does not reach into them.
+class VEKOXUCameraView;
+class VEKOXUMainViewModel;
+class VEKOXUNavBarView;
+class VEKOXUScanMainView;
 class VEKOXUTakePhotoMainView;
 
 class VEKOXUScanController : public VEKOXUBaseViewController {
@@ -44,6 +49,9 @@ class VEKOXUScanController : public VEKOXUBaseViewController {
   // The same, except that it answers NO while there is no view model.
   bool flashButtonOff() const;
   void setFlashButtonOff(bool off);
+  // The host's delegate of the scan screen (frame verdicts, countdown, time-outs, success); the
+  // page never sets it itself. Nothing happens before the page's view has loaded.
+  void setDetectionDelegate(const std::shared_ptr<VEKOXUDetectionDelegate>& delegate);
 
   // ---- Platform callbacks ----
 

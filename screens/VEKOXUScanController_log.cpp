@@ -7,6 +7,7 @@
 #include "platform/foundation/clock.h"
 #include "screens/VEKOXUScanController.h"
 #include "service/VEKOXUEventLogManager.h"
+#include "screens/VEKOXUScanMainView.h"
 
 VEKOXUScanController::~VEKOXUScanController() {
   if (isViewLoaded()) writeSessionEndToLog();

@@ -51,6 +51,11 @@ void VEKOXUScanMainView::stopTimer() {
   if (watchDogTimer_) watchDogTimer_->invalidate();
 }
 
+bool VEKOXUScanMainView::countdownRunning() const {
+  const auto scheduled = watchDogTimer_ ? watchDogTimer_->timer() : nullptr;
+  return scheduled && scheduled->isValid();
+}
+
 void VEKOXUScanMainView::detectionRemainTimeChanged() {
   if (timeLabel_) {
     char text[32];
@@ -86,7 +91,7 @@ void VEKOXUScanMainView::detectionRemainTimeChanged() {
 
 void VEKOXUScanMainView::answerTimeout(long expiry, long disposition) {
   if (disposition != VEKOXUTimeoutDispositionStop && disposition != VEKOXUTimeoutDispositionRetry) return;
-  // Late (a rotation started a new countdown, the page moved on) or already answered.
+  // Already answered (a later countdown has started since), or the page moved on.
   if (expiry != pendingTimeoutSerial_ || pageState() != VEKOXUSDKStateScanning) return;
   pendingTimeoutSerial_ = -1;
   if (disposition == VEKOXUTimeoutDispositionRetry) {

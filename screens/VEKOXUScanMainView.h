@@ -79,6 +79,7 @@ class VEKOXUScanMainView : public ui::View {
   void detectionStart();
   void startTimer();
   void stopTimer();
+  bool countdownRunning() const;
   void detectionRemainTimeChanged();
   long getRemainingRetryTimes() const;
   long retryTimes() const;
@@ -112,7 +113,7 @@ class VEKOXUScanMainView : public ui::View {
   const std::shared_ptr<VEKOXUExtButton>& flashBtn() const { return flashBtn_; }
   const std::shared_ptr<VEKOXUExtButton>& cycleCameraBtn() const { return cycleCameraBtn_; }
   const std::shared_ptr<ui::StackView>& topDescView() const { return topStackView_; }
-  const std::shared_ptr<ui::Label>& cardSideLabel() const { return cardSideLabel_; }
+  const std::shared_ptr<VEKOXUFittingLabel>& cardSideLabel() const { return cardSideLabel_; }
   const std::shared_ptr<VEKOXUFittingLabel>& descLabel() const { return descLabel_; }
 
   ViewBlk tapNavBackBtnBlk;
@@ -165,7 +166,7 @@ class VEKOXUScanMainView : public ui::View {
   std::shared_ptr<VEKOXUExtButton> flashBtn_;
   std::shared_ptr<VEKOXULabel> timeLabel_;
   std::shared_ptr<ui::StackView> topStackView_;
-  std::shared_ptr<ui::Label> cardSideLabel_;
+  std::shared_ptr<VEKOXUFittingLabel> cardSideLabel_;
   std::shared_ptr<VEKOXUFittingLabel> descLabel_;
   ui::LayoutConstraintPtr topStackViewBottomPorCons_;
   ui::LayoutConstraintPtr topStackViewBottomLanCons_;

@@ -12,22 +12,24 @@
 
 namespace {
 constexpr double kLanTipSideInset = 10;
-// A description too long for one landscape line shrinks to this share of its size before it is cut.
+constexpr double kDescSideInset = 10;
+// A description too long for one landscape line, or a side's name too long for a portrait one,
+// shrinks to this share of its size.
 constexpr double kDescMinimumScale = 0.75;
 
 void useAutoLayout(const ui::ViewPtr& view) { view->setTranslatesAutoresizingMaskIntoConstraints(false); }
 }  // namespace
 
 bool VEKOXUScanMainView::portraitFromSettings() {
-  switch (VEKOXUScreenSettings::uiConfig()->orientation()) {
-    case 0: {
+  switch (VEKTrelisInternalConfig::shareConfig()->orientationSetting()) {
+    case VEKTrelisOrientationAuto: {
       // The interface, once it has an orientation, is what the screen is laid out in: a device
       // held sideways under a portrait-only interface must still give the portrait layout.
       const long interface = ui::Application::shared().statusBarOrientation();
       if (interface >= 1 && interface <= 4) return interface == 1 || interface == 2;
       return VEKOXUCommUtil::isPortraitOrientation();
     }
-    case 1:
+    case VEKTrelisOrientationLandscape:
       return false;
     default:
       return true;
@@ -157,7 +159,9 @@ void VEKOXUScanMainView::addTopLabelView() {
   std::string sideText;
   if (side == 0) sideText = VEKOXUCommUtil::localStrForKey("oxu_front_side_of_document").value_or("");
   if (side == 1) sideText = VEKOXUCommUtil::localStrForKey("oxu_back_side_of_document").value_or("");
-  cardSideLabel_ = std::make_shared<ui::Label>();
+  // Above a narrow portrait viewfinder the side's name may be wider than the viewfinder: it
+  // shrinks a little rather than lose its end.
+  cardSideLabel_ = std::make_shared<VEKOXUFittingLabel>(kDescMinimumScale);
   cardSideLabel_->setFont(VEKOXUCommUtil::fontWithSize(16, true));
   cardSideLabel_->setText(sideText);
   cardSideLabel_->setTextColor(settings->primaryTextColor());
@@ -167,6 +171,8 @@ void VEKOXUScanMainView::addTopLabelView() {
   descLabel_->setNumberOfLines(0);
   descLabel_->setTextAlignment(ui::TextAlignment::Center);
   descLabel_->setTextColor(settings->primaryTextColor());
+  // Where its one landscape line runs short of room, the description shrinks, not the countdown.
+  descLabel_->setContentCompressionResistancePriority(ui::kLayoutPriorityDefaultLow, ui::LayoutAxis::Horizontal);
   topStackView_ = std::make_shared<ui::StackView>();
   topStackView_->addArrangedSubview(cardSideLabel_);
   topStackView_->addArrangedSubview(descLabel_);
@@ -180,16 +186,22 @@ void VEKOXUScanMainView::addTopLabelView() {
   const double lanGap = VEKOXUIsSmallScreen() ? -6 : -12;
   topStackViewBottomLanCons_ = stack.bottomAnchor().constraintEqualToAnchor(oxuView_->topAnchor(), lanGap);
   topStackViewSidePorCons_ = {
-      stack.leftAnchor().constraintEqualToAnchor(oxuView_->leftAnchor(), 10),
-      stack.rightAnchor().constraintEqualToAnchor(oxuView_->rightAnchor(), -10),
+      stack.leftAnchor().constraintEqualToAnchor(oxuView_->leftAnchor(), kDescSideInset),
+      stack.rightAnchor().constraintEqualToAnchor(oxuView_->rightAnchor(), -kDescSideInset),
   };
   // Between the bar and a landscape viewfinder there is room for one line only: the description
   // may use the width of the screen there, not just the viewfinder's, so that it stays one line.
   topStackViewSideLanCons_ = {
       stack.centerXAnchor().constraintEqualToAnchor(oxuView_->centerXAnchor()),
-      stack.leftAnchor().constraintGreaterThanOrEqualToAnchor(safeAreaLayoutGuide().leftAnchor(), 10),
-      stack.rightAnchor().constraintLessThanOrEqualToAnchor(safeAreaLayoutGuide().rightAnchor(), -10),
+      stack.leftAnchor().constraintGreaterThanOrEqualToAnchor(safeAreaLayoutGuide().leftAnchor(), kDescSideInset),
+      stack.rightAnchor().constraintLessThanOrEqualToAnchor(safeAreaLayoutGuide().rightAnchor(), -kDescSideInset),
   };
+  // On a short screen that line is level with the countdown label at the right: it stops short of it
+  // (and shrinks) rather than run under it.
+  if (timeLabel_) {
+    topStackViewSideLanCons_.push_back(
+        stack.rightAnchor().constraintLessThanOrEqualToAnchor(timeLabel_->leftAnchor(), -kDescSideInset));
+  }
   updateTopStackViewLayout(portraitFromSettings());
 }
 
@@ -261,7 +273,10 @@ void VEKOXUScanMainView::updateTipViewLayout(bool portrait) {
 void VEKOXUScanMainView::willTransitionToOrientation(long deviceOrientation) {
   if (deviceOrientation < 1 || deviceOrientation > 4) return;
   const bool portrait = deviceOrientation == 1 || deviceOrientation == 2;
-  if (pageState() == VEKOXUSDKStateScanning) startTimer();
+  // The countdown starts again from the full interval only while one runs: after an expiry the
+  // screen stays in scanning with the countdown stopped until the host answers, and a countdown
+  // started then would run with analysis paused and leave that answer late.
+  if (pageState() == VEKOXUSDKStateScanning && countdownRunning()) startTimer();
   if (auto preview = oxuView_->videoPreviewLayer()) {
     if (auto connection = preview->connection()) connection->setVideoOrientation(deviceOrientation);
   }

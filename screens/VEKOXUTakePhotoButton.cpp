@@ -5,6 +5,11 @@
 
 namespace {
 constexpr double kSmallScreenDrop = 20;
+// Both below what keeps a text from being squeezed: where the owner keeps the shutter below a
+// hint, the shutter leaves its place in the band, and then its distance to the band's bottom,
+// rather than the hint lose a line.
+constexpr ui::LayoutPriority kPlaceInBandPriority = 500;
+constexpr ui::LayoutPriority kOffTheBottomPriority = 600;
 }  // namespace
 
 VEKOXUTakePhotoButton::VEKOXUTakePhotoButton(bool portrait) : ui::View(gfx::Rect{}) {
@@ -23,13 +28,23 @@ void VEKOXUTakePhotoButton::setPortrait(bool portrait) {
   if (portrait) {
     ui::LayoutConstraint::deactivateConstraints(lanCons_);
     if (porCons_.empty()) {
+      // The place in the band (lower by the drop on a small screen) gives way where the band is
+      // too short for it: the shutter stays inside its band, and while it can no closer to its
+      // bottom than the drop.
       const double drop = VEKOXUIsSmallScreen() ? kSmallScreenDrop : 0;
+      auto lowered = b.centerYAnchor().constraintEqualToAnchor(centerYAnchor(), drop);
+      lowered->setPriority(kPlaceInBandPriority);
+      auto offTheBottom = b.bottomAnchor().constraintLessThanOrEqualToAnchor(bottomAnchor(), -drop);
+      offTheBottom->setPriority(kOffTheBottomPriority);
       porCons_ = {
           b.widthAnchor().constraintEqualToConstant(size.width),
           b.heightAnchor().constraintEqualToConstant(size.height),
           leftAnchor().constraintEqualToAnchor(b.leftAnchor()),
           rightAnchor().constraintEqualToAnchor(b.rightAnchor()),
-          b.centerYAnchor().constraintEqualToAnchor(centerYAnchor(), drop),
+          lowered,
+          offTheBottom,
+          b.topAnchor().constraintGreaterThanOrEqualToAnchor(topAnchor()),
+          b.bottomAnchor().constraintLessThanOrEqualToAnchor(bottomAnchor()),
       };
     }
     ui::LayoutConstraint::activateConstraints(porCons_);

@@ -2,7 +2,8 @@
 
 // The shutter's container: in portrait as wide as the shutter image and filling the band below
 // the viewfinder, in landscape as tall as the image and filling the band to its right; the
-// shutter sits centred in it (20 points lower in portrait on small screens).
+// shutter sits centred in it (in portrait on small screens 20 points lower), or, where its owner
+// keeps it below something else, as near that place as the band allows.
 
 #include "platform/ui/button.h"
 #include "platform/ui/view.h"

@@ -13,6 +13,8 @@
 namespace {
 constexpr double kAlertStepSec = 1.0;
 constexpr double kLanTipInset = 12;
+// The portrait hint's distance below the viewfinder, which the shutter keeps below the hint.
+constexpr double kPorTipGap = 10;
 
 std::string secondsText(long seconds) {
   char text[32];
@@ -148,6 +150,7 @@ void VEKOXUTakePhotoMainView::updateAdditionalViewsLayout(bool portrait) {
     if (tpTipView_) tpTipView_->setHidden(false);
     updateTakePhotoTipViewLayout(portrait);
   }
+  keepShutterBelowHint(portrait && settings->takePhotoButtonVisible() && settings->takePhotoTipViewVisible());
   oxuView()->setHidden(false);
   if (topDescView()) topDescView()->setHidden(false);
 }
@@ -172,8 +175,10 @@ void VEKOXUTakePhotoMainView::updateTakePhotoBtnViewLayout(bool portrait) {
     if (tpBtnPorCons_.empty()) {
       auto bottom = box.bottomAnchor().constraintEqualToAnchor(bottomAnchor());
       bottom->setPriority(ui::kLayoutPriorityDefaultLow);
+      // The band never reaches past the page, so that the shutter's drop cannot push it off.
       tpBtnPorCons_ = {box.topAnchor().constraintEqualToAnchor(oxuView()->bottomAnchor()),
-                       box.centerXAnchor().constraintEqualToAnchor(centerXAnchor()), bottom};
+                       box.centerXAnchor().constraintEqualToAnchor(centerXAnchor()), bottom,
+                       box.bottomAnchor().constraintLessThanOrEqualToAnchor(bottomAnchor())};
     }
     ui::LayoutConstraint::activateConstraints(tpBtnPorCons_);
   } else {
@@ -188,6 +193,20 @@ void VEKOXUTakePhotoMainView::updateTakePhotoBtnViewLayout(bool portrait) {
   }
 }
 
+void VEKOXUTakePhotoMainView::keepShutterBelowHint(bool below) {
+  if (!below || !takePhotoBtnView_ || !tpTipView_) {
+    if (shutterBelowHintCons_) shutterBelowHintCons_->setActive(false);
+    return;
+  }
+  // A hint of three or four lines on a short screen reaches down to where the shutter sits in its
+  // band: the shutter then moves down to keep below the hint.
+  if (!shutterBelowHintCons_) {
+    shutterBelowHintCons_ = takePhotoBtnView_->button()->topAnchor().constraintGreaterThanOrEqualToAnchor(
+        tpTipView_->bottomAnchor(), kPorTipGap);
+  }
+  shutterBelowHintCons_->setActive(true);
+}
+
 void VEKOXUTakePhotoMainView::updateTakePhotoTipViewLayout(bool portrait) {
   if (!tpTipView_) {
     tpTipView_ = VEKOXUTakePhotoTipView::tipWithIfPortrait(portrait);
@@ -200,7 +219,7 @@ void VEKOXUTakePhotoMainView::updateTakePhotoTipViewLayout(bool portrait) {
   if (portrait) {
     if (!wasPortrait) ui::LayoutConstraint::deactivateConstraints(tpTipViewLanCons_);
     if (tpTipViewPorCons_.empty()) {
-      tpTipViewPorCons_ = {tip.topAnchor().constraintEqualToAnchor(oxuView()->bottomAnchor(), 10),
+      tpTipViewPorCons_ = {tip.topAnchor().constraintEqualToAnchor(oxuView()->bottomAnchor(), kPorTipGap),
                            tip.leftAnchor().constraintEqualToAnchor(oxuView()->leftAnchor()),
                            tip.rightAnchor().constraintEqualToAnchor(oxuView()->rightAnchor())};
     }

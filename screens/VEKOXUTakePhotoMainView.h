@@ -33,6 +33,8 @@ class VEKOXUTakePhotoMainView : public VEKOXUScanMainView {
   void updateAdditionalViewsLayout(bool portrait);
   void updateTakePhotoBtnViewLayout(bool portrait);
   void updateTakePhotoTipViewLayout(bool portrait);
+  // In portrait, with both shown, the shutter keeps below the hint.
+  void keepShutterBelowHint(bool below);
 
   const std::shared_ptr<VEKOXUTakePhotoButton>& takePhotoBtnView() const { return takePhotoBtnView_; }
   const std::shared_ptr<VEKOXUTakePhotoTipView>& tpTipView() const { return tpTipView_; }
@@ -54,6 +56,7 @@ class VEKOXUTakePhotoMainView : public VEKOXUScanMainView {
   std::shared_ptr<VEKOXUTakePhotoButton> takePhotoBtnView_;
   std::vector<ui::LayoutConstraintPtr> tpBtnPorCons_;
   std::vector<ui::LayoutConstraintPtr> tpBtnLanCons_;
+  ui::LayoutConstraintPtr shutterBelowHintCons_;
   gfx::ImagePtr previewImg_;
   gfx::ImagePtr scaledImg_;
   VEKOXUModelResultPtr detectResultForTakePhotoMode_;

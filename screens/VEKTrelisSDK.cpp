@@ -6,6 +6,7 @@
 #include "platform/foundation/log.h"
 #include "platform/ui/application.h"
 #include "platform/ui/orientation.h"
+#include "platform/ui/window.h"
 #include "screens/VEKOXUBaseViewController.h"
 #include "screens/VEKOXUNavController.h"
 #include "screens/VEKOXUScreenClasses.h"
@@ -27,6 +28,17 @@ void refuseStart(const std::string& reason) {
       delegate->oxuOnDetectionComplete(result);
     }
   });
+}
+
+// Whether a capture flow is presented in the window of the host's view controller: on the host's
+// page itself or on any controller presented above it (the flow's own pages included).
+bool captureFlowOnScreen(const std::shared_ptr<ui::ViewController>& rootVC) {
+  const auto window = rootVC ? rootVC->viewWindow() : nullptr;
+  for (auto controller = window ? window->rootViewController() : nullptr; controller;
+       controller = controller->presentedViewController()) {
+    if (std::dynamic_pointer_cast<VEKOXUNavController>(controller)) return true;
+  }
+  return false;
 }
 
 // A document handed in as text: parsed, and refused unless it is a JSON object.
@@ -123,6 +135,14 @@ void VEKTrelisSDK::startWithRootVC(const std::shared_ptr<ui::ViewController>& ro
   }
   if (!rootVC || !rootVC->viewWindow()) {
     refuseStart("the host view controller is not in a window");
+    return;
+  }
+  // A second start while the flow is on screen is not a session of its own: it starts nothing and
+  // is answered with nothing, and the flow on screen goes on to deliver its session's one result.
+  // No result code tells "already running", and a result now would reach the same delegate as the
+  // running session's, as if that session had ended (with code 2, as if there were no camera).
+  if (captureFlowOnScreen(rootVC)) {
+    fnd::log("capture flow not started: it is already on screen, and its session delivers its own result");
     return;
   }
   checkSupportOriention(rootVC);

@@ -11,104 +11,65 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "apps/common/built_in_service.h"
+#include "apps/common/component_log.h"
+#include "apps/common/phone_clock.h"
 #include "apps/component_example/example_delegate.h"
-#include "camera/VEKOXUCameraView.h"
-#include "common/VEKTrelisInternalConfig.h"
-#include "platform/foundation/clock.h"
-#include "platform/foundation/run_loop.h"
+#include "platform/foundation/bundle.h"
 #include "platform/foundation/sandbox.h"
+#include "platform/graphics/image_file.h"
 #include "platform/media/camera_permission.h"
 #include "platform/media/capture_device.h"
 #include "platform/media/synthetic_scene.h"
 #include "platform/ui/renderer.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/window.h"
-#include "service/VEKOXUEventLogManager.h"
-#include "service/VEKOXUNetworkClient.h"
-#include "service/model_config_sync.h"
 #include "trelis/VEKOXUCameraWrapperView.h"
+#include "trelis/VEKTrelisSDK.h"
 
 namespace {
 
-using media::SceneStep;
-
-// The camera films nothing, then a card too far away, then a card across the edge, then a card
-// held still in the middle.
-std::shared_ptr<media::SyntheticScene> cardScene() {
-  return media::SyntheticScene::create(
-      640, 480,
-      {SceneStep::absent(0.5), SceneStep::cardAt(0.5, {0.42, 0.42, 0.16, 0.16}),
-       SceneStep::cardAt(0.5, {0.6, 0.2, 0.6, 0.6}), SceneStep::cardAt(60, {0.15, 0.15, 0.7, 0.7})});
+// The scene in front of the phone, as its upright screen shows it: a generated identity card of
+// the resource bundle slides in from the right and is held still, with a slight hand shake.
+std::shared_ptr<media::SyntheticScene> cardScene(std::string* error) {
+  const auto resources = fnd::Bundle::resources();
+  const auto path = resources ? resources->pathForResource("id_card_1", "png", "scene_cards") : std::nullopt;
+  if (!path) {
+    *error = "the resource bundle has no scene_cards/id_card_1.png";
+    return nullptr;
+  }
+  const auto card = gfx::loadImage(*path);
+  if (!card.ok()) {
+    *error = card.error();
+    return nullptr;
+  }
+  // The component's shape (360 x 576), so the whole scene is in view.
+  constexpr int kWidth = 360;
+  constexpr int kHeight = 576;
+  return media::SyntheticScene::create(kWidth, kHeight, media::cardComingIntoView(kWidth, kHeight, card.value(), 60));
 }
 
-// The service configuration step with the tuning values a real configuration would carry; in
-// on-premise mode no request leaves the device.
-void configureService() {
-  const json11::Json params = json11::Json::object{{"holdStillTimeMills", 1000},  {"autoFocusInterval", 2000},
-                                                   {"compressQuality", 80},       {"outputPictureMinSize", 512},
-                                                   {"compressSize", 128},         {"card_blur_threshold", 0.5},
-                                                   {"cardMinAreaThreshold", 0.2}, {"edgeLRPaddingRatio", 0.1},
-                                                   {"edgeTBPaddingRatio", 0.1},   {"edgeMinGapRatioThresholdV3", 0.05}};
-  VEKOXUNetworkClient::shared()->initWithConfigDocument(
-      json11::Json::object{{"accessKey", "example-key"},
-                           {"sdkType", "example"},
-                           {"detectionUrl", "https://service.invalid/detect"},
-                           {"eventTrackingUrl", "https://service.invalid/log"},
-                           {"eventTrackingImageUrl", "https://service.invalid/images"}},
-      json11::Json::object{{"paramVersion", "example"}, {"params", params.dump()}}, true);
-  syncModelConfig(*VEKTrelisInternalConfig::shareConfig());
+// The component's log lines, told among the delegate's messages.
+void tellComponentLog(apps::ComponentLog& log, const ExampleDelegate& delegate) {
+  for (const auto& line : log.take()) delegate.print("component log: " + line);
 }
 
-// The host's main loop, one camera frame at a time: move the clock to the next frame (or by a
-// frame period while the camera is off) and let everything it causes run to its end.
-class FrameStepper {
- public:
-  // The camera, not the component: the host lets the component go before the end and still waits
-  // for the work the component left on the camera's queues.
-  FrameStepper(std::shared_ptr<fnd::ManualClock> clock, std::shared_ptr<VEKOXUCameraView> camera)
-      : clock_(std::move(clock)), camera_(std::move(camera)) {}
-
-  void step() {
-    constexpr double kFramePeriodSec = 1.0 / 30;
-    std::optional<double> next;
-    if (auto session = camera_->captureSession(); session && session->isRunning()) next = session->nextFrameTime();
-    clock_->advanceMediaTimeTo(next && *next > fnd::mediaTime() ? *next : fnd::mediaTime() + kFramePeriodSec);
-    settle();
+// Moves the phone's time until the session is over. While an upload is out the clock stands
+// still: its answer comes from another thread, and the printed times stay the same from run to run.
+bool runUntilComplete(apps::PhoneClock& phone, apps::ComponentLog& log, const ExampleDelegate& delegate,
+                      double limitSec = 30) {
+  const double end = phone.now() + limitSec;
+  while (!delegate.sessionComplete() && phone.now() < end) {
+    const bool settled = phone.step();
+    tellComponentLog(log, delegate);
+    if (!settled) return false;
   }
-  void run(double seconds) {
-    const double end = fnd::mediaTime() + seconds;
-    while (fnd::mediaTime() < end) step();
-  }
-  // Steps until the condition holds. While an upload is out the clock stands still: its answer
-  // comes from another thread, and the printed times stay the same from run to run.
-  bool runUntil(const std::function<bool()>& condition, const std::function<bool()>& uploading, double limitSec = 30) {
-    const double end = fnd::mediaTime() + limitSec;
-    while (!condition() && fnd::mediaTime() < end) {
-      if (uploading()) {
-        if (!fnd::RunLoop::main().runUntil([&] { return !uploading(); }, 30)) return false;
-        settle();
-      } else {
-        step();
-      }
-    }
-    return condition();
-  }
-  void settle() {
-    for (int round = 0; round < 2; ++round) {
-      camera_->opQueue()->sync([] {});
-      camera_->scanQueue()->sync([] {});
-      fnd::RunLoop::main().runUntilIdle();
-      VEKOXUEventLogManager::shared()->queue()->sync([] {});
-    }
-  }
-
- private:
-  std::shared_ptr<fnd::ManualClock> clock_;
-  std::shared_ptr<VEKOXUCameraView> camera_;
-};
+  return delegate.sessionComplete();
+}
 
 }  // namespace
 
@@ -126,15 +87,27 @@ int main(int argc, char** argv) {
   }
   setenv("TRELIS_RESOURCE_DIR", TRELIS_DEFAULT_RESOURCE_DIR, 0);
 
-  // The simulated device: its screen, its clock, its sandbox, one back camera, permission given.
-  auto clock = std::make_shared<fnd::ManualClock>();
-  fnd::setCurrentClock(clock);
+  // The simulated device: its clock, its sandbox, its screen, one back camera, permission given.
+  // The component's log lines come to this host instead of standard error.
+  apps::PhoneClock phone;
+  apps::ComponentLog componentLog;
   fnd::setSandboxRoot(output / "sandbox");
   ui::Screen::setMainScreen(ui::Screen::create({360, 640}, 2));
+  std::string problem;
+  const auto scene = cardScene(&problem);
+  if (!scene) {
+    std::fprintf(stderr, "cannot make the camera's scene: %s\n", problem.c_str());
+    return 1;
+  }
   media::CaptureDevice::setSystemDevices({media::CaptureDevice::create(
-      media::CaptureDevice::fullFeaturedDescription(media::kCaptureDevicePositionBack), cardScene())});
+      media::CaptureDevice::fullFeaturedDescription(media::kCaptureDevicePositionBack), scene)});
   media::CameraPermission::setAuthorizationStatus(media::kAuthorizationStatusAuthorized);
-  configureService();
+  // The service configuration step: the built-in documents, answered on premise.
+  const auto configured = VEKTrelisSDK::configService(apps::builtInConfigDocument(), apps::builtInItemParam(), true);
+  if (!configured) {
+    std::fprintf(stderr, "the service configuration was refused: %s\n", configured.error.c_str());
+    return 1;
+  }
 
   // The host's screen: its window, with the component filling it below a bar of its own.
   auto window = ui::Window::create();
@@ -142,25 +115,21 @@ int main(int argc, char** argv) {
   auto component = VEKOXUCameraWrapperView::create({0, 64, 360, 576});
   window->addSubview(component);
   window->layoutIfNeeded();
-  FrameStepper host(clock, component->oxuView());
   auto delegate = std::make_shared<ExampleDelegate>();
 
   std::printf("A host screen of 360 x 640 points embeds the camera component (360 x 576 below its own bar).\n");
-  std::printf("The camera films a synthetic card; the document service answers on premise.\n");
+  std::printf("The camera films a generated identity card sliding into view and held still; the shipped\n");
+  std::printf("networks judge every frame, and the document service answers on premise.\n");
 
   std::printf("\n== Scan mode ==\n");
   auto scanConfig = std::make_shared<VEKOXUCameraWrapperViewScanConfig>();
-  scanConfig->setDetectionTimeoutInterval(4);
+  scanConfig->setDetectionTimeoutInterval(10);
   std::printf("host: startScanModeWithConfig(%s)\n", scanConfig->toDict().dump().c_str());
   delegate->startSession();
   const std::string scanLog = component->startScanModeWithConfig(scanConfig, delegate);
   std::printf("      -> event log %s\n", scanLog.c_str());
-  host.runUntil([&] { return delegate->sessionComplete(); }, [&] { return delegate->uploading(); });
-  if (delegate->lastResultCode() == VEKTrelisErrorCodeScanTimeout) {
-    std::printf(
-        "  (The bundled networks are small untrained stand-ins: they follow the card but never judge it\n"
-        "   good, so no card is kept and the scan ends when its countdown runs out.)\n");
-  }
+  const bool scanEnded = runUntilComplete(phone, componentLog, *delegate);
+  const long scanCode = delegate->lastResultCode();
 
   std::printf("\n== Photo mode ==\n");
   auto photoConfig = std::make_shared<VEKOXUCameraWrapperViewPhotoConfig>();
@@ -169,15 +138,22 @@ int main(int argc, char** argv) {
   delegate->startSession();
   const std::string photoLog = component->startPhotoModeWithConfig(photoConfig, delegate);
   std::printf("      -> event log %s\n", photoLog.c_str());
-  for (const char* action : {"capturePhoto", "discardCapturedPhoto", "capturePhoto", "useCapturedPhoto"}) {
-    host.run(0.5);
-    delegate->hostCalls(action);
-    const std::string name = action;
-    if (name == "capturePhoto") component->capturePhoto();
-    if (name == "discardCapturedPhoto") component->discardCapturedPhoto();
-    if (name == "useCapturedPhoto") component->useCapturedPhoto();
+  // The card is held still from 0.8 s of filming on; the user takes a photo once it is.
+  const std::pair<double, std::function<void()>> steps[] = {
+      {1.5, [&] { component->capturePhoto(); }},
+      {0.5, [&] { component->discardCapturedPhoto(); }},
+      {0.5, [&] { component->capturePhoto(); }},
+      {0.5, [&] { component->useCapturedPhoto(); }},
+  };
+  const char* names[] = {"capturePhoto", "discardCapturedPhoto", "capturePhoto", "useCapturedPhoto"};
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    phone.run(steps[i].first);
+    tellComponentLog(componentLog, *delegate);
+    delegate->hostCalls(names[i]);
+    steps[i].second();
   }
-  host.runUntil([&] { return delegate->sessionComplete(); }, [&] { return delegate->uploading(); });
+  const bool photoEnded = runUntilComplete(phone, componentLog, *delegate);
+  const long photoCode = delegate->lastResultCode();
 
   const std::filesystem::path picture = output / "component_photo.png";
   component->layoutIfNeeded();
@@ -185,17 +161,20 @@ int main(int argc, char** argv) {
   std::printf("\nThe component shows the kept photo over the camera picture: %s (%s)\n", picture.c_str(),
               written ? "written" : written.error().c_str());
 
-  host.settle();
+  phone.settle();
+  tellComponentLog(componentLog, *delegate);
   std::printf("Each session's event log was saved enciphered under %s and uploaded (on premise).\n",
               (output / "sandbox").c_str());
-  // The scan may end at its time-out; the photo session must have gone through.
-  const bool ok = written && delegate->lastResultCode() == VEKTrelisErrorCodeSuccess;
+  // Both sessions must have come back with the service's success.
+  const bool ok = written && scanEnded && photoEnded && scanCode == VEKTrelisErrorCodeSuccess &&
+                  photoCode == VEKTrelisErrorCodeSuccess;
+  if (!ok) std::fprintf(stderr, "the example did not end as it should: scan %ld, photo %ld\n", scanCode, photoCode);
   // The device is put away before the process ends. The component stops its camera as it goes, on
-  // the camera's queue, and frames already handed to the scan queue still reach the component:
-  // both run to their end here, not while main() returns and the component's shared parts go.
+  // the camera's queue, and frames already handed on still reach the component: all of that runs
+  // to its end here, not while main() returns and the component's shared parts go.
   component->removeFromSuperview();
   window.reset();
   component.reset();
-  host.settle();
+  phone.settle();
   return ok ? 0 : 1;
 }

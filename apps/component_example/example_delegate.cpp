@@ -3,8 +3,29 @@
 #include <cstdio>
 
 #include "apps/common/result_json.h"
-#include "common/VEKOXUModelResult.h"
 #include "platform/foundation/clock.h"
+
+namespace {
+
+// What the host would tell its user for each verdict.
+const char* wordsForWarnCode(long warnCode) {
+  switch (warnCode) {
+    case 0:
+      return "no card";
+    case 1:
+      return "card too small";
+    case 2:
+      return "card crosses the edge";
+    case 3:
+      return "picture not clear";
+    case 4:
+      return "good";
+    default:
+      return "unknown";
+  }
+}
+
+}  // namespace
 
 void ExampleDelegate::startSession() {
   sessionStartSec_ = fnd::mediaTime();
@@ -26,8 +47,7 @@ void ExampleDelegate::oxuOnScanRemainingSecondsChanged(unsigned long remainingSe
 }
 
 void ExampleDelegate::oxuOnScanWarnCodeChanged(long warnCode) {
-  print("oxuOnScanWarnCodeChanged(" + std::to_string(warnCode) + " \"" +
-        VEKOXUModelResult::stringValueOfWarnCode(warnCode) + "\")");
+  print("oxuOnScanWarnCodeChanged(" + std::to_string(warnCode) + ": " + wordsForWarnCode(warnCode) + ")");
 }
 
 void ExampleDelegate::oxuOnScanSuccess(std::nullptr_t) { print("oxuOnScanSuccess(nil)"); }

@@ -21,6 +21,8 @@ class ExampleDelegate final : public VEKOXUCameraWrapperViewScanModeDelegate,
   long lastResultCode() const { return lastResultCode_; }
   // Prints a call the host makes, at its time.
   void hostCalls(const std::string& call) const;
+  // Prints a line at its time in the session.
+  void print(const std::string& message) const;
 
   void oxuOnScanModeStart() override;
   void oxuOnScanRemainingSecondsChanged(unsigned long remainingSeconds, unsigned long totalSeconds) override;
@@ -37,7 +39,6 @@ class ExampleDelegate final : public VEKOXUCameraWrapperViewScanModeDelegate,
   static json11::Json describe(const VEKTrelisResult& result);
 
  private:
-  void print(const std::string& message) const;
   void complete(const std::string& message, const std::shared_ptr<VEKTrelisResult>& result);
 
   double sessionStartSec_ = 0;

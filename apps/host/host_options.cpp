@@ -1,5 +1,7 @@
 #include "apps/host/host_options.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -30,12 +32,19 @@ struct ModeName {
 
 constexpr ModeName kModeNames[] = {{1, "default"}, {2, "scan"}, {3, "take-photo"}};
 
+// Seconds written as a person writes them: digits, optionally a point and more digits. Signs,
+// spaces, exponents and other bases are refused, so "@0x10" is not 16 s and "@ 1" not 1 s.
 std::optional<double> parseSeconds(const std::string& text) {
-  if (text.empty()) return std::nullopt;
+  const std::size_t point = text.find('.');
+  const std::string whole = text.substr(0, point);
+  const std::string fraction = point == std::string::npos ? "1" : text.substr(point + 1);
+  const auto digits = [](const std::string& part) {
+    return !part.empty() && std::all_of(part.begin(), part.end(), [](unsigned char c) { return std::isdigit(c); });
+  };
+  if (!digits(whole) || !digits(fraction)) return std::nullopt;
   errno = 0;
-  char* end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
-  if (errno != 0 || end != text.c_str() + text.size() || !std::isfinite(value) || value < 0) return std::nullopt;
+  const double value = std::strtod(text.c_str(), nullptr);
+  if (errno != 0 || !std::isfinite(value)) return std::nullopt;
   return value;
 }
 
@@ -106,7 +115,9 @@ std::string helpText(const std::string& program, const std::filesystem::path& de
        << "  --scenario NAME      what the camera films (default: card-held-still):\n"
        << "                         card-held-still  a card comes into view and is held still\n"
        << "                         no-card          nothing but the table\n"
-       << "  --pictures DIR       film the PNG and JPEG pictures of DIR instead, in name order, 2 s each\n"
+       << "  --pictures DIR       film the PNG and JPEG photographs of DIR instead, each as it was\n"
+       << "                       taken (upright), in name order, 2 s each; unreadable files are\n"
+       << "                       named with the reason and skipped\n"
        << "  --no-camera          the phone has no camera (default: one back camera)\n"
        << "\n"
        << "The host's configuration:\n"
@@ -115,8 +126,8 @@ std::string helpText(const std::string& program, const std::filesystem::path& de
        << "                         scan        scan only; the countdown ends the capture\n"
        << "                         take-photo  take the picture by hand from the start\n"
        << "  --language NAME      language of the screens: en, es or fr (default: the phone's language)\n"
-       << "  --scan-seconds N     whole seconds the scan looks for a card before its countdown ends\n"
-       << "                       (default: 20)\n"
+       << "  --scan-seconds N     whole seconds the scan looks for a card before its countdown ends,\n"
+       << "                       0 to 3600; 0 ends it at its first tick (default: 20)\n"
        << "  --config FILE        the service configuration document (JSON); with it the service is\n"
        << "                       called over the network (default: a built-in on-premise document)\n"
        << "  --item-params FILE   the item-parameter document (JSON) (default: built-in camera tuning)\n"
@@ -126,7 +137,8 @@ std::string helpText(const std::string& program, const std::filesystem::path& de
        << "  --orientation O      how the phone is held at the start: portrait or landscape\n"
        << "                       (default: portrait)\n"
        << "  --user STEPS         what the user does, comma-separated, each once the screen offers it\n"
-       << "                       and, with @SECONDS, not before that time after the start\n"
+       << "                       and, with @SECONDS (such as @2 or @2.5), not before that time after\n"
+       << "                       the start; steps the flow ended without are listed at the end\n"
        << "                       (default: " << defaultUserScript() << "):\n"
        << "                         shutter           take the picture by hand, once the card lies in\n"
        << "                                           the viewfinder when the scene brings one\n"
@@ -142,7 +154,8 @@ std::string helpText(const std::string& program, const std::filesystem::path& de
        << "\n"
        << "Output:\n"
        << "  --out DIR            folder for everything the run writes: screenshots, event logs, the\n"
-       << "                       phone's sandbox (default: " << defaultOutputFolder.string() << ")\n"
+       << "                       phone's sandbox; a new or empty folder, or one an earlier run wrote\n"
+       << "                       (default: " << defaultOutputFolder.string() << ")\n"
        << "  --show-log           print the deciphered event log at the end (default: only its path)\n"
        << "  --help               print this text\n"
        << "\n"
@@ -236,8 +249,9 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments,
         options.timeLimitSeconds = *seconds;
       } else if (name == "--scan-seconds") {
         const auto seconds = parseSeconds(value);
-        if (!seconds || *seconds < 1 || *seconds > 3600 || *seconds != static_cast<unsigned long>(*seconds))
-          return fail("--scan-seconds needs a whole number of seconds from 1 to 3600, not \"" + value + "\"");
+        // 0 is a countdown that ends at its first tick.
+        if (!seconds || *seconds > 3600 || *seconds != static_cast<unsigned long>(*seconds))
+          return fail("--scan-seconds needs a whole number of seconds from 0 to 3600, not \"" + value + "\"");
         options.scanSeconds = static_cast<unsigned long>(*seconds);
       } else if (name == "--config") {
         options.configDocument = value;

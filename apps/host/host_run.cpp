@@ -5,26 +5,28 @@
 #include <memory>
 #include <string>
 
+#include "apps/common/built_in_service.h"
+#include "apps/common/component_log.h"
+#include "apps/common/phone_clock.h"
 #include "apps/host/event_log_keeper.h"
 #include "apps/host/host_scenarios.h"
+#include "apps/host/output_folder.h"
 #include "apps/host/progress_printer.h"
 #include "apps/host/screen_probe.h"
 #include "apps/host/service_documents.h"
 #include "apps/host/simulated_user.h"
-#include "camera/VEKOXUCameraView.h"
 #include "platform/foundation/clock.h"
 #include "platform/foundation/file_manager.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/sandbox.h"
 #include "platform/media/camera_permission.h"
 #include "platform/media/camera_types.h"
+#include "platform/media/image_folder_source.h"
 #include "platform/media/capture_device.h"
-#include "platform/media/capture_session.h"
 #include "platform/ui/device.h"
 #include "platform/ui/label.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/window.h"
-#include "screens/VEKOXUScanMainView.h"
 #include "service/VEKOXUEventLogManager.h"
 #include "trelis/VEKTrelisSDK.h"
 
@@ -33,7 +35,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr double kFramePeriodSeconds = 1.0 / 30;
 // How long the main job waits, in real time, for an answer of the service.
 constexpr double kServiceWaitSeconds = 60;
 // How long it waits for a real service to take the event log before it shows the saved file.
@@ -49,70 +50,6 @@ int setUpFailed(const std::string& reason) {
   return kExitSetUpFailed;
 }
 
-// Empties (or makes) one of the run's own folders inside the output folder.
-bool freshFolder(const fs::path& folder, std::string* error) {
-  std::error_code code;
-  fs::remove_all(folder, code);
-  if (!code) fs::create_directories(folder, code);
-  if (code) *error = "cannot make the folder " + folder.string() + ": " + code.message();
-  return !code;
-}
-
-// Moves simulated time one camera frame at a time and lets everything it causes run to its end.
-class FrameStepper {
- public:
-  FrameStepper(std::shared_ptr<fnd::ManualClock> clock, const ScreenProbe& probe)
-      : clock_(std::move(clock)), probe_(probe) {}
-
-  void step() {
-    std::optional<double> next;
-    if (const auto camera = camera_()) {
-      if (const auto session = camera->captureSession(); session && session->isRunning()) {
-        next = session->nextFrameTime();
-      }
-    }
-    const double now = fnd::mediaTime();
-    clock_->advanceMediaTimeTo(next && *next > now ? *next : now + kFramePeriodSeconds);
-    settle();
-  }
-
-  void settle() {
-    for (int round = 0; round < 2; ++round) {
-      if (const auto camera = camera_()) {
-        camera->opQueue()->sync([] {});
-        camera->scanQueue()->sync([] {});
-      }
-      fnd::RunLoop::main().runUntilIdle();
-      VEKOXUEventLogManager::shared()->queue()->sync([] {});
-    }
-  }
-
-  // While the service is asked the clock stands still: its answer comes from another thread.
-  bool waitForUpload() {
-    const bool answered =
-        fnd::RunLoop::main().runUntil([this] { return !probe_.read().uploading; }, kServiceWaitSeconds);
-    settle();
-    return answered;
-  }
-
- private:
-  // The scan page's camera; once the page is gone, the camera it had for as long as it lives: it
-  // stops on its own queue after the page goes, and frames already handed to its scan queue still
-  // reach the component. Settling waits for both, so none of that runs after main() returns.
-  std::shared_ptr<VEKOXUCameraView> camera_() {
-    const auto screen = probe_.scanScreen();
-    if (auto camera = screen ? screen->oxuView() : nullptr) {
-      lastCamera_ = camera;
-      return camera;
-    }
-    return lastCamera_.lock();
-  }
-
-  std::shared_ptr<fnd::ManualClock> clock_;
-  const ScreenProbe& probe_;
-  std::weak_ptr<VEKOXUCameraView> lastCamera_;
-};
-
 // What the host's own page shows under the flow: its name, so that screenshots tell it apart.
 void addHostPageContent(ui::View& page) {
   page.setBackgroundColor(gfx::Color::fromHexRGB(0xE8EEF4));
@@ -125,9 +62,12 @@ void addHostPageContent(ui::View& page) {
   page.addSubview(label);
 }
 
-std::string describeCamera(const HostOptions& options) {
+std::string describeCamera(const HostOptions& options, const media::ImageFolderSource* pictures) {
   if (options.noCamera) return "none";
-  if (options.picturesFolder) return "the pictures of " + options.picturesFolder->string();
+  if (pictures) {
+    return "the pictures of " + options.picturesFolder->string() + " (" + std::to_string(pictures->frameCount()) +
+           " filmed upright, " + std::to_string(pictures->skippedFiles().size()) + " skipped)";
+  }
   return "synthetic scene \"" + options.scenario + "\"";
 }
 
@@ -152,10 +92,13 @@ void printEventLog(const EventLogKeeper& keeper, bool decipher) {
     std::printf("Event log: none was saved\n");
     return;
   }
+  // The component names a log by the second it was saved, with "ok" in front once it holds no
+  // pictures left to send (none were kept, or they have been sent).
   std::printf("Event log saved (enciphered): %s\n", copies.front().c_str());
   for (std::size_t index = 1; index < copies.size(); ++index) {
     std::printf("  rewritten once its pictures were sent: %s\n", copies[index].c_str());
   }
+  std::printf("  (named by the second it was saved; \"ok\" in front: no pictures left to send with it)\n");
   if (!decipher) return;
   const json11::Json document = EventLogKeeper::decipher(copies.front());
   std::printf("Event log, deciphered (long texts such as pictures shown by their length):\n%s\n",
@@ -168,7 +111,7 @@ int runHost(const HostOptions& options) {
   std::string error;
 
   // What the host hands the component, and what the camera films.
-  ServiceDocuments documents{builtInConfigDocument(), builtInItemParam()};
+  ServiceDocuments documents{apps::builtInConfigDocument(), apps::builtInItemParam()};
   if (options.configDocument) {
     const auto text = readJsonObjectFile(*options.configDocument, &error);
     if (!text) return setUpFailed(error);
@@ -180,25 +123,25 @@ int runHost(const HostOptions& options) {
     documents.itemParam = *text;
   }
   std::shared_ptr<media::FrameSource> source;
-  if (!options.noCamera) {
-    source = options.picturesFolder ? pictureFolderSource(*options.picturesFolder, &error)
-                                    : scenarioSource(options.scenario);
-    if (!source) return setUpFailed(error.empty() ? "unknown scenario " + options.scenario : error);
+  std::shared_ptr<media::ImageFolderSource> pictures;
+  if (options.picturesFolder) {
+    source = pictures = pictureFolderSource(*options.picturesFolder, &error);
+    if (!pictures) return setUpFailed(error);
+  } else if (!options.noCamera) {
+    source = scenarioSource(options.scenario);
+    if (!source) return setUpFailed("unknown scenario " + options.scenario);
   }
+  // The component's log lines go into the run's own output, in simulated time.
+  auto componentLog = std::make_shared<apps::ComponentLog>();
 
-  const fs::path out = options.outputFolder;
-  const fs::path screenshots = out / "screenshots";
-  const fs::path eventLogs = out / "event-logs";
-  const fs::path sandbox = out / "sandbox";
-  for (const auto& folder : {screenshots, eventLogs, sandbox}) {
-    if (!freshFolder(folder, &error)) return setUpFailed(error);
-  }
+  OutputFolder out;
+  if (!prepareOutputFolder(options.outputFolder, &out, &error)) return setUpFailed(error);
+  const fs::path& screenshots = out.screenshots;
 
   // The simulated phone: its clock, sandbox, file system, screen, camera and permission.
-  auto clock = std::make_shared<fnd::ManualClock>();
-  fnd::setCurrentClock(clock);
-  fnd::setSandboxRoot(sandbox);
-  auto keeper = std::make_shared<EventLogKeeper>(eventLogs);
+  apps::PhoneClock phone;
+  fnd::setSandboxRoot(out.sandbox);
+  auto keeper = std::make_shared<EventLogKeeper>(out.eventLogs);
   fnd::FileManager::setDefaultManager(keeper);
   ui::Screen::setMainScreen(ui::Screen::create(kScreenPoints, kScreenScale));
   std::vector<media::CaptureDevicePtr> cameras;
@@ -232,7 +175,7 @@ int runHost(const HostOptions& options) {
   if (options.scanSeconds) config->setDetectionTimeoutInterval(*options.scanSeconds);
   if (options.language) config->setLanguageLprojName(*options.language);
   ScreenProbe probe(window, hostPage);
-  auto printer = std::make_shared<ProgressPrinter>(probe, screenshots);
+  auto printer = std::make_shared<ProgressPrinter>(probe, screenshots, componentLog);
   config->setDelegate(printer);
   VEKTrelisSDK::initWithConfig(config);
   VEKTrelisSDK::bindUser("trelis-host-user");
@@ -240,13 +183,15 @@ int runHost(const HostOptions& options) {
   const std::optional<double> cardInViewfinder =
       options.picturesFolder ? std::nullopt : cardInViewfinderFrom(options.scenario);
   SimulatedUser user(options.userSteps, cardInViewfinder, probe, *printer);
-  FrameStepper stepper(clock, probe);
 
   // The screen as the user sees it, held the way the run starts.
   const gfx::Size held = options.startLandscape ? gfx::Size{kScreenPoints.height, kScreenPoints.width} : kScreenPoints;
   std::printf("Phone: %g x %g points, %s; camera: %s; camera permission: %s\n", held.width, held.height,
-              options.startLandscape ? "landscape" : "portrait", describeCamera(options).c_str(),
+              options.startLandscape ? "landscape" : "portrait", describeCamera(options, pictures.get()).c_str(),
               options.denyCamera ? "refused when asked" : "allowed");
+  if (pictures) {
+    for (const auto& skipped : pictures->skippedFiles()) std::printf("  skipped picture %s\n", skipped.c_str());
+  }
   std::printf("Service: %s (%s)\n", options.onPremise() ? "answered on the phone (on premise)" : "over the network",
               options.configDocument ? options.configDocument->c_str() : "built-in documents");
   std::printf("Capture: component %s, mode %s, language %s, user steps: %s, gives up after %g s\n",
@@ -261,7 +206,7 @@ int runHost(const HostOptions& options) {
   VEKTrelisSDK::startWithRootVC(hostPage);
   // The scan screen exists now; its first countdown tick comes once the camera runs.
   printer->poll();
-  stepper.settle();
+  phone.settle();
 
   bool gaveUp = false;
   std::string failure;
@@ -276,24 +221,21 @@ int runHost(const HostOptions& options) {
       break;
     }
     if (!delivered && user.act(now)) {
-      // What the touch did at once (a request sent on "continue" waits on the main queue).
+      // What the touch did at once (a request sent on "continue" is answered meanwhile).
       printer->poll();
-      stepper.settle();
+      phone.settle(kServiceWaitSeconds);
       continue;
     }
     if (!delivered && !gaveUp && now >= options.timeLimitSeconds && user.giveUp()) {
       gaveUp = true;
-      stepper.settle();
+      phone.settle(kServiceWaitSeconds);
       continue;
     }
-    if (probe.read().uploading) {
-      if (!stepper.waitForUpload()) {
-        failure = "the service did not answer within " + std::to_string(static_cast<int>(kServiceWaitSeconds)) + " s";
-        break;
-      }
-      continue;
+    // While the service is asked the clock stands still: its answer comes from another thread.
+    if (!phone.step()) {
+      failure = "the service did not answer within " + std::to_string(static_cast<int>(kServiceWaitSeconds)) + " s";
+      break;
     }
-    stepper.step();
   }
 
   // The capture page saves the session's log when it goes; the upload that follows is answered
@@ -305,9 +247,9 @@ int runHost(const HostOptions& options) {
     return !keeper->copies().empty() && (!fs::exists(logFolder, code) || fs::is_empty(logFolder, code));
   };
   const double logWait = options.onPremise() ? kServiceWaitSeconds : kLogUploadWaitSeconds;
-  for (double waited = 0; waited < logWait && !logSettled(); waited += kFramePeriodSeconds) {
-    stepper.settle();
-    fnd::RunLoop::main().runUntil(logSettled, kFramePeriodSeconds);
+  for (double waited = 0; waited < logWait && !logSettled(); waited += apps::PhoneClock::kFramePeriodSeconds) {
+    phone.settle(logWait);
+    fnd::RunLoop::main().runUntil(logSettled, apps::PhoneClock::kFramePeriodSeconds);
   }
   printer->poll();
 
@@ -319,6 +261,10 @@ int runHost(const HostOptions& options) {
   printEventLog(*keeper, options.showLog);
   std::printf("Screenshots (%zu, one per screen state, in order): %s\n", printer->screenshots().size(),
               screenshots.c_str());
+  if (const auto left = user.stepsLeft(); !left.empty()) {
+    std::printf("User steps not done (the flow ended before the screen offered them): %s\n",
+                describeSteps(left).c_str());
+  }
   std::fflush(stdout);
 
   int exitCode = kExitResultDelivered;
@@ -330,7 +276,7 @@ int runHost(const HostOptions& options) {
   // The phone is put away before the process ends: no page, camera or queue outlives main().
   window.reset();
   hostPage.reset();
-  stepper.settle();
+  phone.settle(logWait);
   fnd::FileManager::setDefaultManager(nullptr);
   return exitCode;
 }

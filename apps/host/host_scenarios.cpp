@@ -70,7 +70,7 @@ std::optional<double> cardInViewfinderFrom(const std::string& name) {
   return std::nullopt;
 }
 
-std::shared_ptr<media::FrameSource> pictureFolderSource(const std::filesystem::path& folder, std::string* error) {
+std::shared_ptr<media::ImageFolderSource> pictureFolderSource(const std::filesystem::path& folder, std::string* error) {
   constexpr double kSecondsPerPicture = 2.0;
   return media::ImageFolderSource::create(folder, kSecondsPerPicture, error);
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/media/frame_source.h"
+#include "platform/media/image_folder_source.h"
 
 namespace host {
 
@@ -19,8 +20,8 @@ std::shared_ptr<media::FrameSource> scenarioSource(const std::string& name);
 // does (or the name is unknown).
 std::optional<double> cardInViewfinderFrom(const std::string& name);
 
-// The pictures of a folder, each shown for two seconds; nullptr with the reason when the folder
-// cannot be read or holds no picture.
-std::shared_ptr<media::FrameSource> pictureFolderSource(const std::filesystem::path& folder, std::string* error);
+// The pictures of a folder, each shown for two seconds, upright as taken; nullptr with the reason
+// when the folder cannot be read or holds no usable picture.
+std::shared_ptr<media::ImageFolderSource> pictureFolderSource(const std::filesystem::path& folder, std::string* error);
 
 }  // namespace host

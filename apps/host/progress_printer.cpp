@@ -11,8 +11,9 @@
 
 namespace host {
 
-ProgressPrinter::ProgressPrinter(const ScreenProbe& probe, std::filesystem::path screenshotFolder)
-    : probe_(probe), screenshotFolder_(std::move(screenshotFolder)) {}
+ProgressPrinter::ProgressPrinter(const ScreenProbe& probe, std::filesystem::path screenshotFolder,
+                                 std::shared_ptr<apps::ComponentLog> componentLog)
+    : probe_(probe), componentLog_(std::move(componentLog)), screenshotFolder_(std::move(screenshotFolder)) {}
 
 void ProgressPrinter::startClock() { startMediaTime_ = fnd::mediaTime(); }
 
@@ -24,6 +25,9 @@ void ProgressPrinter::print(const std::string& line) const {
 }
 
 void ProgressPrinter::poll() {
+  if (componentLog_) {
+    for (const auto& line : componentLog_->take()) print("component log: " + line);
+  }
   const auto screen = probe_.scanScreen();
   if (screen && delegateOf_.lock() != screen) {
     screen->setDetectionDelegate(shared_from_this());

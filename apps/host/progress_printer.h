@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/common/component_log.h"
 #include "apps/host/screen_probe.h"
 #include "trelis/VEKOXUDetectionDelegate.h"
 #include "trelis/VEKTrelisDelegate.h"
@@ -25,7 +26,9 @@ class ProgressPrinter final : public VEKOXUDetectionDelegate,
                               public VEKTrelisDelegate,
                               public std::enable_shared_from_this<ProgressPrinter> {
  public:
-  ProgressPrinter(const ScreenProbe& probe, std::filesystem::path screenshotFolder);
+  // The component's log lines are told as they come, among the other events.
+  ProgressPrinter(const ScreenProbe& probe, std::filesystem::path screenshotFolder,
+                  std::shared_ptr<apps::ComponentLog> componentLog);
 
   // From now on times are counted from here.
   void startClock();
@@ -58,6 +61,7 @@ class ProgressPrinter final : public VEKOXUDetectionDelegate,
   void pageStateChanged(long state);
 
   const ScreenProbe& probe_;
+  std::shared_ptr<apps::ComponentLog> componentLog_;
   std::vector<std::shared_ptr<VEKTrelisResult>> results_;
   std::filesystem::path screenshotFolder_;
   double startMediaTime_ = 0;

@@ -1,8 +1,7 @@
 #pragma once
 
 // The two service configuration documents the main job hands to the component: read from the
-// files the user names, or the built-in ones, which point at no real service and carry the
-// camera tuning that the bundled networks work with.
+// files the user names, or the built-in ones (apps/common/built_in_service.h).
 
 #include <filesystem>
 #include <optional>
@@ -14,10 +13,6 @@ struct ServiceDocuments {
   std::string configDocument;
   std::string itemParam;
 };
-
-// The built-in configuration document (for on-premise runs) and item-parameter document.
-std::string builtInConfigDocument();
-std::string builtInItemParam();
 
 // A document's text from a file, once it is known to hold a JSON object; nullopt with one line
 // saying why ("cannot read ...", "... is not JSON: ...") otherwise.

@@ -27,6 +27,10 @@ class SimulatedUser {
   bool act(double secondsSinceStart);
   // Gives up: taps the back button of the page on top; false while there is none to tap.
   bool giveUp();
+  // The steps not done yet, in order.
+  std::vector<UserStep> stepsLeft() const {
+    return {steps_.begin() + static_cast<std::ptrdiff_t>(next_), steps_.end()};
+  }
 
  private:
   bool tap(const std::optional<gfx::Point>& point, const char* what);

@@ -21,8 +21,8 @@
 
 namespace bench_networks {
 
-// "tiny": the committed fixture networks the shipped assets are made of (test-sized, well under a
-// millisecond per pass). "representative": networks of about the real ones' compute (a small
+// "tiny": the committed test fixtures (tools/model_fixtures; test-sized, well under a millisecond
+// per pass), not the shipped networks. "representative": networks of about the real ones' compute (a small
 // YOLOv5 detector, a MobileNet-sized quality regressor) made at build time with random weights.
 enum class ModelSet { tiny, representative };
 

@@ -14,9 +14,11 @@
 // and present nothing else. The capture's one VEKTrelisResult reaches the configuration's weak
 // delegate (VEKTrelisConfig::setDelegate, protocol VEKTrelisDelegate) on the main thread, before
 // the flow leaves the screen or after it has left, as the configuration's
-// callbackAfterPageDismissed says. A start that cannot run (no window, a flow already on screen,
-// a capture page class that cannot be made) is answered with a result too, code
-// VEKTrelisErrorCodeDeviceNotSupport and a message saying why.
+// callbackAfterPageDismissed says. A start while the flow is on screen starts nothing and is not
+// answered (a line in the log says so): the flow on screen delivers its own one result. A start
+// that cannot run (no window, the host's view controller presenting something else, a capture page
+// class that cannot be made) is answered with a result too, code VEKTrelisErrorCodeDeviceNotSupport
+// and a message saying why.
 
 #include <json11.hpp>
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <deque>
 #include <limits>
@@ -10,6 +11,7 @@
 #include "platform/foundation/clock.h"
 #include "platform/foundation/detail/delay_scheduler.h"
 #include "platform/foundation/detail/timer_scheduling.h"
+#include "platform/foundation/detail/worker_pool.h"
 #include "platform/foundation/thread_annotations.h"
 #include "platform/foundation/timer.h"
 
@@ -53,10 +55,20 @@ struct RunLoopState {
     return next;
   }
 
+  std::uint64_t currentGeneration() EXCLUDES(mutex) {
+    MutexLock lock(mutex);
+    return generation;
+  }
+
   // Waits until work arrives, the loop is woken, or the instant passes.
   void waitForChange(std::optional<std::chrono::steady_clock::time_point> until) EXCLUDES(mutex) {
+    waitForChangeSince(currentGeneration(), until);
+  }
+
+  // The same, counting a wake-up that came since the generation `seen` was read.
+  void waitForChangeSince(std::uint64_t seen, std::optional<std::chrono::steady_clock::time_point> until)
+      EXCLUDES(mutex) {
     MutexLock lock(mutex);
-    const std::uint64_t seen = generation;
     const auto pred = [this, seen]() REQUIRES(mutex) { return !work.empty() || generation != seen || stopRequested; };
     if (until) {
       lock.waitUntil(changed, *until, pred);
@@ -207,6 +219,32 @@ bool RunLoop::runUntil(const std::function<bool()>& condition, double wallLimitS
     auto until = currentClock()->wallInstantForMediaTime(state_->nextFireDate());
     state_->waitForChange(until ? std::min(*until, limit) : limit);
   }
+}
+
+bool RunLoop::runUntilQuiet(double wallLimitSeconds) {
+  // A worker that finishes the last task wakes this loop, so the wait below sees the pool fall
+  // quiet even when that task posted nothing here.
+  detail::setWorkerPoolQuietHook([state = state_] { state->notify(); });
+  const auto limit =
+      std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                             std::chrono::duration<double>(std::max(0.0, wallLimitSeconds)));
+  for (;;) {
+    // Read before looking, so that a wake-up between the look and the wait is not lost.
+    const std::uint64_t seen = state_->currentGeneration();
+    const std::size_t ran = runUntilIdle();
+    if (ran == 0 && detail::workerPoolTasksInFlight() == 0) return true;
+    if (std::chrono::steady_clock::now() >= limit) return false;
+    if (ran == 0) {
+      const auto timer = currentClock()->wallInstantForMediaTime(state_->nextFireDate());
+      state_->waitForChangeSince(seen, timer ? std::min(*timer, limit) : limit);
+    }
+  }
+}
+
+std::optional<double> RunLoop::nextTimerFireDate() const {
+  const double next = state_->nextFireDate();
+  if (!std::isfinite(next)) return std::nullopt;
+  return next;
 }
 
 void RunLoop::run() {

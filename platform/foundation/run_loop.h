@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace fnd {
@@ -47,6 +48,14 @@ class RunLoop {
   // wall-clock safety limit passes (the limit guards a broken test from hanging; it is not a
   // timing mechanism). Does not move a manual clock. Returns the condition's final value.
   bool runUntil(const std::function<bool()>& condition, double wallLimitSeconds = 60.0);
+  // Runs the loop until nothing is left to do now anywhere in the process: no work queued or
+  // running on any dispatch or operation queue, and nothing ready on this loop. Does not move a
+  // manual clock. A host that moves a manual clock calls it after each move, so that everything
+  // the move set off (frames, their analysis, the answers posted back) has run. Returns false when
+  // the wall-clock safety limit passed first (a network call still out, say).
+  bool runUntilQuiet(double wallLimitSeconds = 60.0);
+  // The fire date (media time) of the earliest timer scheduled on this loop; nothing without one.
+  std::optional<double> nextTimerFireDate() const;
   // Runs until stop() is called (hosts).
   void run();
   // Makes run() return; safe from any thread.

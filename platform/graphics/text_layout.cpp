@@ -59,7 +59,7 @@ PangoLayoutHandle makeLayout(PangoContext* context, const AttributedText& text, 
 
   if (std::isfinite(options.maxWidth) && options.maxWidth >= 0.0) {
     pango_layout_set_width(layout.get(), static_cast<int>(std::min(options.maxWidth, 1.0e6) * PANGO_SCALE));
-    pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_wrap(layout.get(), options.breakWords ? PANGO_WRAP_WORD_CHAR : PANGO_WRAP_WORD);
   }
   if (options.numberOfLines > 0) {
     pango_layout_set_height(layout.get(), -static_cast<int>(std::min<long>(options.numberOfLines, 100000)));

@@ -18,6 +18,9 @@ struct TextLayoutOptions {
   double maxWidth = std::numeric_limits<double>::infinity();
   // At most this many lines, the last one cut with an ellipsis; 0 means no limit.
   long numberOfLines = 1;
+  // Whether a word wider than maxWidth is broken between its characters; when not, it overflows
+  // the width (which the measured size then shows).
+  bool breakWords = true;
   TextAlignment alignment = TextAlignment::Left;
 };
 

@@ -104,13 +104,19 @@ TEST_F(TrelisHostTest, WrongUsageAndFailedSetUpAreToldInOneLine) {
       {{"--pictures", (folder / "no-pictures").string()},
        1,
        "trelis_host: no usable picture in " + (folder / "no-pictures").string() + "\n"},
+      // The folder of the run's files holds other files: nothing there is touched.
+      {{"--out", (folder / "no-pictures").string()},
+       1,
+       "trelis_host: --out " + (folder / "no-pictures").string() +
+           " holds files of its own; give a new or empty folder, or one an earlier run wrote\n"},
   };
   for (const auto& c : cases) {
-    const HostRun result = run(c.arguments);
+    const HostRun result = run(c.arguments, c.arguments.front() != "--out");
     EXPECT_EQ(result.exitCode, c.exitCode) << c.arguments.front() << "\n" << result.err;
     EXPECT_EQ(result.err, c.line);
     EXPECT_TRUE(result.out.empty()) << result.out;
   }
+  EXPECT_TRUE(fs::exists(folder / "no-pictures" / "readme.txt"));
 }
 
 // The lines a run must print, in this order (other lines may come between them).
@@ -126,12 +132,36 @@ void expectInOrder(const HostRun& run, const std::vector<std::string>& lines) {
 TEST_F(TrelisHostTest, DefaultRunCapturesTheHeldCardAndShowsEverything) {
   const HostRun result = run({"--show-log"});
   ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
-  expectInOrder(result, {"page: the host's page shows", "host: starts the capture flow", "page: capture page on screen",
-                         "state: 1 scanning", "countdown: 20 s left of 20", "warn: 0 ", "warn: 4 ",
-                         "scan: a good card was held still", "upload: started", "upload: finished",
-                         "result: delivered to the host, code -2", "the flow has left the screen",
-                         "Result delivered to the host (JSON):", "\"errorCodeEnumValue\": -2",
-                         "Event log saved (enciphered): ", "Event log, deciphered", "Screenshots ("});
+  expectInOrder(result, {"page: the host's page shows",
+                         "host: starts the capture flow",
+                         "page: capture page on screen",
+                         "state: 1 scanning",
+                         "countdown: 20 s left of 20",
+                         "warn: 0 ",
+                         "warn: 4 ",
+                         "scan: a good card was held still",
+                         "upload: started",
+                         "upload: finished",
+                         "result: delivered to the host, code -2",
+                         "] component log: Event log ",
+                         "the flow has left the screen",
+                         "Result delivered to the host (JSON):",
+                         "\"errorCodeEnumValue\": -2",
+                         "Event log saved (enciphered): ",
+                         "(named by the second it was saved; \"ok\" in front: no pictures left to send with it)",
+                         "Event log, deciphered",
+                         "Screenshots (",
+                         "User steps not done (the flow ended before the screen offered them): shutter,continue"});
+  // Standard error carries only the engine's line per network it loads (a sanitizer build adds
+  // its own report at the end).
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  std::istringstream errors(result.err);
+  int lines = 0;
+  for (std::string line; std::getline(errors, line); ++lines) {
+    EXPECT_EQ(line.rfind("size of model(param, bin): ", 0), 0u) << line;
+  }
+  EXPECT_EQ(lines, 2) << result.err;
+#endif
   const fs::path out = folder / "out";
   std::vector<fs::path> shots;
   for (const auto& entry : fs::directory_iterator(out / "screenshots")) shots.push_back(entry.path());
@@ -184,6 +214,11 @@ INSTANTIATE_TEST_SUITE_P(
                      {"--mode", "scan", "--user", "rotate-landscape@2"},
                      {"countdown: 18 s left of 20", "user: turns the phone on its side", "screen: landscape",
                       "warn: 4 good", "scan: a good card was held still", "result: delivered to the host, code -2"}},
+        // A countdown of no seconds ends at its first tick.
+        ScenarioCase{"ScanOfNoSecondsTimesOutAtOnce",
+                     {"--mode", "scan", "--scan-seconds", "0"},
+                     {"countdown: 0 s left of 0", "state: 3 scan-timed-out",
+                      "result: delivered to the host, code 6 (SCAN_TIMEOUT)"}},
         ScenarioCase{"PermissionRefused", {"--deny-camera"}, {"result: delivered to the host, code 3"}},
         ScenarioCase{"NoCamera", {"--no-camera"}, {"result: delivered to the host, code 2"}},
         // By hand, turned on its side, with a retake, then given up on the preview page.
@@ -215,12 +250,15 @@ TEST_F(TrelisHostTest, ByHandTheShutterWaitsForTheCardInTheViewfinder) {
   EXPECT_FALSE(result.printed("NO_CARD")) << "the photo shows only the desk\n" << result.out;
 }
 
+// Each picture that cannot be filmed is named with its reason; the others feed the camera.
 TEST_F(TrelisHostTest, PicturesOfAFolderFeedTheCamera) {
   fs::create_directories(folder / "pictures");
   fs::copy_file(fs::path(TRELIS_RESOURCE_DIR_FOR_TESTS) / "samples" / "card.png", folder / "pictures" / "card.png");
+  write("pictures/broken.jpg", "not a picture");
   const HostRun result = run({"--pictures", (folder / "pictures").string(), "--mode", "take-photo"});
   EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
-  expectInOrder(result, {"camera: the pictures of ", "user: taps the shutter", "user: taps \"continue\"",
+  expectInOrder(result, {"camera: the pictures of ", "(1 filmed upright, 1 skipped)",
+                         "  skipped picture broken.jpg: ", "user: taps the shutter", "user: taps \"continue\"",
                          "result: delivered to the host, code -2"});
 }
 
@@ -256,15 +294,15 @@ TEST_F(TrelisHostTest, ConfigurationDocumentPointsTheHostAtAService) {
 // A photograph taken with the phone upright (a card lying across a portrait picture) shows as
 // taken in the upright viewfinder: the card's band runs across the screenshot, not down it.
 TEST_F(TrelisHostTest, UprightPhotographShowsUprightInThePortraitViewfinder) {
-  auto photo = gfx::BitmapContext::create({540, 960}, 1.0, true);
+  auto photo = gfx::BitmapContext::create({270, 480}, 1.0, true);
   ASSERT_NE(photo, nullptr);
   photo->setFillColor(gfx::Color::fromHexRGB(0x4A3B2E));
-  photo->fillRect({0, 0, 540, 960});
-  const gfx::Rect card{54, 480 - 137, 432, 274};
+  photo->fillRect({0, 0, 270, 480});
+  const gfx::Rect card{27, 240 - 68, 216, 137};
   photo->setFillColor(gfx::Color::fromHexRGB(0xF2EEE4));
   photo->fillRect(card);
   photo->setFillColor(gfx::Color::fromHexRGB(0xE020E0));  // the card's top band, magenta
-  photo->fillRect({card.minX(), card.minY(), card.width(), 40});
+  photo->fillRect({card.minX(), card.minY(), card.width(), 20});
   const auto png = gfx::encodePNG(*gfx::Image::create(photo->pixels()));
   ASSERT_TRUE(png.ok());
   fs::create_directories(folder / "photos");

@@ -70,10 +70,31 @@ TEST_F(CommUtilLayoutTest, PlainColourPictureAtScreenScale) {
 TEST_F(CommUtilLayoutTest, ImageAboveTitleMetrics) {
   auto m = VEKOXUCommUtil::porButtonMetrics({40, 17}, {24, 24});
   EXPECT_EQ(m.size, (gfx::Size{40, 41}));
-  EXPECT_EQ(m.titleInsets, (gfx::EdgeInsets{24, -40, 0, 0}));
-  EXPECT_EQ(m.imageInsets, (gfx::EdgeInsets{-17, 0, 0, 0}));
+  EXPECT_EQ(m.titleInsets, (gfx::EdgeInsets{24, -24, 0, 0}));
+  EXPECT_EQ(m.imageInsets, (gfx::EdgeInsets{-17, 0, 0, -40}));
   // A wide image sets the width.
   EXPECT_EQ(VEKOXUCommUtil::porButtonMetrics({20, 17}, {30, 24}).size, (gfx::Size{30, 41}));
+}
+
+TEST_F(CommUtilLayoutTest, ImageAboveTitleButtonCentresBothInItsFrame) {
+  auto icon = gfx::Image::filled({24, 24}, 1.0, 0xFF000000u);
+  // A title wider than the image, and one narrower.
+  for (const std::string title : {"A rather long title", "Go"}) {
+    auto button = VEKOXUCommUtil::porButtonWithTitle(title, icon);
+    auto window = ui::Window::create();
+    window->addSubview(button);
+    window->layoutIfNeeded();
+    const gfx::Rect frame = button->bounds();
+    const gfx::Rect image = button->imageView()->frame();
+    const gfx::Rect text = button->titleLabel()->frame();
+    SCOPED_TRACE(title);
+    EXPECT_NEAR(image.midX(), frame.midX(), 0.01);
+    EXPECT_NEAR(text.midX(), frame.midX(), 0.01);
+    EXPECT_GE(text.minX(), frame.minX() - 0.01);
+    EXPECT_LE(text.maxX(), frame.maxX() + 0.01);
+    EXPECT_NEAR(image.minY(), frame.minY(), 0.01);
+    EXPECT_NEAR(text.minY(), image.maxY(), 0.01);
+  }
 }
 
 TEST_F(CommUtilLayoutTest, ToolBarButtonsUseTheThemeColour) {
@@ -102,8 +123,8 @@ TEST_F(CommUtilLayoutTest, ToolBarButtonsUseTheThemeColour) {
   auto stacked = VEKOXUCommUtil::porButtonWithTitle("Retake", icon);
   const gfx::Size t = stacked->titleLabel()->intrinsicContentSize();
   const double w = std::max(24.0, t.width);
-  EXPECT_EQ(stacked->titleEdgeInsets(), (gfx::EdgeInsets{24, -w, 0, 0}));
-  EXPECT_EQ(stacked->imageEdgeInsets(), (gfx::EdgeInsets{-t.height, 0, 0, 0}));
+  EXPECT_EQ(stacked->titleEdgeInsets(), (gfx::EdgeInsets{24, -24, 0, 0}));
+  EXPECT_EQ(stacked->imageEdgeInsets(), (gfx::EdgeInsets{-t.height, 0, 0, -t.width}));
   EXPECT_FALSE(stacked->translatesAutoresizingMaskIntoConstraints());
   auto window = ui::Window::create();
   window->addSubview(stacked);

@@ -103,6 +103,21 @@ TEST_F(VEKTrelisInternalConfigTest, FinalLRPaddingRatioUsesTheHostMarginOverTheS
   EXPECT_EQ(config->finalLRPaddingRatio(), 0.125f);
 }
 
+TEST_F(VEKTrelisInternalConfigTest, OrientationSettingReadsValuesItDoesNotHaveAsFollowTheDevice) {
+  auto config = VEKTrelisInternalConfig::shareConfig();
+  EXPECT_EQ(config->orientationSetting(), VEKTrelisOrientationAuto);  // no host configuration yet
+  auto host = VEKTrelisConfig::defaultConfig();
+  config->setOriginConfig(host);
+  const std::pair<long, long> cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 0}, {-1, 0}, {99, 0}};
+  for (const auto& [set, read] : cases) {
+    host->uiConfig()->setOrientation(set);
+    EXPECT_EQ(config->orientationSetting(), read) << set;
+    EXPECT_EQ(host->uiConfig()->orientation(), set);  // the host's value is left as it is
+  }
+  host->setUiConfig(nullptr);
+  EXPECT_EQ(config->orientationSetting(), VEKTrelisOrientationAuto);
+}
+
 TEST_F(VEKTrelisInternalConfigTest, AppIdIsTheHostsBundleIdentifier) {
   const auto saved = fnd::appInfo();
   auto info = saved;

@@ -32,10 +32,12 @@ TEST_F(VEKOXUBaseViewControllerTest, OrientationPolicyDecidesMaskAndPresentation
       {VEKTrelisOrientationLandscape, 4, ui::kOrientationMaskLandscape, 4},
       {VEKTrelisOrientationLandscape, 3, ui::kOrientationMaskLandscape, 3},
       {VEKTrelisOrientationLandscape, 1, ui::kOrientationMaskLandscape, 3},
-      {7, 2, ui::kOrientationMaskLandscape, 3},  // any other non-zero setting is landscape
-      // Following the device: the platform's answers.
+      // Following the device: the platform's answers; also for settings the component does not
+      // have, as the camera preview and the layout read them.
       {VEKTrelisOrientationAuto, 1, ui::kOrientationMaskAllButUpsideDown, 1},
       {VEKTrelisOrientationAuto, 4, ui::kOrientationMaskAllButUpsideDown, 4},
+      {7, 4, ui::kOrientationMaskAllButUpsideDown, 4},
+      {-1, 1, ui::kOrientationMaskAllButUpsideDown, 1},
   };
   auto page = std::make_shared<VEKOXUBaseViewController>();
   for (const auto& c : cases) {

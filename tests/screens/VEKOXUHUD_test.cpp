@@ -48,7 +48,11 @@ TEST_F(VEKOXUHUDTest, PanelSizesAndPlacesForWaitAndToastInBothOrientations) {
     EXPECT_TRUE(wait->indicatorView()->isAnimating());
     EXPECT_EQ(wait->layer()->cornerRadius(), 4);
 
-    // A long toast wraps and grows to at most 8 points less than the screen width.
+    // A long toast wraps and grows to at most 8 points less than the screen's width inside the
+    // safe area (in landscape the sensor housing takes 44 points on either side), centred on the
+    // screen.
+    const gfx::EdgeInsets insets = window->safeAreaInsets();
+    const double room = screen.size.width - 2 * std::max(insets.left, insets.right);
     const std::string longText(200, 'x');
     auto toast = VEKOXUHUD::showMsg(longText + " " + longText, host);
     EXPECT_EQ(host->subviews().back(), toast);
@@ -56,8 +60,9 @@ TEST_F(VEKOXUHUDTest, PanelSizesAndPlacesForWaitAndToastInBothOrientations) {
     EXPECT_FALSE(wait->superview());  // replaced, not updated
     EXPECT_TRUE(toast->indicatorView()->isHidden());
     const gfx::Size size = toast->bounds().size;
-    EXPECT_LE(size.width, screen.size.width - 8);
-    EXPECT_GT(size.width, screen.size.width - 8 - 15);
+    EXPECT_LE(size.width, room - 8);
+    EXPECT_GT(size.width, room - 8 - 15);
+    EXPECT_EQ(toast->center(), screen.center());
     const double wrapped = toast->msgLabel()->frame().size.height;
     EXPECT_GT(wrapped, 2 * lh);
     EXPECT_EQ(size.height, 36 + wrapped);

@@ -64,6 +64,17 @@ TEST_F(VEKOXUNavBarViewTest, BarFramesInBothOrientations) {
   }
 }
 
+TEST_F(VEKOXUNavBarViewTest, WithoutItemsALongTitleKeepsTheMarginOnTheRight) {
+  ui::Screen::setMainScreen(ui::Screen::create({320, 568}));
+  auto window = makeWindow(true);
+  auto bar = barIn(*window);
+  bar->titleLabel()->setText("A title far too long to fit between the back button and the edge");
+  window->layoutIfNeeded();
+  const gfx::Rect title = bar->titleLabel()->frame();
+  EXPECT_NEAR(title.minX(), bar->backBtn()->frame().maxX() + 21, 0.5);
+  EXPECT_NEAR(title.maxX(), 320 - 21, 0.5);
+}
+
 TEST_F(VEKOXUNavBarViewTest, PushedItemsLineUpFromTheRightAndLimitTheTitle) {
   auto window = makeWindow(true);
   auto bar = barIn(*window);
@@ -86,11 +97,17 @@ TEST_F(VEKOXUNavBarViewTest, PushedItemsLineUpFromTheRightAndLimitTheTitle) {
   gfx::Rect title = bar->titleLabel()->frame();
   EXPECT_NEAR(title.maxX(), b->frame().minX() - 21, 0.5);
   EXPECT_NEAR(title.minX(), bar->backBtn()->frame().maxX() + 21, 0.5);
+  // It takes two lines, inside the bar's 44 points, rather than lose its end.
+  EXPECT_EQ(bar->titleLabel()->numberOfLines(), 2);
+  EXPECT_GT(title.height(), 1.5 * bar->titleLabel()->font().lineHeight() * 0.7);
+  EXPECT_GE(title.minY(), 0);
+  EXPECT_LE(title.maxY(), 44);
   bar->titleLabel()->setText("Scan");
   window->layoutIfNeeded();
   title = bar->titleLabel()->frame();
   EXPECT_NEAR(title.midX(), 187.5, 0.5);
   EXPECT_LE(title.maxX(), b->frame().minX() - 21 + 1e-3);
+  EXPECT_NEAR(title.height(), bar->titleLabel()->font().lineHeight(), 1);
 }
 
 TEST_F(VEKOXUNavBarViewTest, BackTapRunsTheBlockOnlyWhenSet) {

@@ -2,31 +2,19 @@
 // change, the reuse of its constraint sets on rotation, its three callbacks, and how it looks.
 #include "screens/VEKOXUPreviewImgController.h"
 
-#include "platform/graphics/bitmap_context.h"
 #include "platform/ui/label.h"
 #include "platform/ui/navigation_controller.h"
+#include "screens/VEKOXUNavBarView.h"
 #include "screens/VEKOXUNavController.h"
+#include "screens/VEKOXURetakeToolbar.h"
 #include "screens/VEKOXUScreenSettings.h"
 #include "tests/screens/screens_test_support.h"
 
 namespace {
 
+using screens_testing::cardPhoto;
 using screens_testing::expectFrame;
 using screens_testing::frameInWindow;
-
-// A photo of a card on a desk, cropped to the viewfinder as the capture page hands it on.
-gfx::ImagePtr cardPhoto() {
-  auto context = gfx::BitmapContext::create({640, 400}, 1, true);
-  context->setFillColor(VEKOXUCommUtil::colorWithHexRGB(0x8C867C, 1));
-  context->fillRect({0, 0, 640, 400});
-  context->setFillColor(VEKOXUCommUtil::colorWithHexRGB(0xE9EDF1, 1));
-  context->fillRoundedRect({64, 40, 512, 320}, 24);
-  context->setFillColor(VEKOXUCommUtil::colorWithHexRGB(0x9FB3C8, 1));
-  context->fillRoundedRect({96, 96, 120, 150}, 8);
-  context->setFillColor(VEKOXUCommUtil::colorWithHexRGB(0x5C6B7A, 1));
-  for (int line = 0; line < 4; ++line) context->fillRect({248, 110.0 + 34 * line, 260.0 - 40 * (line % 2), 14});
-  return context->makeImage();
-}
 
 class PreviewImgControllerTest : public screens_testing::ScreensTest {
  protected:
@@ -193,6 +181,18 @@ TEST_F(PreviewImgControllerTest, LooksFinishedInBothOrientations) {
     SCOPED_TRACE(orientationName(portrait));
     showPage(portrait);
     expectRenderingMatches(*window, "preview_page_" + orientationName(portrait));
+    page.reset();
+  }
+}
+
+// The smallest phone, in the language with the longest texts.
+TEST_F(PreviewImgControllerTest, LooksFinishedOnASmallPhoneInFrench) {
+  ui::Screen::setMainScreen(ui::Screen::create({320, 568}));
+  useLanguage("fr");
+  for (bool portrait : {true, false}) {
+    SCOPED_TRACE(orientationName(portrait));
+    showPage(portrait);
+    expectRenderingMatches(*window, "preview_page_" + orientationName(portrait) + "_fr_320x568");
     page.reset();
   }
 }

@@ -3,6 +3,7 @@
 // survive (double give-ups, late answers, rotation during the upload, a host that lets go).
 #include "screens/VEKOXUScanController.h"
 
+#include "platform/foundation/log.h"
 #include "platform/ui/device.h"
 #include "screens/VEKOXUHUD.h"
 #include "screens/VEKOXUTakePhotoMainView.h"
@@ -225,6 +226,31 @@ TEST_F(CaptureFlowTest, DuringTheUploadTapsAndRotationsCannotEndTheSessionASecon
   EXPECT_EQ(requestsTo("/detect"), 1u);
 }
 
+// A second start while the flow is on screen, over the host's page or over the flow's own page,
+// starts nothing and is answered with nothing: the flow on screen goes on, and its session's one
+// result (here the user's give-up) is all the host hears, not a code that says there is no camera.
+TEST_F(CaptureFlowTest, ASecondStartWhileTheFlowIsOnScreenChangesNothing) {
+  filmNoCard();
+  start();
+  pump(0.5);
+  auto page = capturePage();
+  ASSERT_NE(page, nullptr);
+  fnd::LogCapture logs;
+  VEKTrelisSDK::initWithConfig(config);
+  VEKTrelisSDK::startWithRootVC(root);
+  VEKTrelisSDK::startWithRootVC(page);
+  pump(0.5);
+  EXPECT_EQ(capturePage(), page);
+  EXPECT_EQ(page->presentedViewController(), nullptr);
+  EXPECT_TRUE(host->results.empty());
+  EXPECT_TRUE(logs.contains("capture flow not started: it is already on screen")) << logs.lines().size();
+  page->closePage(true);
+  page.reset();
+  ASSERT_TRUE(runUntilResult(5));
+  ASSERT_EQ(host->results.size(), 1u);
+  EXPECT_EQ(host->results.front()->errorCodeEnumValue(), VEKTrelisErrorCodeUserGiveUp);
+}
+
 TEST_F(CaptureFlowTest, ADelegateLetGoAfterTheStartHearsNothingAndTheFlowStillLeaves) {
   filmNoCard();
   start();
@@ -269,6 +295,42 @@ TEST_F(CaptureFlowTest, RotationsAreLoggedAsHistoryAndCurrentOrientation) {
   EXPECT_EQ(detail["screen_orientation_history"].string_value(), "010");
   EXPECT_TRUE(detail["screen_rotated"].bool_value());
   EXPECT_EQ(detail["screen_orientation"].number_value(), 0);
+}
+
+// An orientation setting the component does not have (3) is read as "follow the device" by the
+// pages, the camera preview and the layout alike: held sideways the capture page allows what the
+// platform allows, the preview turns the same way and the viewfinder is laid out for landscape,
+// inside the screen; turned upright, all three follow.
+TEST_F(CaptureFlowTest, AnOrientationSettingOutOfRangeFollowsTheDeviceEverywhere) {
+  filmNoCard();
+  config->uiConfig()->setOrientation(3);
+  ui::Device::current().rotate(ui::kOrientationLandscapeHomeRight);
+  settle();
+  start();
+  auto page = capturePage();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->supportedInterfaceOrientations(), ui::kOrientationMaskAllButUpsideDown);
+  auto camera = activeCamera();
+  ASSERT_NE(camera, nullptr);
+  ASSERT_NE(camera->videoPreviewLayer(), nullptr);
+  EXPECT_EQ(camera->videoPreviewLayer()->connection()->videoOrientation(), ui::kOrientationLandscapeHomeRight);
+  window->layoutIfNeeded();
+  const gfx::Rect screen = window->bounds();
+  EXPECT_EQ(screen.size, (gfx::Size{812, 375}));
+  gfx::Rect viewfinder = camera->convertRectToView(camera->bounds(), nullptr);
+  EXPECT_NEAR(viewfinder.height(), 375 - 106, 1e-3);
+  EXPECT_TRUE(screen.contains(viewfinder.origin) && viewfinder.maxX() <= screen.maxX() &&
+              viewfinder.maxY() <= screen.maxY())
+      << viewfinder;
+
+  ui::Device::current().rotate(ui::kOrientationPortrait);
+  settle();
+  window->layoutIfNeeded();
+  EXPECT_EQ(window->bounds().size, (gfx::Size{375, 812}));
+  EXPECT_EQ(camera->videoPreviewLayer()->connection()->videoOrientation(), ui::kOrientationPortrait);
+  viewfinder = camera->convertRectToView(camera->bounds(), nullptr);
+  EXPECT_NEAR(viewfinder.height(), viewfinder.width() * 0.625, 1e-3);
+  EXPECT_LE(viewfinder.maxX(), 375);
 }
 
 // A host page that builds no camera view at all.

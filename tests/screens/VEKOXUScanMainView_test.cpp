@@ -105,22 +105,43 @@ TEST_F(ScanMainViewTest, LateAnswerIsCarriedOutOnceAndRepeatedAnswersChangeNothi
   EXPECT_TRUE(timeouts.empty());
 }
 
-TEST_F(ScanMainViewTest, AnswerToAnExpirySupersededByARotationIsIgnored) {
+// While the host has not answered a time-out, no countdown runs (the screen is still scanning):
+// a rotation then leaves it stopped, with analysis paused, and the host's later answer is carried
+// out as if nothing had turned.
+TEST_F(ScanMainViewTest, RotationWhileATimeoutAnswerIsPendingStartsNoCountdown) {
   config_->setMaxRetryTimes(2);
-  startScreen();
-  runFor(3);
-  auto staleAnswer = delegate->timeoutHandler;
-  // A rotation while the answer is pending starts a new countdown; analysis stays paused.
-  view->willTransitionToOrientation(3);
-  EXPECT_EQ(label(), "3 s");
-  EXPECT_TRUE(view->oxuView()->autoStopDetect());
-  staleAnswer(VEKOXUTimeoutDispositionStop);
-  EXPECT_EQ(state(), VEKOXUSDKStateScanning);
-  runFor(3);
-  EXPECT_EQ(delegate->lines.back(), "timeout 2 1");
-  delegate->timeoutHandler(VEKOXUTimeoutDispositionStop);
-  EXPECT_EQ(state(), VEKOXUSDKStateScanTimeout);
-  EXPECT_EQ(timeouts, std::vector<long>{1});
+  for (long answer : {VEKOXUTimeoutDispositionRetry, VEKOXUTimeoutDispositionStop}) {
+    SCOPED_TRACE(answer);
+    viewModel = std::make_shared<VEKOXUMainViewModel>();
+    delegate = std::make_shared<RecordingDelegate>();
+    timeouts.clear();
+    startScreen();
+    runFor(3);
+    ASSERT_TRUE(delegate->timeoutHandler);
+    const auto pending = delegate->timeoutHandler;
+    view->willTransitionToOrientation(3);
+    view->willTransitionToOrientation(1);
+    runFor(10);
+    EXPECT_EQ(label(), "0 s");
+    EXPECT_FALSE(running(view->watchDogTimer()));
+    EXPECT_TRUE(view->oxuView()->autoStopDetect());
+    EXPECT_EQ(view->consumeTimes(), 1);
+    EXPECT_EQ(count("timeout 1 2"), 1);
+    EXPECT_EQ(state(), VEKOXUSDKStateScanning);
+    EXPECT_TRUE(viewModel->isPortrait());  // the layout followed the turns
+    pending(answer);
+    if (answer == VEKOXUTimeoutDispositionRetry) {
+      EXPECT_EQ(count("start"), 2);
+      EXPECT_EQ(label(), "3 s");
+      EXPECT_FALSE(view->oxuView()->autoStopDetect());
+      runFor(3);
+      EXPECT_EQ(delegate->lines.back(), "timeout 2 1");
+    } else {
+      EXPECT_EQ(state(), VEKOXUSDKStateScanTimeout);
+      EXPECT_EQ(timeouts, std::vector<long>{2});
+    }
+    view.reset();
+  }
 }
 
 TEST_F(ScanMainViewTest, ZeroIntervalExpiresInsideStartAndRetriesKeepTheirOrder) {

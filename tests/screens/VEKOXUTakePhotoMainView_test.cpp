@@ -159,9 +159,11 @@ TEST_F(TakePhotoMainViewTest, RotationInTakePhotoModeRelaysTheShutter) {
 }
 
 // Screens whose longer side is below 667 points drop the portrait shutter 20 points below the
-// middle of its band and bring the landscape description 6 (not 12) points above the viewfinder.
+// middle of its band (here without the hint, which would take the band's top) and bring the
+// landscape description 6 (not 12) points above the viewfinder.
 TEST_F(TakePhotoMainViewTest, SmallScreensDropTheShutterAndTightenTheLandscapeDescription) {
   config_->setOperatingMode(3);
+  config_->uiConfig()->setTakePhotoTipViewVisible(false);
   struct Case {
     gfx::Size screen;
     double shutterDrop, landscapeGap;
@@ -180,6 +182,7 @@ TEST_F(TakePhotoMainViewTest, SmallScreensDropTheShutterAndTightenTheLandscapeDe
       auto window = startScreenInWindow(portrait);
       if (portrait) {
         const auto& box = *tp()->takePhotoBtnView();
+        EXPECT_NEAR(box.frame().minY(), screens_testing::frameInWindow(*view->oxuView()).maxY(), 1e-3);
         EXPECT_NEAR(box.button()->frame().midY() - box.bounds().midY(), c.shutterDrop, 1e-3);
       } else {
         const gfx::Rect desc = screens_testing::frameInWindow(*view->topDescView());
@@ -188,6 +191,32 @@ TEST_F(TakePhotoMainViewTest, SmallScreensDropTheShutterAndTightenTheLandscapeDe
       view->removeFromSuperview();
       view.reset();
     }
+  }
+}
+
+// A hint of several lines under a portrait viewfinder reaches down to where the shutter sits on
+// a short screen: the shutter then keeps 10 points below the hint, inside the page; where there
+// is room it stays where it was.
+TEST_F(TakePhotoMainViewTest, ShutterKeepsBelowTheHint) {
+  config_->setOperatingMode(3);
+  useLanguage("fr");
+  for (const gfx::Size screen : {gfx::Size{320, 568}, gfx::Size{375, 812}}) {
+    SCOPED_TRACE(screen.height);
+    ui::Screen::setMainScreen(ui::Screen::create(screen, 2));
+    auto window = startScreenInWindow(true);
+    const gfx::Rect hint = screens_testing::frameInWindow(*tp()->tpTipView());
+    const gfx::Rect band = screens_testing::frameInWindow(*tp()->takePhotoBtnView());
+    const gfx::Rect shutter = screens_testing::frameInWindow(*tp()->takePhotoBtnView()->button());
+    EXPECT_NEAR(band.minY(), screens_testing::frameInWindow(*view->oxuView()).maxY(), 1e-3);
+    EXPECT_GE(shutter.minY(), hint.maxY() + 10 - 1e-3);
+    EXPECT_LE(shutter.maxY(), screen.height + 1e-3);
+    if (screen.height < 667) {
+      EXPECT_GT(shutter.midY(), band.midY() + 20);
+    } else {
+      EXPECT_NEAR(shutter.midY(), band.midY(), 1e-3);
+    }
+    view->removeFromSuperview();
+    view.reset();
   }
 }
 

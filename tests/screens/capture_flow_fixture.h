@@ -13,8 +13,11 @@
 
 #include "platform/ui/view_controller.h"
 #include "platform/ui/window.h"
+#include "screens/VEKOXUNavBarView.h"
 #include "screens/VEKOXUPreviewImgController.h"
+#include "screens/VEKOXURetakeToolbar.h"
 #include "screens/VEKOXUScanController.h"
+#include "screens/VEKOXUScanMainView.h"
 #include "tests/camera/wrapper_view_fixture.h"
 #include "trelis/VEKTrelisDelegate.h"
 #include "trelis/VEKTrelisSDK.h"

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common/VEKOXUCommUtil.h"
+#include "platform/graphics/bitmap_context.h"
 #include "common/VEKTrelisInternalConfig.h"
 #include "platform/foundation/clock.h"
 #include "platform/foundation/locale.h"
@@ -122,6 +123,20 @@ inline std::shared_ptr<ui::View> cameraViewIn(ui::View& main, bool portrait) {
       card->centerYAnchor().constraintEqualToAnchor(c.centerYAnchor()),
   });
   return camera;
+}
+
+// A photo of a card on a desk, cropped to the viewfinder as the capture page hands it on.
+inline gfx::ImagePtr cardPhoto() {
+  auto context = gfx::BitmapContext::create({640, 400}, 1, true);
+  context->setFillColor(VEKOXUCommUtil::colorWithHexRGB(0x8C867C, 1));
+  context->fillRect({0, 0, 640, 400});
+  context->setFillColor(VEKOXUCommUtil::colorWithHexRGB(0xE9EDF1, 1));
+  context->fillRoundedRect({64, 40, 512, 320}, 24);
+  context->setFillColor(VEKOXUCommUtil::colorWithHexRGB(0x9FB3C8, 1));
+  context->fillRoundedRect({96, 96, 120, 150}, 8);
+  context->setFillColor(VEKOXUCommUtil::colorWithHexRGB(0x5C6B7A, 1));
+  for (int line = 0; line < 4; ++line) context->fillRect({248, 110.0 + 34 * line, 260.0 - 40 * (line % 2), 14});
+  return context->makeImage();
 }
 
 inline void expectFrame(const ui::View& view, gfx::Rect expected, double tolerance = 1e-3) {

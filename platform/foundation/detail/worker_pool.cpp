@@ -14,6 +14,7 @@ class WorkerPool {
  public:
   void submit(std::function<void()> task) EXCLUDES(mutex_) {
     MutexLock lock(mutex_);
+    ++inFlight_;
     tasks_.push_back(std::move(task));
     if (tasks_.size() > idle_) {
       ++threads_;
@@ -42,16 +43,35 @@ class WorkerPool {
       task();
       task = nullptr;
       lock.lock();
+      if (--inFlight_ == 0 && quietHook_) {
+        auto hook = quietHook_;
+        lock.unlock();
+        hook();
+        lock.lock();
+      }
     }
   }
 
+ public:
+  std::size_t inFlight() const EXCLUDES(mutex_) {
+    MutexLock lock(mutex_);
+    return inFlight_;
+  }
+  void setQuietHook(std::function<void()> hook) EXCLUDES(mutex_) {
+    MutexLock lock(mutex_);
+    quietHook_ = std::move(hook);
+  }
+
+ private:
   // Guarded by mutex_: any thread submits while the workers take tasks.
-  Mutex mutex_;
+  mutable Mutex mutex_;
   std::condition_variable_any ready_;
   // A ring, so that a steady stream of tasks allocates nothing.
   RingQueue<std::function<void()>> tasks_ GUARDED_BY(mutex_);
   std::size_t idle_ GUARDED_BY(mutex_) = 0;
   std::size_t threads_ GUARDED_BY(mutex_) = 0;
+  std::size_t inFlight_ GUARDED_BY(mutex_) = 0;
+  std::function<void()> quietHook_ GUARDED_BY(mutex_);
 };
 
 WorkerPool& sharedPool() {
@@ -63,5 +83,9 @@ WorkerPool& sharedPool() {
 }  // namespace
 
 void submitToWorkerPool(std::function<void()> task) { sharedPool().submit(std::move(task)); }
+
+std::size_t workerPoolTasksInFlight() { return sharedPool().inFlight(); }
+
+void setWorkerPoolQuietHook(std::function<void()> hook) { sharedPool().setQuietHook(std::move(hook)); }
 
 }  // namespace fnd::detail

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 
 namespace fnd::detail {
@@ -8,5 +9,12 @@ namespace fnd::detail {
 // queues. It grows when every worker is busy (work that blocks, such as a sync or a network call,
 // never starves other work) and idle workers leave after a while.
 void submitToWorkerPool(std::function<void()> task);
+
+// Tasks submitted and not yet finished (waiting or running).
+std::size_t workerPoolTasksInFlight();
+
+// Called on a worker each time the last task in flight has finished (so that a loop waiting for
+// the pool to fall quiet wakes); replaces the previous hook.
+void setWorkerPoolQuietHook(std::function<void()> hook);
 
 }  // namespace fnd::detail

@@ -54,6 +54,7 @@ TEST(HostOptionsTest, ValuesAreTakenInBothSpellings) {
   EXPECT_TRUE(options.showLog);
   EXPECT_EQ(options.language, "fr");
   EXPECT_TRUE(parse({"--config", "c.json", "--on-premise"}).options->onPremise());
+  EXPECT_EQ(parse({"--scan-seconds", "0"}).options->scanSeconds, 0u) << "a countdown that ends at once";
 }
 
 TEST(HostOptionsTest, WrongCommandLinesAreToldInOneLine) {
@@ -73,8 +74,13 @@ TEST(HostOptionsTest, WrongCommandLinesAreToldInOneLine) {
       {{"--user", "shutter@soon"}, "--user: \"shutter@soon\" needs seconds after @, such as shutter@3"},
       {{"--time-limit", "0"}, "--time-limit needs a positive number of seconds, not \"0\""},
       {{"--time-limit", "-3"}, "--time-limit needs a positive number of seconds, not \"-3\""},
-      {{"--scan-seconds", "2.5"}, "--scan-seconds needs a whole number of seconds from 1 to 3600, not \"2.5\""},
-      {{"--scan-seconds", "0"}, "--scan-seconds needs a whole number of seconds from 1 to 3600, not \"0\""},
+      {{"--user", "shutter@0x10"}, "--user: \"shutter@0x10\" needs seconds after @, such as shutter@3"},
+      {{"--user", "shutter@ 1"}, "--user: \"shutter@ 1\" needs seconds after @, such as shutter@3"},
+      {{"--user", "shutter@1e1"}, "--user: \"shutter@1e1\" needs seconds after @, such as shutter@3"},
+      {{"--user", "shutter@2."}, "--user: \"shutter@2.\" needs seconds after @, such as shutter@3"},
+      {{"--time-limit", "+3"}, "--time-limit needs a positive number of seconds, not \"+3\""},
+      {{"--scan-seconds", "2.5"}, "--scan-seconds needs a whole number of seconds from 0 to 3600, not \"2.5\""},
+      {{"--scan-seconds", "3601"}, "--scan-seconds needs a whole number of seconds from 0 to 3600, not \"3601\""},
       {{"--show-log=yes"}, "--show-log takes no value"},
       {{"--no-camera", "--pictures", "dir"}, "--no-camera and --pictures exclude each other"},
   };

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
+#include "platform/foundation/dispatch_queue.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/timer.h"
 #include "tests/platform/foundation/manual_clock_fixture.h"
@@ -124,4 +126,39 @@ TEST_F(RunLoopTest, ThreadRunLoopFiresItsOwnTimers) {
   });
   worker.join();
   EXPECT_EQ(ticks, 2);
+}
+
+// A chain that crosses threads both ways (a queue's work posts here, the posted work queues more
+// work, which ends in a concurrent queue's work that posts nothing back) has run to its end when
+// the loop falls quiet; the clock stands still meanwhile.
+TEST_F(RunLoopTest, RunUntilQuietWaitsForWorkOnEveryQueueAndForWhatItPostsBack) {
+  auto serial = fnd::DispatchQueue::createSerial("quiet.serial");
+  auto concurrent = fnd::DispatchQueue::createConcurrent("quiet.concurrent");
+  std::atomic<int> steps{0};
+  const double before = fnd::mediaTime();
+  serial->async([&] {
+    ++steps;
+    fnd::DispatchQueue::main()->async([&] {
+      ++steps;
+      serial->async([&] {
+        ++steps;
+        concurrent->async([&] { ++steps; });
+      });
+    });
+  });
+  EXPECT_TRUE(fnd::RunLoop::main().runUntilQuiet());
+  EXPECT_EQ(steps.load(), 4);
+  EXPECT_EQ(fnd::mediaTime(), before);
+  EXPECT_TRUE(fnd::RunLoop::main().runUntilQuiet()) << "nothing to do: quiet at once";
+}
+
+TEST_F(RunLoopTest, NextTimerFireDateIsTheEarliestScheduledTimer) {
+  EXPECT_FALSE(fnd::RunLoop::main().nextTimerFireDate().has_value());
+  auto later = fnd::Timer::scheduled(2.0, false, [](const auto&) {});
+  auto sooner = fnd::Timer::scheduled(0.5, true, [](const auto&) {});
+  EXPECT_EQ(fnd::RunLoop::main().nextTimerFireDate(), sooner->fireDate());
+  sooner->invalidate();
+  EXPECT_EQ(fnd::RunLoop::main().nextTimerFireDate(), later->fireDate());
+  later->invalidate();
+  EXPECT_FALSE(fnd::RunLoop::main().nextTimerFireDate().has_value());
 }

@@ -1,0 +1,202 @@
+// Every screen of the capture flow in every state, on small and large phones, in both orientations
+// and in each language, read as the user sees it: no text cut, nothing lying over anything it is
+// not meant to lie over, nothing outside the safe area.
+#include "tests/screens/layout_check.h"
+
+#include <sstream>
+
+#include "platform/ui/navigation_controller.h"
+#include "platform/ui/orientation.h"
+#include "screens/VEKOXUHUD.h"
+#include "screens/VEKOXUNavController.h"
+#include "screens/VEKOXUNavBarView.h"
+#include "screens/VEKOXUPreviewImgController.h"
+#include "screens/VEKOXURetakeToolbar.h"
+#include "screens/VEKOXUScreenSettings.h"
+#include "screens/VEKOXUTakePhotoMainView.h"
+#include "tests/screens/screens_test_support.h"
+
+namespace {
+
+using layout_check::Overlay;
+
+struct Phone {
+  const char* name;
+  gfx::Size portraitSize;
+};
+
+constexpr Phone kPhones[] = {
+    {"320x568", {320, 568}},
+    {"375x667", {375, 667}},
+    {"375x812", {375, 812}},
+    {"414x896", {414, 896}},
+};
+const char* const kLanguages[] = {"en", "fr", "es"};
+
+struct LayoutCase {
+  Phone phone;
+  bool portrait;
+  std::string language;
+};
+
+std::string caseName(const LayoutCase& c) {
+  return std::string(c.phone.name) + "_" + (c.portrait ? "portrait" : "landscape") + "_" + c.language;
+}
+
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << caseName(c); }
+
+std::vector<LayoutCase> allCases() {
+  std::vector<LayoutCase> cases;
+  for (const Phone& phone : kPhones)
+    for (bool portrait : {true, false})
+      for (const char* language : kLanguages) cases.push_back({phone, portrait, language});
+  return cases;
+}
+
+// Where the Parts lay one thing over another on purpose: the dimming alert and the panels over the
+// whole page; in landscape the scan tip, the hint and the preview's hint over the lower edge of the
+// picture (but not over its corner marks).
+std::vector<Overlay> allowedOverlays(bool portrait) {
+  std::vector<Overlay> overlays = {{"alert", "*"}, {"panel", "*"}};
+  if (!portrait) {
+    overlays.push_back({"scan tip", "viewfinder"});
+    overlays.push_back({"hint", "viewfinder"});
+    overlays.push_back({"preview hint", "photo"});
+  }
+  return overlays;
+}
+
+class LayoutCheckTest : public screens_testing::ScreensTest, public ::testing::WithParamInterface<LayoutCase> {
+ protected:
+  void SetUp() override {
+    ScreensTest::SetUp();
+    const LayoutCase& c = GetParam();
+    ui::Screen::setMainScreen(ui::Screen::create(c.phone.portraitSize));
+    // With no window yet, the interface turns with the device.
+    ui::Device::current().setOrientation(c.portrait ? ui::kOrientationPortrait : ui::kOrientationLandscapeHomeRight);
+    useLanguage(c.language);
+    // The session's copy of the countdown, as the entry makes it.
+    VEKTrelisInternalConfig::shareConfig()->setDetectionTimeoutInterval(config_->detectionTimeoutInterval());
+    config_->setTakePhotoAlertViewTimeoutInterval(3);
+    config_->setSoundPlayEnable(false);
+  }
+  void TearDown() override {
+    screen.reset();
+    page.reset();
+    window.reset();
+    ScreensTest::TearDown();
+  }
+
+  void expectLooksRight(const std::string& state, const layout_check::PartNamer& partOf) {
+    window->layoutIfNeeded();
+    const auto faults = layout_check::findLayoutFaults(*window, partOf, allowedOverlays(GetParam().portrait));
+    if (faults.empty()) return;
+    std::ostringstream report;
+    for (const auto& fault : faults) report << "\n  " << fault;
+    ADD_FAILURE() << margin_ << state << ":" << report.str();
+  }
+
+  void expectScanScreenLooksRight(const std::string& state) {
+    expectLooksRight(state, [this](const ui::View& v) -> std::optional<std::string> {
+      if (&v == screen->navView().get()) return "bar";
+      if (&v == screen->timeLabel().get()) return "countdown";
+      if (&v == screen->topDescView().get()) return "description";
+      if (&v == screen->oxuView().get()) return "viewfinder";
+      if (&v == screen->tipView().get()) return "scan tip";
+      if (&v == screen->takePhotoBtnView().get()) return "shutter";
+      if (&v == screen->tpTipView().get()) return "hint";
+      if (dynamic_cast<const VEKOXUAlertView*>(&v)) return "alert";
+      if (dynamic_cast<const VEKOXUHUD*>(&v)) return "panel";
+      return std::nullopt;
+    });
+  }
+
+  // The capture page's main view as the page builds it, bound, with a camera that has a torch.
+  void startScanScreen() {
+    window = makeWindow(GetParam().portrait);
+    screen = VEKOXUTakePhotoMainView::create(window->bounds());
+    screen->setBackgroundColor(VEKOXUScreenSettings::uiConfig()->pageBackgroundColor());
+    screen->setELogId("layout-check");
+    screen->loadCameraView();
+    screen->loadAdditionalUI();
+    window->addSubview(screen);
+    screen->bindViewModel(viewModel);
+    screen->cameraBeganRunning(true);
+    viewModel->setFlashButtonVisible(true);
+  }
+
+  void showPreviewPage() {
+    window = makeWindow(GetParam().portrait);
+    page = std::make_shared<VEKOXUPreviewImgController>();
+    page->setPreviewImage(screens_testing::cardPhoto());
+    page->setTitle(viewModel->navBarTitle());
+    auto nav = std::make_shared<VEKOXUNavController>(page);
+    nav->setNavigationBarHidden(true);
+    window->setRootViewController(nav);
+    pump();
+  }
+
+  // The scan screen through every state of a session that times out into take-photo mode.
+  void checkCaptureScreens() {
+    viewModel = std::make_shared<VEKOXUMainViewModel>();
+    startScanScreen();
+    expectScanScreenLooksRight("scanning");
+    for (long warnCode = 0; warnCode <= 4; ++warnCode) {
+      screen->detectionWarn(warnCode, nullptr);
+      expectScanScreenLooksRight("scan tip for warn code " + std::to_string(warnCode));
+    }
+    runFor(VEKTrelisInternalConfig::shareConfig()->detectionTimeoutInterval() + 0.5);
+    ASSERT_NE(screen->alertView(), nullptr);
+    expectScanScreenLooksRight("countdown alert");
+    runFor(config_->takePhotoAlertViewTimeoutInterval());
+    ASSERT_EQ(viewModel->state(), VEKOXUSDKStateTakePhoto);
+    expectScanScreenLooksRight("take-photo");
+    screen->takePhotoModeImgDidCaptured(screens_testing::cardPhoto(), screens_testing::cardPhoto(), nullptr);
+    ASSERT_EQ(viewModel->state(), VEKOXUSDKStateCaptured);
+    expectScanScreenLooksRight("take-photo with the photo taken");
+    screen->tapContinueBtnAction();
+    VEKOXUHUD::showWaitWithMsg(VEKOXUCommUtil::localStrForKey("oxu_auth_check").value_or(""), screen);
+    expectScanScreenLooksRight("wait panel");
+    // The longest text the flow has, as a toast.
+    VEKOXUHUD::showMsg(VEKOXUCommUtil::localStrForKey("oxu_time_out_tips").value_or(""), screen);
+    expectScanScreenLooksRight("toast");
+    screen.reset();
+  }
+
+  void checkPreviewPage() {
+    showPreviewPage();
+    expectLooksRight("preview", [this](const ui::View& v) -> std::optional<std::string> {
+      if (&v == page->navBarView().get()) return "bar";
+      if (&v == page->previewImgView().get()) return "photo";
+      if (&v == page->tipView().get()) return "preview hint";
+      if (&v == page->retakeToolbar().get()) return "toolbar";
+      return std::nullopt;
+    });
+    page.reset();
+  }
+
+  std::string margin_;
+  std::shared_ptr<VEKOXUMainViewModel> viewModel;
+  std::shared_ptr<ui::Window> window;
+  VEKOXUTakePhotoMainView::Ptr screen;
+  std::shared_ptr<VEKOXUPreviewImgController> page;
+};
+
+TEST_P(LayoutCheckTest, EveryScreenInEveryState) {
+  // The service configuration sets the viewfinder's side margins; a narrow margin makes the
+  // viewfinder taller, a wide one the texts above and below it.
+  for (float margin : {0.05f, 0.1f}) {
+    margin_ = "margin " + std::to_string(margin).substr(0, 4) + ", ";
+    VEKTrelisInternalConfig::TuningValues tuning;
+    tuning.edgeLRPaddingRatio = margin;
+    tuning.edgeTBPaddingRatio = 0.1f;
+    VEKTrelisInternalConfig::shareConfig()->setTuningValues(tuning);
+    checkCaptureScreens();
+    checkPreviewPage();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(PhonesOrientationsLanguages, LayoutCheckTest, ::testing::ValuesIn(allCases()),
+                         [](const auto& instance) { return caseName(instance.param); });
+
+}  // namespace
