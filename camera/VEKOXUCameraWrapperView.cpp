@@ -6,6 +6,7 @@
 #include "camera/VEKOXUCameraView.h"
 #include "camera/VEKOXUMainViewModel.h"
 #include "camera/VEKOXUMilliseconds.h"
+#include "camera/VEKOXUModelAssets.h"
 #include "camera/VEKOXUWorkflowNames.h"
 #include "common/VEKOXUCommUtil.h"
 #include "common/VEKOXUTimer.h"
@@ -173,6 +174,13 @@ void VEKOXUCameraWrapperView::startRunning(long operatingMode) {
     viewModel_->setCurrCameraPosition(VEKOXUMainViewModel::defaultCameraPosition());
   if (viewModel_->currCameraPosition() == 0) {
     callbackWithResult(viewModel_->resultWithErrorCode(VEKTrelisErrorCodeDeviceNotSupport));
+    return;
+  }
+  // Without its models the camera could only judge nothing: the host hears why at once.
+  if (const auto problem = VEKOXUModelAssets::setUpProblem()) {
+    auto result = viewModel_->resultWithErrorCode(VEKTrelisErrorCodeModelError);
+    result->setErrorMsg(*problem);
+    callbackWithResult(result);
     return;
   }
   oxuView_->setCurrCameraPosition(viewModel_->currCameraPosition());

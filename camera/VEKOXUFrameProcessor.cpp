@@ -1,42 +1,11 @@
 #include "camera/VEKOXUFrameProcessor.h"
 
-#include "common/VEKAssets.h"
-#include "platform/foundation/bundle.h"
 #include "platform/foundation/clock.h"
 #include "platform/foundation/log.h"
 
 #include <cmath>
 
 namespace {
-
-// What tests and benchmarks put in place of the engine and the bundle's model assets.
-struct Replacements {
-  fnd::Mutex mutex;
-  VEKOXUFrameProcessor::EngineFactory engineFactory GUARDED_BY(mutex);
-  VEKOXUFrameProcessor::ModelAssetReader assetReader GUARDED_BY(mutex);
-};
-
-Replacements& replacements() {
-  static Replacements instance;
-  return instance;
-}
-
-std::vector<char> readModelAsset(const std::string& name) {
-  VEKOXUFrameProcessor::ModelAssetReader reader;
-  {
-    auto& replaced = replacements();
-    fnd::MutexLock lock(replaced.mutex);
-    reader = replaced.assetReader;
-  }
-  std::optional<std::string> bytes;
-  if (reader) {
-    bytes = reader(name);
-  } else if (auto bundle = VEKAssets().bundle()) {
-    bytes = bundle->dataAsset(name);
-  }
-  if (!bytes) return {};
-  return std::vector<char>(bytes->begin(), bytes->end());
-}
 
 // A comparison "threshold > value" that also counts an unreadable score as failing the test: a
 // frame whose score is not a number must never pass as good.
@@ -47,54 +16,26 @@ bool failsThreshold(float threshold, float value) { return std::isnan(value) || 
 VEKOXUFrameProcessor::VEKOXUFrameProcessor()
     : config_(VEKTrelisInternalConfig::shareConfig()), recycler_(std::make_shared<VEKOXUBlockRecycler>()) {}
 
-void VEKOXUFrameProcessor::setEngineFactory(EngineFactory factory) {
-  auto& replaced = replacements();
-  fnd::MutexLock lock(replaced.mutex);
-  replaced.engineFactory = std::move(factory);
-}
-
-void VEKOXUFrameProcessor::setModelAssetReader(ModelAssetReader reader) {
-  auto& replaced = replacements();
-  fnd::MutexLock lock(replaced.mutex);
-  replaced.assetReader = std::move(reader);
-}
-
 void VEKOXUFrameProcessor::initModel() {
-  std::vector<std::vector<char>> buffers;
-  buffers.push_back(readModelAsset(kDetectorAssetName));
-  buffers.push_back(readModelAsset(kQualityAssetName));
-
-  EngineFactory factory;
-  {
-    auto& replaced = replacements();
-    fnd::MutexLock lock(replaced.mutex);
-    factory = replaced.engineFactory;
+  const auto assets = VEKOXUModelAssets::read();
+  // The start's check may have just loaded these very assets into a new engine.
+  if (auto checked = VEKOXUModelAssets::takeCheckedEngine(assets)) {
+    fnd::MutexLock lock(engineMutex_);
+    engine_ = std::move(checked);
+    modelLoadError_.reset();
+    return;
   }
-  std::shared_ptr<VEKOXUFrameEngine> engine = factory ? factory() : std::make_shared<VEKOXUTrelisEngine>();
-  ukv::TrelisServiceConfiguration configuration;
-  configuration.use_detection = true;
-  configuration.models_encrypted = true;
-  configuration.extra_text.clear();
-  configuration.card_min_score = 0.773131f;
-
+  std::shared_ptr<VEKOXUFrameEngine> engine = VEKOXUModelAssets::makeEngine();
   std::optional<std::string> failure;
   if (!engine) {
     failure = "no engine";
   } else {
-    // The engine reports a bad model by throwing a C string; a half-loaded engine must never
-    // see a frame, so it is published only once both models loaded.
-    try {
-      engine->initialize(buffers, configuration);
-    } catch (const char* text) {
-      failure = text ? text : "load model error";
-    } catch (const std::exception& error) {
-      failure = error.what();
-    } catch (...) {
-      failure = "load model error";
-    }
+    // A half-loaded engine must never see a frame, so it is published only once both models
+    // loaded.
+    failure = VEKOXUModelAssets::load(*engine, assets.buffers);
   }
   if (failure) {
-    fnd::log("the card models could not be loaded: %s", failure->c_str());
+    fnd::log("the card models could not be loaded: %s", assets.problem.value_or(*failure).c_str());
     engine.reset();
   }
   fnd::MutexLock lock(engineMutex_);

@@ -3,6 +3,7 @@
 #include "camera/VEKOXUBlockRecycler.h"
 #include "camera/VEKOXUFrameEngine.h"
 #include "camera/VEKOXUFrameMatrix.h"
+#include "camera/VEKOXUModelAssets.h"
 #include "common/VEKOXUModelResult.h"
 #include "common/VEKTrelisInternalConfig.h"
 #include "platform/foundation/thread_annotations.h"
@@ -40,7 +41,7 @@ class VEKOXUInternalDetectionDelegate {
 // engine is swapped under a lock so that a model load never races an analysis.
 class VEKOXUFrameProcessor {
  public:
-  using EngineFactory = std::function<std::shared_ptr<VEKOXUFrameEngine>()>;
+  using EngineFactory = VEKOXUModelAssets::EngineFactory;
 
   VEKOXUFrameProcessor();
 
@@ -70,13 +71,13 @@ class VEKOXUFrameProcessor {
   std::optional<std::string> modelLoadError() const EXCLUDES(engineMutex_);
 
   // Tests and benchmarks choose the engine; the default makes a VEKOXUTrelisEngine.
-  static void setEngineFactory(EngineFactory factory);
+  static void setEngineFactory(EngineFactory factory) { VEKOXUModelAssets::setEngineFactory(std::move(factory)); }
   // Model assets by name (default: the component's resource bundle).
-  using ModelAssetReader = std::function<std::optional<std::string>(const std::string& name)>;
-  static void setModelAssetReader(ModelAssetReader reader);
+  using ModelAssetReader = VEKOXUModelAssets::AssetReader;
+  static void setModelAssetReader(ModelAssetReader reader) { VEKOXUModelAssets::setAssetReader(std::move(reader)); }
 
-  static constexpr const char* kDetectorAssetName = "trelis-card_detection-v0.2";
-  static constexpr const char* kQualityAssetName = "trelis-quality-v1.2";
+  static constexpr const char* kDetectorAssetName = VEKOXUModelAssets::kDetectorAssetName;
+  static constexpr const char* kQualityAssetName = VEKOXUModelAssets::kQualityAssetName;
 
  private:
   VEKOXUModelResult::Values resultValues(const ukv::TrelisServiceResult& result, float area) const;

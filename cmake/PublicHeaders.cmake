@@ -54,6 +54,7 @@ set(TRELIS_PUBLIC_HEADERS
   # resources and the pictures it loads, where the component's log lines go, the screen, window and
   # device (its orientation), the rendering of a window, and the camera (the device with the scene
   # it films, and the camera permission).
+  platform/foundation/bounded_read.h
   platform/foundation/bundle.h
   platform/foundation/clock.h
   platform/foundation/log.h

@@ -37,6 +37,24 @@ void VEKTrelisInternalConfig::resetShareConfigForTesting() {
   slot.config.reset();
 }
 
+VEKTrelisInternalConfig::TuningValues VEKTrelisInternalConfig::builtInTuningValues() {
+  TuningValues values;
+  values.modelMinSize = 128;
+  values.outputMinSize = 512;
+  values.edgeLRPaddingRatio = 0.1f;
+  values.edgeTBPaddingRatio = 0.1f;
+  values.blurScoreThreshold = 0.35f;
+  values.dimScoreThreshold = 0;
+  values.exposureScoreThreshold = 0;
+  values.edgeMinGapRatioThreshold = 0.05f;
+  values.cardMinAreaThreshold = 0.2f;
+  values.compressQuality = 0.8f;
+  values.continuousWarnCodeCount = 3;
+  values.holdStillTimeMills = 1000;
+  values.autoFocusInterval = 2000;
+  return values;
+}
+
 std::string VEKTrelisInternalConfig::appId() { return fnd::appInfo().bundleIdentifier; }
 
 void VEKTrelisInternalConfig::setTuningValues(const TuningValues& values) {

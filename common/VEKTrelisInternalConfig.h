@@ -20,10 +20,11 @@ enum VEKOXUScaleType : long {
 // the host's configuration and the per-capture copies of its document fields, the bound user, the
 // camera tuning values from the service configuration, and the geometry built on them.
 //
-// Created on first use with every field zero or empty; nothing has a default of its own. The
-// tuning values stay 0 until syncModelConfig() (service/model_config_sync.h) copies them from the
-// service client. Fields are written on the main thread and read from the camera's frame queue
-// and the request queues, so every access goes through one lock.
+// Created on first use with every field zero or empty, except the tuning values, which hold the
+// built-in tuning until syncModelConfig() (service/model_config_sync.h) copies them from the
+// service client: a capture started before that still judges its frames. Fields are written on
+// the main thread and read from the camera's frame queue and the request queues, so every access
+// goes through one lock.
 class VEKTrelisInternalConfig {
  public:
   // The camera tuning values, as syncModelConfig() copies them from the service client.
@@ -42,6 +43,10 @@ class VEKTrelisInternalConfig {
     double holdStillTimeMills = 0;
     long autoFocusInterval = 0;  // milliseconds
   };
+
+  // The service's usual tuning: what the component uses until it is told otherwise, and in place
+  // of a value the service hands out that cannot work (syncModelConfig() says which).
+  static TuningValues builtInTuningValues();
 
   static std::shared_ptr<VEKTrelisInternalConfig> shareConfig();
   // Tests start from a fresh instance; holders of the old one keep it.
@@ -114,7 +119,7 @@ class VEKTrelisInternalConfig {
   // Guarded by mutex_: every field, since all are written on the main thread and read on the
   // frame queue and the request queues.
   mutable fnd::Mutex mutex_;
-  TuningValues tuning_ GUARDED_BY(mutex_);
+  TuningValues tuning_ GUARDED_BY(mutex_) = builtInTuningValues();
   std::shared_ptr<VEKTrelisConfig> originConfig_ GUARDED_BY(mutex_);
   std::string region_ GUARDED_BY(mutex_);
   long cardType_ GUARDED_BY(mutex_) = 0;

@@ -89,7 +89,8 @@ class VEKOXUHUD : public ui::View {
   static std::shared_ptr<VEKOXUHUD> findPanel(const ui::ViewPtr& view, const std::type_info& type);
   static std::shared_ptr<VEKOXUHUD> createIfNeeded(const ui::ViewPtr& view, const std::type_info& type, Maker make);
   static void fadeOutLater(const std::shared_ptr<VEKOXUHUD>& panel, double delaySec);
-  // Sizes the panel for the main screen and centres it there.
+  // Sizes the panel for the room around the main screen's centre inside the safe area and centres
+  // it there.
   void placeOnScreen();
 
   std::shared_ptr<ui::ActivityIndicatorView> indicatorView_;

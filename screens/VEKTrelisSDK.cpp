@@ -1,31 +1,37 @@
 #include "trelis/VEKTrelisSDK.h"
 
+#include "camera/VEKOXUModelAssets.h"
 #include "common/VEKOXUCommUtil.h"
 #include "common/VEKTrelisInternalConfig.h"
+#include "platform/foundation/background_threads.h"
 #include "platform/foundation/dispatch_queue.h"
 #include "platform/foundation/log.h"
+#include "platform/net/http_session.h"
 #include "platform/ui/application.h"
 #include "platform/ui/orientation.h"
 #include "platform/ui/window.h"
 #include "screens/VEKOXUBaseViewController.h"
 #include "screens/VEKOXUNavController.h"
 #include "screens/VEKOXUScreenClasses.h"
+#include "service/VEKOXUEventLogManager.h"
 #include "service/VEKOXUNetworkClient.h"
 #include "service/model_config_sync.h"
 
 namespace {
 
 // A start that cannot run still ends with a result, so a host waiting for one is not left waiting.
-// It comes from the main queue like every other result, never from inside the start call.
-void refuseStart(const std::string& reason) {
-  fnd::log("capture flow not started: %s", reason.c_str());
+// It comes from the main queue like every other result, never from inside the start call. The
+// reason reaches the host once: in the result, or in the log when no delegate hears it.
+void refuseStart(const std::string& reason, long code = VEKTrelisErrorCodeDeviceNotSupport) {
   auto result = std::make_shared<VEKTrelisResult>();
-  result->setErrorCodeEnumValue(VEKTrelisErrorCodeDeviceNotSupport);
+  result->setErrorCodeEnumValue(code);
   result->setErrorMsg(reason);
-  fnd::DispatchQueue::main()->async([result] {
+  fnd::DispatchQueue::main()->async([result, reason] {
     auto config = VEKTrelisSDK::sdkConfig();
     if (auto delegate = config ? config->delegate() : nullptr) {
       delegate->oxuOnDetectionComplete(result);
+    } else {
+      fnd::log("capture flow not started: %s", reason.c_str());
     }
   });
 }
@@ -145,6 +151,11 @@ void VEKTrelisSDK::startWithRootVC(const std::shared_ptr<ui::ViewController>& ro
     fnd::log("capture flow not started: it is already on screen, and its session delivers its own result");
     return;
   }
+  // Without its models the capture page could only show a camera that judges nothing.
+  if (const auto problem = VEKOXUModelAssets::setUpProblem()) {
+    refuseStart(*problem, VEKTrelisErrorCodeModelError);
+    return;
+  }
   checkSupportOriention(rootVC);
   std::string refusal;
   auto nav = createSDKNavigationController(&refusal);
@@ -161,3 +172,16 @@ void VEKTrelisSDK::startWithRootVC(const std::shared_ptr<ui::ViewController>& ro
 }
 
 std::string VEKTrelisSDK::sdkVersion() { return VEKTrelisInternalConfig::sdkVersion(); }
+
+void VEKTrelisSDK::shutdown() {
+  // What the last capture queued (its log's save, an upload pass) runs first; then the exchanges
+  // still under way end at once, and their answers (failures: the files stay) land on the event
+  // queue before it is drained once more.
+  VEKOXUEventLogManager::finishQueuedWork();
+  vek::network::HTTPSession::setExchangesCancelled(true);
+  const bool settled = fnd::waitForBackgroundWork();
+  VEKOXUEventLogManager::finishQueuedWork();
+  vek::network::HTTPSession::setExchangesCancelled(false);
+  VEKOXUEventLogManager::stopWatchingNetwork();
+  if (settled) fnd::stopBackgroundThreads();
+}

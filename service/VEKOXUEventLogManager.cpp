@@ -21,6 +21,8 @@ namespace {
 
 fnd::Mutex sharedMutex;
 std::shared_ptr<VEKOXUEventLogManager> sharedManager GUARDED_BY(sharedMutex);
+// Whether the reachability monitor runs for the manager (stopped by a host's shutdown).
+bool watchingNetwork GUARDED_BY(sharedMutex) = false;
 
 // Guards the read-then-create of the per-install id, so two first callers agree on one id.
 fnd::Mutex deviceIdMutex;
@@ -44,14 +46,33 @@ std::shared_ptr<VEKOXUEventLogManager> VEKOXUEventLogManager::shared() {
   std::shared_ptr<VEKOXUEventLogManager> manager;
   {
     fnd::MutexLock lock(sharedMutex);
-    if (sharedManager) {
+    if (sharedManager && watchingNetwork) {
       return sharedManager;
     }
-    sharedManager = std::make_shared<VEKOXUEventLogManager>();
+    if (!sharedManager) sharedManager = std::make_shared<VEKOXUEventLogManager>();
     manager = sharedManager;
+    watchingNetwork = true;
   }
   VEKNetworkReachabilityUtil::sharedUtil()->startMonitoring();
   return manager;
+}
+
+void VEKOXUEventLogManager::finishQueuedWork() {
+  std::shared_ptr<VEKOXUEventLogManager> manager;
+  {
+    fnd::MutexLock lock(sharedMutex);
+    manager = sharedManager;
+  }
+  if (manager) manager->queue_->sync([] {});
+}
+
+void VEKOXUEventLogManager::stopWatchingNetwork() {
+  {
+    fnd::MutexLock lock(sharedMutex);
+    if (!watchingNetwork) return;
+    watchingNetwork = false;
+  }
+  VEKNetworkReachabilityUtil::sharedUtil()->stopMonitoring();
 }
 
 void VEKOXUEventLogManager::resetSharedForTesting() {

@@ -53,6 +53,10 @@ class VEKOXUEventLogManager : public std::enable_shared_from_this<VEKOXUEventLog
 
   // The process's manager; the first call creates it and starts the reachability monitor.
   static std::shared_ptr<VEKOXUEventLogManager> shared();
+  // For a host's shutdown: waits for the work queued so far on the event queue (none when no
+  // manager was made), and stops watching the network until the next shared().
+  static void finishQueuedWork();
+  static void stopWatchingNetwork();
   // Tests: waits for the queued work of the current manager, then forgets it, so the next
   // shared() starts as a new process would (empty container, in-flight map and cold-start id).
   static void resetSharedForTesting();

@@ -176,5 +176,6 @@ int main(int argc, char** argv) {
   window.reset();
   component.reset();
   phone.settle();
+  VEKTrelisSDK::shutdown();
   return ok ? 0 : 1;
 }

@@ -129,16 +129,19 @@ int main(int argc, char** argv) {
   phone.settle();
   for (const auto& line : componentLog.take()) listener->print("component log: " + line);
   const auto result = keeper->result();
+
+  // The phone is put away before the process ends: no page, camera, queue or thread of the
+  // component outlives main().
+  window.reset();
+  hostPage.reset();
+  phone.settle();
+  VEKTrelisSDK::shutdown();
+
   if (!result) {
     std::fprintf(stderr, "no result was delivered\n");
     return 1;
   }
   json11::Json::object fields = apps::describeResult(*result);
   std::printf("\nResult delivered to the host (JSON):\n%s\n", json11::Json(fields).dump().c_str());
-
-  // The phone is put away before the process ends: no page, camera or queue outlives main().
-  window.reset();
-  hostPage.reset();
-  phone.settle();
   return result->errorCodeEnumValue() == VEKTrelisErrorCodeSuccess ? 0 : 1;
 }

@@ -45,6 +45,13 @@ constexpr double kGiveUpGraceSeconds = 10;
 constexpr gfx::Size kScreenPoints{360, 640};
 constexpr double kScreenScale = 2;
 
+// The host's delegate while the flow is being started: keeps the result of a refused start.
+class StartRefusal final : public VEKTrelisDelegate {
+ public:
+  void oxuOnDetectionComplete(const std::shared_ptr<VEKTrelisResult>& refused) override { result = refused; }
+  std::shared_ptr<VEKTrelisResult> result;
+};
+
 int setUpFailed(const std::string& reason) {
   std::fprintf(stderr, "trelis_host: %s\n", reason.c_str());
   return kExitSetUpFailed;
@@ -176,13 +183,35 @@ int runHost(const HostOptions& options) {
   if (options.language) config->setLanguageLprojName(*options.language);
   ScreenProbe probe(window, hostPage);
   auto printer = std::make_shared<ProgressPrinter>(probe, screenshots, componentLog);
-  config->setDelegate(printer);
+  // Until the flow is on screen the delegate is one that only keeps a refusal of the start.
+  auto refusal = std::make_shared<StartRefusal>();
+  config->setDelegate(refusal);
   VEKTrelisSDK::initWithConfig(config);
   VEKTrelisSDK::bindUser("trelis-host-user");
 
   const std::optional<double> cardInViewfinder =
       options.picturesFolder ? std::nullopt : cardInViewfinderFrom(options.scenario);
   SimulatedUser user(options.userSteps, cardInViewfinder, probe, *printer);
+
+  printer->startClock();
+  printer->holdLines();
+  printer->poll();
+  printer->print("host: starts the capture flow");
+  VEKTrelisSDK::startWithRootVC(hostPage);
+  if (!probe.flow()) {
+    // A start the component refuses (a resource bundle that is missing or damaged...) presents
+    // nothing and is answered on the main queue: a run that cannot be set up.
+    printer->dropHeldLines();
+    fnd::RunLoop::main().runUntilIdle();
+    const auto& result = refusal->result;
+    const std::string why = result && result->errorMsg() ? *result->errorMsg() : "no reason was given";
+    window.reset();
+    hostPage.reset();
+    VEKTrelisSDK::shutdown();
+    fnd::FileManager::setDefaultManager(nullptr);
+    return setUpFailed("the capture flow was not started: " + why);
+  }
+  config->setDelegate(printer);
 
   // The screen as the user sees it, held the way the run starts.
   const gfx::Size held = options.startLandscape ? gfx::Size{kScreenPoints.height, kScreenPoints.width} : kScreenPoints;
@@ -200,10 +229,7 @@ int runHost(const HostOptions& options) {
               options.timeLimitSeconds);
   std::printf("\n");
 
-  printer->startClock();
-  printer->poll();
-  printer->print("host: starts the capture flow");
-  VEKTrelisSDK::startWithRootVC(hostPage);
+  printer->releaseLines();
   // The scan screen exists now; its first countdown tick comes once the camera runs.
   printer->poll();
   phone.settle();
@@ -273,10 +299,12 @@ int runHost(const HostOptions& options) {
   }
   if (!failure.empty()) exitCode = setUpFailed(failure);
 
-  // The phone is put away before the process ends: no page, camera or queue outlives main().
+  // The phone is put away before the process ends: no page, camera, queue or thread outlives
+  // main(), so nothing of ours runs while the program's statics are destroyed.
   window.reset();
   hostPage.reset();
   phone.settle(logWait);
+  VEKTrelisSDK::shutdown();
   fnd::FileManager::setDefaultManager(nullptr);
   return exitCode;
 }

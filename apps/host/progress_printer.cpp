@@ -1,6 +1,7 @@
 #include "apps/host/progress_printer.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "apps/common/result_json.h"
 #include "camera/VEKOXUMainViewModel.h"
@@ -20,8 +21,27 @@ void ProgressPrinter::startClock() { startMediaTime_ = fnd::mediaTime(); }
 double ProgressPrinter::secondsSinceStart() const { return fnd::mediaTime() - startMediaTime_; }
 
 void ProgressPrinter::print(const std::string& line) const {
-  std::printf("[%8.3f s] %s\n", secondsSinceStart(), line.c_str());
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "[%8.3f s] ", secondsSinceStart());
+  if (holding_) {
+    heldLines_.push_back(stamp + line);
+    return;
+  }
+  std::printf("%s%s\n", stamp, line.c_str());
   std::fflush(stdout);
+}
+
+void ProgressPrinter::holdLines() { holding_ = true; }
+
+void ProgressPrinter::releaseLines() {
+  holding_ = false;
+  for (const auto& line : std::exchange(heldLines_, {})) std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+void ProgressPrinter::dropHeldLines() {
+  holding_ = false;
+  heldLines_.clear();
 }
 
 void ProgressPrinter::poll() {

@@ -34,6 +34,11 @@ class ProgressPrinter final : public VEKOXUDetectionDelegate,
   void startClock();
   double secondsSinceStart() const;
   void print(const std::string& line) const;
+  // Lines wait from here until the flow is known to have started (a refused start prints only
+  // its reason): released in order, or dropped.
+  void holdLines();
+  void releaseLines();
+  void dropHeldLines();
 
   // Reads the screen after a step: prints what changed, takes a screenshot when the screen shows
   // something new, and becomes the scan screen's detection delegate as soon as there is one.
@@ -71,6 +76,8 @@ class ProgressPrinter final : public VEKOXUDetectionDelegate,
   std::weak_ptr<ui::View> delegateOf_;
   std::weak_ptr<void> observed_;  // the view model whose page state is followed
   bool uploading_ = false;
+  mutable bool holding_ = false;
+  mutable std::vector<std::string> heldLines_;
   long printedState_ = -1;
   std::vector<std::filesystem::path> screenshots_;
 };

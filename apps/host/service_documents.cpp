@@ -2,10 +2,7 @@
 
 #include <json11.hpp>
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <sstream>
+#include "platform/foundation/bounded_read.h"
 
 namespace host {
 
@@ -14,18 +11,13 @@ std::optional<std::string> readJsonObjectFile(const std::filesystem::path& path,
     if (error) *error = std::move(reason);
     return std::nullopt;
   };
-  std::error_code code;
-  if (std::filesystem::is_directory(path, code)) return fail("cannot read " + path.string() + ": it is a folder");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail("cannot read " + path.string() + ": " + std::strerror(errno));
-  std::ostringstream content;
-  content << in.rdbuf();
-  if (in.bad()) return fail("cannot read " + path.string());
+  const fnd::BoundedRead read = fnd::readRegularFile(path, kMaxDocumentBytes);
+  if (!read) return fail(path.string() + " " + read.failure);
   std::string parseError;
-  const auto document = json11::Json::parse(content.str(), parseError);
+  const auto document = json11::Json::parse(*read.bytes, parseError);
   if (!parseError.empty()) return fail(path.string() + " is not JSON: " + parseError);
   if (!document.is_object()) return fail(path.string() + " is not a JSON object");
-  return content.str();
+  return *read.bytes;
 }
 
 }  // namespace host

@@ -9,6 +9,8 @@
 //   VEKTrelisSDK::initWithConfig(config);                         // once per capture
 //   VEKTrelisSDK::bindUser("user-42");                            // optional, after initWithConfig
 //   VEKTrelisSDK::startWithRootVC(hostViewController);            // once per capture
+//   ...
+//   VEKTrelisSDK::shutdown();                                     // before main() returns
 //
 // The flow is presented full screen over the host's view controller, which must be in a window
 // and present nothing else. The capture's one VEKTrelisResult reaches the configuration's weak
@@ -18,7 +20,9 @@
 // answered (a line in the log says so): the flow on screen delivers its own one result. A start
 // that cannot run (no window, the host's view controller presenting something else, a capture page
 // class that cannot be made) is answered with a result too, code VEKTrelisErrorCodeDeviceNotSupport
-// and a message saying why.
+// and a message saying why; a start without a usable resource bundle (missing, unreadable, or with
+// a damaged model asset) with VEKTrelisErrorCodeModelError and a message naming what is missing.
+// Either way nothing is presented.
 
 #include <json11.hpp>
 
@@ -75,4 +79,11 @@ class VEKTrelisSDK {
 
   // "1.2.2".
   static std::string sdkVersion();
+
+  // Ends the component's background work, so that none of its threads runs once main() returns:
+  // waits for the last capture's event log to be saved, ends uploads still under way (their logs
+  // stay on the device and go up with a later capture), stops watching the network and ends the
+  // component's threads. Call it on the main thread once the last flow has left the screen (and
+  // the last camera component has stopped); the component may be used again afterwards.
+  static void shutdown();
 };

@@ -107,6 +107,8 @@ std::shared_ptr<Bundle> Bundle::resources() {
   return cached;
 }
 
+fs::path Bundle::resourceDirectoryPath() { return findResourceDirectory(); }
+
 std::shared_ptr<Bundle> Bundle::bundleNamed(const std::string& name) const {
   if (name.empty() || name == "." || !isSafeName(name)) return nullptr;
   return open(path_ / name);
@@ -176,11 +178,13 @@ std::string Bundle::localizedString(const std::string& key, const std::optional<
   return key;
 }
 
-std::optional<std::string> Bundle::dataAsset(const std::string& name) const {
-  if (name.empty() || !isSafeName(name)) return std::nullopt;
-  const fs::path path = path_ / (name + ".data");
-  if (!isFile(path)) return std::nullopt;
-  return FileManager::defaultManager()->contentsOfFile(path);
+BoundedRead Bundle::dataAsset(const std::string& name) const {
+  if (name.empty() || !isSafeName(name)) {
+    BoundedRead refused;
+    refused.failure = "is not a name inside the bundle";
+    return refused;
+  }
+  return readRegularFile(path_ / (name + ".data"), kMaxDataAssetBytes);
 }
 
 }  // namespace fnd

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
+
+#include "platform/foundation/bounded_read.h"
 
 namespace fnd {
 
@@ -21,6 +24,8 @@ class Bundle {
   static std::shared_ptr<Bundle> open(const std::filesystem::path& folder);
   // The resource directory, or nullptr when none was found.
   static std::shared_ptr<Bundle> resources();
+  // Where the search above settles (which may not exist); empty when it finds no candidate.
+  static std::filesystem::path resourceDirectoryPath();
   // The host's resource directory; an empty path returns to the automatic search.
   static void setResourceDirectory(const std::filesystem::path& folder);
 
@@ -44,8 +49,11 @@ class Bundle {
   // The parsed strings table, or nullptr when the bundle has none or it does not parse.
   std::shared_ptr<const StringsTable> stringsTable(const std::string& table = "Localizable") const;
 
-  // The bytes of the data asset "<name>.data" in the bundle folder, or nullopt.
-  std::optional<std::string> dataAsset(const std::string& name) const;
+  // Data assets are read whole into memory; none of ours comes near this.
+  static constexpr std::size_t kMaxDataAssetBytes = 64 * 1024 * 1024;
+  // The bytes of the data asset "<name>.data" in the bundle folder (a regular file of at most
+  // kMaxDataAssetBytes), or why there are none.
+  BoundedRead dataAsset(const std::string& name) const;
 
  private:
   explicit Bundle(std::filesystem::path path) : path_(std::move(path)) {}

@@ -1,18 +1,13 @@
 #include "platform/graphics/file_bytes.h"
 
-#include <fstream>
-#include <iterator>
+#include "platform/foundation/bounded_read.h"
 
 namespace gfx {
 
 std::optional<std::vector<std::uint8_t>> readFileBytes(const std::filesystem::path& path) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
+  const auto read = fnd::readRegularFile(path, kMaxPictureFileBytes);
+  if (!read) return std::nullopt;
+  return std::vector<std::uint8_t>(read.bytes->begin(), read.bytes->end());
 }
 
 }  // namespace gfx

@@ -2,6 +2,7 @@
 
 // Reading a whole file for the decoders.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -9,7 +10,10 @@
 
 namespace gfx {
 
-// The file's bytes, or nothing when it cannot be read.
+// A picture file larger than this is not read (a photograph of a phone's camera is a few MB).
+constexpr std::size_t kMaxPictureFileBytes = 64 * 1024 * 1024;
+
+// The bytes of a regular file of at most kMaxPictureFileBytes, or nothing when it cannot be read.
 std::optional<std::vector<std::uint8_t>> readFileBytes(const std::filesystem::path& path);
 
 }  // namespace gfx

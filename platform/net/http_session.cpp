@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <memory>
 #include <mutex>
@@ -101,9 +102,38 @@ void initialiseCurlOnce() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-size_t appendBody(char* data, size_t size, size_t count, void* target) {
-  static_cast<std::string*>(target)->append(data, size * count);
-  return size * count;
+std::atomic<bool> exchangesCancelled{false};
+
+// The answer as it arrives, within its cap. Nothing may be thrown back through curl, so a
+// failure to grow the buffer ends the transfer like an answer past the cap.
+struct AnswerBuffer {
+  std::string body;
+  const char* refusal = nullptr;  // why the transfer was ended from here
+};
+
+static_assert(HTTPSession::kMaxAnswerBytes == 16 * 1024 * 1024, "the text below names the cap");
+constexpr const char* kAnswerTooLarge = "the answer is larger than 16 MB";
+
+size_t appendBody(char* data, size_t size, size_t count, void* target) noexcept {
+  auto& answer = *static_cast<AnswerBuffer*>(target);
+  const size_t bytes = size * count;
+  if (bytes > HTTPSession::kMaxAnswerBytes - std::min(answer.body.size(), HTTPSession::kMaxAnswerBytes)) {
+    answer.refusal = kAnswerTooLarge;
+    return 0;  // curl ends the transfer with a write error
+  }
+  try {
+    answer.body.append(data, bytes);
+  } catch (...) {
+    answer.refusal = "no memory for the answer";
+    return 0;
+  }
+  return bytes;
+}
+
+int reportProgress(void* target, curl_off_t, curl_off_t, curl_off_t, curl_off_t) noexcept {
+  if (!exchangesCancelled.load()) return 0;
+  static_cast<AnswerBuffer*>(target)->refusal = "cancelled";
+  return 1;  // curl ends the transfer
 }
 
 struct SlistDeleter {
@@ -137,7 +167,12 @@ std::shared_ptr<HTTPSession> HTTPSession::defaultSession() {
 
 HTTPSession::HTTPSession() { initialiseCurlOnce(); }
 
+void HTTPSession::setExchangesCancelled(bool cancelled) { exchangesCancelled.store(cancelled); }
+
 Response HTTPSession::sendRequest(const Request& request) const {
+  if (exchangesCancelled.load()) {
+    return failure("cancelled");
+  }
   if (auto reason = refusalReason(request)) {
     return failure("request refused: " + *reason);
   }
@@ -166,7 +201,7 @@ Response HTTPSession::sendRequest(const Request& request) const {
     return failure("could not build the headers");
   }
 
-  std::string body;
+  AnswerBuffer answer;
   char errorBuffer[CURL_ERROR_SIZE] = {};
   const long timeoutMs = static_cast<long>(request.timeoutInterval().count());
 
@@ -181,7 +216,12 @@ Response HTTPSession::sendRequest(const Request& request) const {
   curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, timeoutMs);
   curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
   curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &appendBody);
-  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
+  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &answer);
+  // An answer that announces its length past the cap is refused before any of it is read.
+  curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxAnswerBytes));
+  curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &reportProgress);
+  curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &answer);
 
   const std::string& method = request.httpMethod();
   const std::string& payload = request.httpBody();
@@ -198,12 +238,19 @@ Response HTTPSession::sendRequest(const Request& request) const {
   }
 
   std::string url = request.requestUrl();
+  std::string& body = answer.body;
   for (int redirects = 0;; ++redirects) {
     body.clear();
     curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
     const CURLcode result = curl_easy_perform(handle);
     long status = 0;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    if (answer.refusal) {
+      return Response(false, status, {}, answer.refusal);  // no part of a refused answer
+    }
+    if (result == CURLE_FILESIZE_EXCEEDED) {
+      return Response(false, status, {}, kAnswerTooLarge);
+    }
     if (result != CURLE_OK) {
       std::string reason = errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(result);
       return Response(false, status, std::move(body), std::move(reason));

@@ -1,5 +1,6 @@
 // Runs the main job as a person would, one process per case, and reads what it prints.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -45,12 +46,13 @@ std::string quoted(const std::string& text) {
 class TrelisHostTest : public testing::Test {
  protected:
   // The program with the arguments, writing into this test's folder unless told otherwise.
-  HostRun run(std::vector<std::string> arguments, bool ownOutput = true) const {
+  HostRun run(std::vector<std::string> arguments, bool ownOutput = true, const fs::path& resources = {}) const {
     if (ownOutput) {
       arguments.push_back("--out");
       arguments.push_back((folder / "out").string());
     }
-    std::string command = quoted(TRELIS_HOST_BINARY);
+    std::string command = resources.empty() ? "" : "TRELIS_RESOURCE_DIR=" + quoted(resources.string()) + " ";
+    command += quoted(TRELIS_HOST_BINARY);
     for (const auto& argument : arguments) command += " " + quoted(argument);
     command += " >" + quoted((folder / "stdout").string()) + " 2>" + quoted((folder / "stderr").string());
     const int status = std::system(command.c_str());
@@ -82,6 +84,9 @@ TEST_F(TrelisHostTest, HelpListsEveryOptionAndSucceeds) {
 TEST_F(TrelisHostTest, WrongUsageAndFailedSetUpAreToldInOneLine) {
   const fs::path notJson = write("broken.json", "{\"accessKey\": ");
   const fs::path notObject = write("list.json", "[1, 2]");
+  const fs::path fifo = folder / "fifo.json";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path huge = write("huge.json", "{\"accessKey\": \"" + std::string(1024 * 1024, 'k') + "\"}");
   fs::create_directories(folder / "no-pictures");
   write("no-pictures/readme.txt", "not a picture");
   const struct {
@@ -95,8 +100,14 @@ TEST_F(TrelisHostTest, WrongUsageAndFailedSetUpAreToldInOneLine) {
       {{"--mode"}, 2, "trelis_host: --mode needs a value (see --help)\n"},
       {{"--config", (folder / "missing.json").string()},
        1,
-       "trelis_host: cannot read " + (folder / "missing.json").string() + ": No such file or directory\n"},
-      {{"--item-params", folder.string()}, 1, "trelis_host: cannot read " + folder.string() + ": it is a folder\n"},
+       "trelis_host: " + (folder / "missing.json").string() + " does not exist\n"},
+      {{"--item-params", folder.string()}, 1, "trelis_host: " + folder.string() + " is a folder\n"},
+      // Nothing but a regular file of a reasonable size is read: no endless device, no FIFO that
+      // waits for a writer, no document that would fill the memory.
+      {{"--config", "/dev/zero"}, 1, "trelis_host: /dev/zero is not a regular file\n"},
+      {{"--item-params", "/dev/urandom"}, 1, "trelis_host: /dev/urandom is not a regular file\n"},
+      {{"--config", fifo.string()}, 1, "trelis_host: " + fifo.string() + " is not a regular file\n"},
+      {{"--config", huge.string()}, 1, "trelis_host: " + huge.string() + " is larger than 1 MB\n"},
       {{"--config", notJson.string()},
        1,
        "trelis_host: " + notJson.string() + " is not JSON: unexpected end of input\n"},
@@ -117,6 +128,40 @@ TEST_F(TrelisHostTest, WrongUsageAndFailedSetUpAreToldInOneLine) {
     EXPECT_TRUE(result.out.empty()) << result.out;
   }
   EXPECT_TRUE(fs::exists(folder / "no-pictures" / "readme.txt"));
+}
+
+// A resource bundle that is missing, or that holds a model asset that does not load, ends the run
+// at once: the component refuses the start, nothing is shown, and one line says what is wrong.
+TEST_F(TrelisHostTest, AMissingOrDamagedResourceBundleEndsTheRunInOneLine) {
+  const fs::path empty = folder / "empty";
+  fs::create_directories(empty);
+  const fs::path damaged = folder / "damaged";
+  fs::create_directories(damaged);
+  fs::copy(fs::path(TRELIS_RESOURCE_DIR_FOR_TESTS) / "Assets.bundle", damaged / "Assets.bundle",
+           fs::copy_options::recursive);
+  const fs::path quality = damaged / "Assets.bundle" / "trelis-quality-v1.2.data";
+  fs::resize_file(quality, fs::file_size(quality) / 2);
+  const struct {
+    fs::path resources;
+    std::string line;
+  } cases[] = {
+      {empty, "the resource bundle " + (empty / "Assets.bundle").string() + " does not exist"},
+      {folder / "nowhere", "the resource folder " + (folder / "nowhere").string() + " does not exist"},
+      {damaged, "the model assets trelis-card_detection-v0.2.data and trelis-quality-v1.2.data in " +
+                    (damaged / "Assets.bundle").string() + " do not load (load model error): one of them is damaged"},
+  };
+  for (const auto& c : cases) {
+    const HostRun result = run({}, true, c.resources);
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    // The engine writes its model-size lines as it tries a damaged model; nothing else comes.
+    std::istringstream lines(result.err);
+    std::string others;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("size of model(param, bin): ", 0) != 0) others += line + "\n";
+    }
+    EXPECT_EQ(others, "trelis_host: the capture flow was not started: " + c.line + "\n");
+    EXPECT_TRUE(result.out.empty()) << result.out;
+  }
 }
 
 // The lines a run must print, in this order (other lines may come between them).

@@ -34,17 +34,21 @@ class VEKTrelisInternalConfigTest : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(VEKTrelisInternalConfigTest, StartsEmptyWithFixedFacts) {
+// Before the service configuration step a capture still works: the tuning is the built-in one,
+// whose model input size scales a frame to something to judge.
+TEST_F(VEKTrelisInternalConfigTest, StartsEmptyWithTheBuiltInTuningAndFixedFacts) {
   auto config = VEKTrelisInternalConfig::shareConfig();
   EXPECT_EQ(config, VEKTrelisInternalConfig::shareConfig());
   EXPECT_EQ(config->originConfig(), nullptr);
   EXPECT_EQ(config->region(), "");
   EXPECT_EQ(config->userId(), std::nullopt);
-  EXPECT_EQ(config->compressQuality(), 0.0f);
-  EXPECT_EQ(config->holdStillTimeMills(), 0.0);
+  EXPECT_EQ(config->compressQuality(), 0.8f);
+  EXPECT_EQ(config->holdStillTimeMills(), 1000.0);
+  EXPECT_EQ(config->scaledSizeOfRawSize({1280, 720}, VEKOXUScaleTypeModel), (gfx::Size{228, 128}));
+  EXPECT_EQ(config->scaledSizeOfRawSize({1280, 720}, VEKOXUScaleTypeUpload), (gfx::Size{910, 512}));
   EXPECT_EQ(config->uploadSwitch(), 1);
   EXPECT_EQ(VEKTrelisInternalConfig::sdkVersion(), "1.2.2");
-  EXPECT_EQ(config->finalLRPaddingRatio(), 0.0f);
+  EXPECT_EQ(config->finalLRPaddingRatio(), 0.1f);
   EXPECT_EQ(config->cardTypeString(), "ID_CARD");
   config->setCardType(12);
   config->setCardSide(1);
@@ -152,7 +156,8 @@ TEST_F(VEKTrelisInternalConfigTest, ConcurrentFirstUseGivesOneInstanceAndReadsSe
           seen[i]->setTuningValues(values);
         } else {
           const auto size = seen[i]->scaledSizeOfRawSize({1280, 720}, VEKOXUScaleTypeModel);
-          EXPECT_TRUE((size == gfx::Size{0, 0} || size == gfx::Size{455, 256})) << size;
+          // The built-in set, or the whole new one.
+          EXPECT_TRUE((size == gfx::Size{228, 128} || size == gfx::Size{455, 256})) << size;
           seen[i]->setRegion("PH");
         }
       }

@@ -3,6 +3,7 @@
 // survive (double give-ups, late answers, rotation during the upload, a host that lets go).
 #include "screens/VEKOXUScanController.h"
 
+#include "common/VEKTrelisInternalConfig.h"
 #include "platform/foundation/log.h"
 #include "platform/ui/device.h"
 #include "screens/VEKOXUHUD.h"
@@ -173,6 +174,40 @@ INSTANTIATE_TEST_SUITE_P(EveryModeAndEnding, CaptureFlowEndings,
                            return std::string(std::get<0>(param.param).name) +
                                   (std::get<1>(param.param) ? "_AfterDismissal" : "_BeforeDismissal");
                          });
+
+// An item-parameter document whose model input size cannot work (missing, or a "params" that is
+// not JSON text, or out of range) falls back to the built-in size: frames are still judged, a
+// held card is still captured, and the shutter still leads to the preview page.
+TEST_F(CaptureFlowTest, AnUnusableModelInputSizeFallsBackSoScanAndShutterStillWork) {
+  const std::string serviceConfig =
+      R"({"accessKey":"k","sdkType":"t","detectionUrl":"https://service.invalid/detect"})";
+  const std::string paramsWithout = R"({"holdStillTimeMills": 500, "outputPictureMinSize": 512})";
+  const std::string documents[] = {
+      json11::Json(json11::Json::object{{"paramVersion", "v"}, {"params", paramsWithout}}).dump(),
+      R"({"paramVersion": "v", "params": "not json"})",
+      R"({"params": "{\"compressSize\": -1}"})",
+      R"({"params": "{\"compressSize\": 100000}"})",
+  };
+  for (const auto& itemParams : documents) {
+    for (const long mode : {VEKTrelisOperatingModeScan, VEKTrelisOperatingModeTakePhoto}) {
+      SCOPED_TRACE(itemParams + (mode == VEKTrelisOperatingModeScan ? " scan" : " by hand"));
+      ASSERT_TRUE(VEKTrelisSDK::configService(serviceConfig, itemParams, true));
+      EXPECT_EQ(VEKTrelisInternalConfig::shareConfig()->tuningValues().modelMinSize, 128.0);
+      host->results.clear();
+      config->setOperatingMode(mode);
+      start();
+      if (mode == VEKTrelisOperatingModeTakePhoto) {
+        ASSERT_NO_FATAL_FAILURE(takePhoto());
+        ASSERT_TRUE(tap(previewButton(1)));  // continue
+      }
+      ASSERT_TRUE(runUntilResult(30)) << "page state " << pageState();
+      std::lock_guard lock(engine->mutex);
+      EXPECT_GT(engine->predictCalls, 0) << "no frame reached the engine";
+      ASSERT_EQ(host->results.size(), 1u);
+      EXPECT_EQ(host->results.front()->errorCodeEnumValue(), VEKTrelisErrorCodeSuccess);
+    }
+  }
+}
 
 TEST_F(CaptureFlowTest, AFlowTheHostRemovesItselfDeliversNothingAndSavesItsLogAsForcedClosed) {
   filmNoCard();

@@ -5,6 +5,9 @@
 #include "screens/VEKOXUTakePhotoMainView.h"
 
 #include <future>
+#include <thread>
+
+#include "platform/foundation/detail/worker_pool.h"
 
 #include "tests/screens/live_scan_screen_fixture.h"
 #include "tests/support/allocation_counter.h"
@@ -86,6 +89,10 @@ TEST_F(LiveScanScreenTest, FramesAllocateNothingOnceWarm) {
     const auto oneFrame = [&] {
       camera->captureOutputDidOutputSampleBuffer(*output, sample, output->connection());
       eventQueue->sync([] {});
+      // The event queue's worker back in the pool before the next frame, as it is long before a
+      // camera's next frame: a frame handed in while it is still on its way there would make the
+      // pool start another thread (the pool growing, not a frame's work).
+      while (fnd::detail::workerPoolTasksInFlight() != 0) std::this_thread::yield();
     };
     for (int i = 0; i < 20; ++i) oneFrame();
     // Waiting for the event queue costs the same every time; it is taken off.

@@ -2,12 +2,18 @@
 // that do not parse, the orientation fallback, and starts that cannot run.
 #include "trelis/VEKTrelisSDK.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
 #include "common/VEKTrelisInternalConfig.h"
+#include "platform/foundation/bundle.h"
 #include "platform/ui/application.h"
 #include "platform/ui/orientation.h"
 #include "screens/VEKOXUBaseViewController.h"
 #include "service/VEKOXUNetworkClient.h"
 #include "tests/screens/screens_test_support.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -129,6 +135,69 @@ TEST_F(VEKTrelisSDKTest, AStartThatCannotBePresentedIsAnsweredWithAResultAfterTh
   pump();
   ASSERT_EQ(delegate->results.size(), 2u);
   EXPECT_EQ(delegate->results[1]->errorMsg(), "the host view controller already presents another one");
+}
+
+// A bundle the capture page could not judge a single frame with is a set-up error: the start is
+// refused with the model-error code and a message naming what is missing, and nothing shows.
+TEST_F(VEKTrelisSDKTest, AStartWithoutAUsableResourceBundleIsRefusedAsAModelError) {
+  test_support::ScratchFolder scratch("sdk-resources");
+  const std::filesystem::path shipped = std::filesystem::path(std::getenv("TRELIS_RESOURCE_DIR")) / "Assets.bundle";
+  const auto bundleWith = [&](const std::string& name, const std::function<void(const std::filesystem::path&)>& spoil) {
+    const auto folder = scratch.path() / name;
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy(shipped, folder / "Assets.bundle", std::filesystem::copy_options::recursive);
+    spoil(folder / "Assets.bundle");
+    return folder;
+  };
+  const std::string detector = "trelis-card_detection-v0.2.data";
+  const std::string quality = "trelis-quality-v1.2.data";
+  std::filesystem::create_directories(scratch.path() / "empty");
+  const auto withoutDetector =
+      bundleWith("without", [&](const auto& bundle) { std::filesystem::remove(bundle / detector); });
+  const auto folderAsModel = bundleWith("folder", [&](const auto& bundle) {
+    std::filesystem::remove(bundle / quality);
+    std::filesystem::create_directory(bundle / quality);
+  });
+  const auto damaged = bundleWith("damaged", [&](const auto& bundle) {
+    std::filesystem::resize_file(bundle / quality, std::filesystem::file_size(bundle / quality) / 2);
+  });
+  const struct {
+    std::filesystem::path resources;
+    std::string message;
+  } cases[] = {
+      {scratch.path() / "empty",
+       "the resource bundle " + (scratch.path() / "empty/Assets.bundle").string() + " does not exist"},
+      {withoutDetector,
+       "the model asset " + (withoutDetector / "Assets.bundle" / detector).string() + " does not exist"},
+      {folderAsModel, "the model asset " + (folderAsModel / "Assets.bundle" / quality).string() + " is a folder"},
+      {damaged, "the model assets " + detector + " and " + quality + " in " + (damaged / "Assets.bundle").string() +
+                    " do not load (load model error): one of them is damaged"},
+  };
+
+  auto delegate = std::make_shared<CountingDelegate>();
+  auto config = VEKTrelisConfig::defaultConfig();
+  config->setDelegate(delegate);
+  VEKTrelisSDK::initWithConfig(config);
+  auto window = makeWindow(true);
+  auto host = ui::ViewController::create();
+  window->setRootViewController(host);
+  for (const auto& c : cases) {
+    fnd::Bundle::setResourceDirectory(c.resources);
+    delegate->results.clear();
+    VEKTrelisSDK::startWithRootVC(host);
+    EXPECT_EQ(host->presentedViewController(), nullptr) << c.message;
+    EXPECT_TRUE(delegate->results.empty());  // from the main queue, as every result
+    pump();
+    ASSERT_EQ(delegate->results.size(), 1u) << c.message;
+    EXPECT_EQ(delegate->results[0]->errorCodeEnumValue(), VEKTrelisErrorCodeModelError);
+    EXPECT_EQ(delegate->results[0]->errorCode(), "MODEL_ERROR");
+    EXPECT_EQ(delegate->results[0]->errorMsg(), c.message);
+  }
+  fnd::Bundle::setResourceDirectory({});
+  VEKTrelisSDK::startWithRootVC(host);
+  EXPECT_NE(host->presentedViewController(), nullptr) << "the shipped bundle starts";
+  host->dismissViewControllerAnimated(false);
+  pump();
 }
 
 TEST_F(VEKTrelisSDKTest, TheFlowIsAFullScreenStackWithoutBarAroundTheCapturePage) {

@@ -46,8 +46,10 @@ std::string describe(const gfx::Rect& r) {
 }
 
 std::string quoted(const std::string& text) {
-  constexpr std::size_t kShown = 40;
-  return "\"" + (text.size() > kShown ? text.substr(0, kShown) + "..." : text) + "\"";
+  std::size_t shown = std::min<std::size_t>(text.size(), 40);
+  // Not in the middle of a letter of several bytes.
+  while (shown < text.size() && (static_cast<unsigned char>(text[shown]) & 0xC0) == 0x80) --shown;
+  return "\"" + text.substr(0, shown) + (shown < text.size() ? "..." : "") + "\"";
 }
 
 bool paints(const ui::View& view) {

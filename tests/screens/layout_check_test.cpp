@@ -182,6 +182,8 @@ class LayoutCheckTest : public screens_testing::ScreensTest, public ::testing::W
   std::shared_ptr<VEKOXUPreviewImgController> page;
 };
 
+using LayoutCheckSelfTest = screens_testing::ScreensTest;
+
 TEST_P(LayoutCheckTest, EveryScreenInEveryState) {
   // The service configuration sets the viewfinder's side margins; a narrow margin makes the
   // viewfinder taller, a wide one the texts above and below it.
@@ -194,6 +196,41 @@ TEST_P(LayoutCheckTest, EveryScreenInEveryState) {
     checkCaptureScreens();
     checkPreviewPage();
   }
+}
+
+// The check itself, on a window made to hold one fault of each kind: it must see them, and let
+// an overlay through when a rule allows it.
+TEST_F(LayoutCheckSelfTest, SeesACutTextAnOverlapAndContentOutsideTheSafeArea) {
+  auto window = makeWindow(true);  // 375 x 812, 44 points unsafe at the top
+  auto add = [&](std::shared_ptr<ui::View> view, gfx::Rect frame) {
+    view->setFrame(frame);
+    window->addSubview(view);
+    return view;
+  };
+  auto band = [](gfx::Color colour) {
+    auto view = std::make_shared<ui::View>();
+    view->setBackgroundColor(colour);
+    return view;
+  };
+  auto label = std::make_shared<ui::Label>();
+  label->setText("A text far wider than its label");
+  add(label, {20, 100, 60, 30});
+  auto below = add(band(gfx::Color::gray()), {20, 200, 100, 50});
+  auto above = add(band(gfx::Color::black()), {60, 220, 100, 50});
+  add(band(gfx::Color::white()), {20, 10, 100, 20});
+  auto partOf = [&](const ui::View& v) -> std::optional<std::string> {
+    if (&v == below.get()) return "below";
+    if (&v == above.get()) return "above";
+    return std::nullopt;
+  };
+  window->layoutIfNeeded();
+  auto faults = layout_check::findLayoutFaults(*window, partOf, {});
+  ASSERT_EQ(faults.size(), 3u) << ::testing::PrintToString(faults);
+  EXPECT_EQ(faults[0].rfind("cut: text \"A text far wider", 0), 0u) << faults[0];
+  EXPECT_EQ(faults[1].rfind("overlap: band (below)", 0), 0u) << faults[1];
+  EXPECT_EQ(faults[2].rfind("outside the safe area", 0), 0u) << faults[2];
+  faults = layout_check::findLayoutFaults(*window, partOf, {{"above", "below"}});
+  EXPECT_EQ(faults.size(), 2u) << ::testing::PrintToString(faults);
 }
 
 INSTANTIATE_TEST_SUITE_P(PhonesOrientationsLanguages, LayoutCheckTest, ::testing::ValuesIn(allCases()),

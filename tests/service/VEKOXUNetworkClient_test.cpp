@@ -128,10 +128,13 @@ TEST_F(NetworkClientFacade, JpegQualityComesFromAPercentage) {
   }
 }
 
-TEST_F(NetworkClientFacade, SyncBeforeConfigurationCopiesZerosAndFullQuality) {
+// The client's values are all 0 then: the times and thresholds stay 0, which works; the sizes,
+// with which nothing would be judged or sent, are the built-in ones.
+TEST_F(NetworkClientFacade, SyncBeforeConfigurationCopiesZerosButTheSizesAndFullQuality) {
   syncModelConfig(*VEKTrelisInternalConfig::shareConfig());
   const VEKTrelisInternalConfig::TuningValues t = VEKTrelisInternalConfig::shareConfig()->tuningValues();
-  EXPECT_EQ(t.modelMinSize, 0.0);
+  EXPECT_EQ(t.modelMinSize, 128.0);
+  EXPECT_EQ(t.outputMinSize, 512.0);
   EXPECT_EQ(t.holdStillTimeMills, 0.0);
   EXPECT_EQ(t.blurScoreThreshold, 0.0f);
   EXPECT_EQ(t.compressQuality, 1.0f);

@@ -9,7 +9,11 @@
 // libraries, is still reported. ncnn is not on this list: the thread-checked build links an ncnn
 // built with the checker and without OpenMP, so every access through the engine is seen.
 extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_options();
 extern "C" const char* __tsan_default_suppressions();
+
+// What was left out is not worth a table at every exit: a report still shows in full.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\n"

@@ -21,9 +21,8 @@ class DelayScheduler {
       MutexLock lock(mutex_);
       items_.emplace(std::make_pair(deadline, nextSequence_++), std::move(action));
       ++generation_;
-      if (!threadStarted_) {
-        threadStarted_ = true;
-        std::thread([this] { wait(); }).detach();
+      if (!thread_.joinable()) {
+        thread_ = std::thread([this, epoch = ++epoch_] { wait(epoch); });
       }
     }
     changed_.notify_all();
@@ -52,10 +51,29 @@ class DelayScheduler {
     fireDue();
   }
 
- private:
-  void wait() EXCLUDES(mutex_) {
+  // Ends the waiting thread; items not due yet stay and start it again with the next add().
+  void stop() EXCLUDES(mutex_) {
+    std::thread waiting;
+    {
+      MutexLock lock(mutex_);
+      ++epoch_;  // the waiting thread's epoch has passed
+      ++generation_;
+      waiting = std::move(thread_);
+    }
+    changed_.notify_all();
+    if (waiting.joinable()) waiting.join();
+  }
+
+  bool running() EXCLUDES(mutex_) {
     MutexLock lock(mutex_);
-    for (;;) {
+    return thread_.joinable();
+  }
+
+ private:
+  // Runs while the scheduler is in the epoch it was started in.
+  void wait(std::uint64_t epoch) EXCLUDES(mutex_) {
+    MutexLock lock(mutex_);
+    while (epoch_ == epoch) {
       const std::uint64_t seen = generation_;
       const auto changed = [this, seen]() REQUIRES(mutex_) { return generation_ != seen; };
       if (items_.empty()) {
@@ -68,6 +86,7 @@ class DelayScheduler {
       } else {
         lock.wait(changed_, changed);
       }
+      if (epoch_ != epoch) break;
       lock.unlock();
       fireDue();
       lock.lock();
@@ -80,11 +99,12 @@ class DelayScheduler {
   std::map<std::pair<double, std::uint64_t>, std::function<void()>> items_ GUARDED_BY(mutex_);
   std::uint64_t nextSequence_ GUARDED_BY(mutex_) = 0;
   std::uint64_t generation_ GUARDED_BY(mutex_) = 0;
-  bool threadStarted_ GUARDED_BY(mutex_) = false;
+  std::thread thread_ GUARDED_BY(mutex_);
+  std::uint64_t epoch_ GUARDED_BY(mutex_) = 0;
 };
 
 DelayScheduler& scheduler() {
-  // Never destroyed: its thread waits on it until the process ends.
+  // Never destroyed: its thread may wait on it until the process ends.
   static auto* instance = new DelayScheduler;
   return *instance;
 }
@@ -99,5 +119,9 @@ void clockAdvanced() {
   scheduler().clockChanged();
   wakeAllRunLoops();
 }
+
+void stopDelayScheduler() { scheduler().stop(); }
+
+bool delaySchedulerRunning() { return scheduler().running(); }
 
 }  // namespace fnd::detail

@@ -9,6 +9,10 @@ namespace fnd::detail {
 // action runs inside the call that moves the clock past the deadline.
 void scheduleAtMediaTime(double deadline, std::function<void()> action);
 
+// Ends the scheduler's thread (items not due yet wait; the next scheduled item starts it again).
+void stopDelayScheduler();
+bool delaySchedulerRunning();
+
 // Wakes every run loop so it re-reads the clock (defined with the run loop).
 void wakeAllRunLoops();
 

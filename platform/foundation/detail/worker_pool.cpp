@@ -1,7 +1,11 @@
 #include "platform/foundation/detail/worker_pool.h"
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/foundation/ring_queue.h"
 #include "platform/foundation/thread_annotations.h"
@@ -13,28 +17,79 @@ namespace {
 class WorkerPool {
  public:
   void submit(std::function<void()> task) EXCLUDES(mutex_) {
-    MutexLock lock(mutex_);
-    ++inFlight_;
-    tasks_.push_back(std::move(task));
-    if (tasks_.size() > idle_) {
-      ++threads_;
-      std::thread([this] { work(); }).detach();
+    std::vector<std::thread> finished;
+    {
+      MutexLock lock(mutex_);
+      ++inFlight_;
+      tasks_.push_back(std::move(task));
+      finished = std::exchange(finished_, {});
+      if (!stopping_) startWorkersForWaitingTasks();
     }
-    lock.unlock();
     ready_.notify_one();
+    joinAll(finished);
+  }
+
+  std::size_t inFlight() const EXCLUDES(mutex_) {
+    MutexLock lock(mutex_);
+    return inFlight_;
+  }
+
+  void setQuietHook(std::function<void()> hook) EXCLUDES(mutex_) {
+    // Shared, so that a worker takes it by a reference count instead of a copy of the function
+    // (which may allocate) every time the pool falls quiet.
+    auto shared = hook ? std::make_shared<const std::function<void()>>(std::move(hook)) : nullptr;
+    MutexLock lock(mutex_);
+    quietHook_ = std::move(shared);
+  }
+
+  void stop() EXCLUDES(mutex_) {
+    std::vector<std::thread> leaving;
+    {
+      MutexLock lock(mutex_);
+      stopping_ = true;
+      leaving = std::exchange(workers_, {});
+    }
+    ready_.notify_all();
+    joinAll(leaving);
+    MutexLock lock(mutex_);
+    joinAll(finished_);  // left on their own meanwhile, holding no lock
+    finished_.clear();
+    stopping_ = false;
+    // Work handed in while the workers left gets workers of its own.
+    startWorkersForWaitingTasks();
+  }
+
+  std::size_t threadCount() const EXCLUDES(mutex_) {
+    MutexLock lock(mutex_);
+    return workers_.size();
   }
 
  private:
+  void startWorkersForWaitingTasks() REQUIRES(mutex_) {
+    while (tasks_.size() > idle_ + starting_) {
+      ++starting_;
+      workers_.emplace_back([this] { work(); });
+    }
+  }
+
+  static void joinAll(std::vector<std::thread>& threads) {
+    for (auto& thread : threads) {
+      if (thread.joinable()) thread.join();
+    }
+  }
+
   void work() EXCLUDES(mutex_) {
     MutexLock lock(mutex_);
+    --starting_;
     for (;;) {
       ++idle_;
       // Idle workers leave after a while; this is housekeeping, not a timing rule.
-      const bool hasTask =
-          lock.waitFor(ready_, std::chrono::seconds(30), [this]() REQUIRES(mutex_) { return !tasks_.empty(); });
+      const bool hasTask = lock.waitFor(ready_, std::chrono::seconds(30),
+                                        [this]() REQUIRES(mutex_) { return stopping_ || !tasks_.empty(); });
       --idle_;
+      if (stopping_) return;  // stop() joins this thread
       if (!hasTask) {
-        --threads_;
+        leaveOnItsOwn();
         return;
       }
       auto task = std::move(tasks_.front());
@@ -44,38 +99,42 @@ class WorkerPool {
       task = nullptr;
       lock.lock();
       if (--inFlight_ == 0 && quietHook_) {
-        auto hook = quietHook_;
+        const auto hook = quietHook_;
         lock.unlock();
-        hook();
+        (*hook)();
         lock.lock();
       }
     }
   }
 
- public:
-  std::size_t inFlight() const EXCLUDES(mutex_) {
-    MutexLock lock(mutex_);
-    return inFlight_;
-  }
-  void setQuietHook(std::function<void()> hook) EXCLUDES(mutex_) {
-    MutexLock lock(mutex_);
-    quietHook_ = std::move(hook);
+  // A worker that leaves after idling is joined by the next caller, so that every thread the pool
+  // started is joined by someone.
+  void leaveOnItsOwn() REQUIRES(mutex_) {
+    const auto self = std::find_if(workers_.begin(), workers_.end(), [](const std::thread& thread) {
+      return thread.get_id() == std::this_thread::get_id();
+    });
+    if (self != workers_.end()) {
+      finished_.push_back(std::move(*self));
+      workers_.erase(self);
+    }
   }
 
- private:
   // Guarded by mutex_: any thread submits while the workers take tasks.
   mutable Mutex mutex_;
   std::condition_variable_any ready_;
   // A ring, so that a steady stream of tasks allocates nothing.
   RingQueue<std::function<void()>> tasks_ GUARDED_BY(mutex_);
+  std::vector<std::thread> workers_ GUARDED_BY(mutex_);
+  std::vector<std::thread> finished_ GUARDED_BY(mutex_);
   std::size_t idle_ GUARDED_BY(mutex_) = 0;
-  std::size_t threads_ GUARDED_BY(mutex_) = 0;
+  std::size_t starting_ GUARDED_BY(mutex_) = 0;  // created, not yet waiting for work
   std::size_t inFlight_ GUARDED_BY(mutex_) = 0;
-  std::function<void()> quietHook_ GUARDED_BY(mutex_);
+  bool stopping_ GUARDED_BY(mutex_) = false;
+  std::shared_ptr<const std::function<void()>> quietHook_ GUARDED_BY(mutex_);
 };
 
 WorkerPool& sharedPool() {
-  // Never destroyed: detached workers may still wait on it while the process exits.
+  // Never destroyed: a worker may still wait on it while the process exits.
   static auto* pool = new WorkerPool;
   return *pool;
 }
@@ -87,5 +146,9 @@ void submitToWorkerPool(std::function<void()> task) { sharedPool().submit(std::m
 std::size_t workerPoolTasksInFlight() { return sharedPool().inFlight(); }
 
 void setWorkerPoolQuietHook(std::function<void()> hook) { sharedPool().setQuietHook(std::move(hook)); }
+
+void stopWorkerPool() { sharedPool().stop(); }
+
+std::size_t workerPoolThreadCount() { return sharedPool().threadCount(); }
 
 }  // namespace fnd::detail

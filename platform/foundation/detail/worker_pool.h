@@ -17,4 +17,10 @@ std::size_t workerPoolTasksInFlight();
 // the pool to fall quiet wakes); replaces the previous hook.
 void setWorkerPoolQuietHook(std::function<void()> hook);
 
+// Makes every worker leave and joins it; meant for a pool with nothing in flight (tasks submitted
+// meanwhile stay queued and start new workers once it returns).
+void stopWorkerPool();
+// Workers alive now.
+std::size_t workerPoolThreadCount();
+
 }  // namespace fnd::detail

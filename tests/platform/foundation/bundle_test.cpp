@@ -37,9 +37,9 @@ TEST_F(BundleTest, FindsTheAssetsBundleAndItsResources) {
   auto assets = fnd::Bundle::open(*assetsPath);
   ASSERT_TRUE(assets);
 
-  EXPECT_EQ(assets->dataAsset("trelis-quality-v1.2"), std::string("\x01\x00\x02", 3));
-  EXPECT_EQ(assets->dataAsset("trelis-card_detection-v0.2"), std::nullopt);
-  EXPECT_EQ(assets->dataAsset("../Assets.bundle/trelis-quality-v1.2"), std::nullopt);
+  EXPECT_EQ(assets->dataAsset("trelis-quality-v1.2").bytes, std::string("\x01\x00\x02", 3));
+  EXPECT_EQ(assets->dataAsset("trelis-card_detection-v0.2").failure, "does not exist");
+  EXPECT_EQ(assets->dataAsset("../Assets.bundle/trelis-quality-v1.2").bytes, std::nullopt);
   EXPECT_EQ(assets->pathForResource("oxu_back@2x", "png"), dir.path() / "Assets.bundle" / "oxu_back@2x.png");
   EXPECT_EQ(assets->pathForResource("Localizable", "strings", "VEKOXULanguageString.bundle", "fr"),
             dir.path() / "Assets.bundle/VEKOXULanguageString.bundle/fr.lproj/Localizable.strings");

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -81,6 +82,10 @@ TEST(PngTest, FileRoundTripAndMissingFile) {
   EXPECT_FALSE(missing);
   EXPECT_NE(missing.error().find("nope.png"), std::string::npos);
   EXPECT_FALSE(savePNG(*image, dir / "no-such-dir" / "x.png"));
+  // A picture folder may hold anything: a FIFO is not waited on, a device not read forever.
+  ASSERT_EQ(::mkfifo((dir / "fifo.png").c_str(), 0600), 0);
+  EXPECT_FALSE(loadImage(dir / "fifo.png", 1.0));
+  EXPECT_FALSE(loadImage("/dev/zero", 1.0));
 }
 
 TEST(PngTest, CorruptInputGivesAnErrorNotACrash) {

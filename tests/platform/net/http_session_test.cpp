@@ -168,6 +168,49 @@ TEST(HTTPSession, AnExchangeThatOutlastsItsTimeOutFails) {
   EXPECT_LE(service.requestCount(), 1U);
 }
 
+// An answer is held in memory whole, so its size has a cap: past it the exchange fails (the
+// service client then reports a network failure) and the rest is not read.
+TEST(HTTPSession, AnAnswerPastTheCapFailsWithoutReadingTheRest) {
+  constexpr size_t kCap = HTTPSession::kMaxAnswerBytes;
+  FakeService service;
+  service.setAnswer("/cap", ScriptedAnswer::text(std::string(kCap, 'a')));
+  service.setAnswer("/past", ScriptedAnswer::text(std::string(kCap + 1, 'a')));
+  const Response atCap = send(post(service.url("/cap")));
+  EXPECT_TRUE(atCap.success()) << atCap.errorText();
+  EXPECT_EQ(atCap.body().size(), kCap);
+  // Announced past the cap, then sent without announcing its length.
+  const Response past = send(post(service.url("/past")));
+  net_test::RawListener stream(4 * kCap);
+  const Response streamed = send(post(stream.url("/stream")));
+  for (const Response* response : {&past, &streamed}) {
+    EXPECT_FALSE(response->success());
+    EXPECT_TRUE(response->body().empty());
+    EXPECT_EQ(response->errorText(), "the answer is larger than 16 MB");
+  }
+  // What the socket buffers held when the client hung up comes on top of the cap, no more.
+  EXPECT_LT(stream.streamedBytes(), kCap + kCap / 2);
+}
+
+// A host that shuts down does not wait for a slow service: every exchange ends at once, the
+// running ones within a second, and none starts until the switch is off again.
+TEST(HTTPSession, CancelledExchangesEndAtOnce) {
+  FakeService service;
+  service.setDefaultAnswer(ScriptedAnswer::held());
+  auto running = std::async(std::launch::async, [&] { return send(post(service.url("/held"))); });
+  ASSERT_TRUE(service.waitForInFlight(1));
+  HTTPSession::setExchangesCancelled(true);
+  const Response cancelled = running.get();
+  const Response refused = send(post(service.url("/new")));
+  HTTPSession::setExchangesCancelled(false);
+  for (const Response* response : {&cancelled, &refused}) {
+    EXPECT_FALSE(response->success());
+    EXPECT_EQ(response->errorText(), "cancelled");
+  }
+  EXPECT_EQ(service.requestCount(), 1u);
+  service.setDefaultAnswer(ScriptedAnswer::json("{}"));
+  EXPECT_TRUE(send(post(service.url("/after"))).success());
+}
+
 TEST(HTTPSession, ARefusedConnectionFails) {
   ClosedPort closed;
   const Response response = send(post(closed.url("/x")));

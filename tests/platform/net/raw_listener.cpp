@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -23,7 +24,8 @@ size_t contentLength(const std::string& head) {
 
 }  // namespace
 
-RawListener::RawListener() : listenFd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+RawListener::RawListener(size_t streamedAnswerBytes)
+    : listenFd_(::socket(AF_INET, SOCK_STREAM, 0)), streamedAnswerBytes_(streamedAnswerBytes) {
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -55,6 +57,11 @@ std::string RawListener::received() {
   return received_;
 }
 
+size_t RawListener::streamedBytes() {
+  received();
+  return streamed_;
+}
+
 void RawListener::serveOne() {
   const int fd = ::accept(listenFd_, nullptr, nullptr);
   if (fd < 0) {
@@ -77,8 +84,21 @@ void RawListener::serveOne() {
     }
   }
   received_ = data;
-  const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
-  ::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+  if (streamedAnswerBytes_ == 0) {
+    const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
+    ::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+    ::close(fd);
+    return;
+  }
+  const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n";
+  ::send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+  const std::string chunk(64 * 1024, ' ');
+  while (streamed_ < streamedAnswerBytes_) {
+    const ssize_t sent =
+        ::send(fd, chunk.data(), std::min(chunk.size(), streamedAnswerBytes_ - streamed_), MSG_NOSIGNAL);
+    if (sent <= 0) break;  // the client hung up
+    streamed_ += static_cast<size_t>(sent);
+  }
   ::close(fd);
 }
 
