@@ -47,11 +47,32 @@ void blend_rows_scaled(const float* a, const float* b, float t, float* out, int 
   for (; x < n; ++x) out[x] = (a[x] * u + b[x] * t) * scale + bias;
 }
 
-// One source row across: out[d] = row[first[d]] * (1 - w) + row[second[d]] * w.
-void across(const float* row, const BilinearResize::AxisTaps& taps, float* out) {
-  for (int d = 0; d < taps.out_size; ++d) {
-    const float w = taps.weight[d];
-    out[d] = row[taps.first[d]] * (1.f - w) + row[taps.second[d]] * w;
+// One row across: out[d] = (row[first[d] - from] * (1 - w[d]) + row[second[d] - from] * w[d]) * scale + bias.
+// On an axis of two samples or more the second tap is always the one after the first, so only
+// the first is looked up; four outputs are gathered into one vector and blended together.
+void across(const float* row, const BilinearResize::AxisTaps& taps, int from, float* out, float scale, float bias) {
+  const int n = taps.out_size;
+  const int* first = taps.first.data();
+  const float* weight = taps.weight.data();
+  int d = 0;
+  if (taps.in_size >= 2) {
+    const float* next = row + 1;
+    for (; d + 4 <= n; d += 4) {
+      const int i0 = first[d] - from;
+      const int i1 = first[d + 1] - from;
+      const int i2 = first[d + 2] - from;
+      const int i3 = first[d + 3] - from;
+      const Float4 a = {row[i0], row[i1], row[i2], row[i3]};
+      const Float4 b = {next[i0], next[i1], next[i2], next[i3]};
+      Float4 w;
+      std::memcpy(&w, weight + d, sizeof w);
+      const Float4 v = (a * (1.f - w) + b * w) * scale + bias;
+      std::memcpy(out + d, &v, sizeof v);
+    }
+  }
+  for (; d < n; ++d) {
+    const float w = weight[d];
+    out[d] = (row[first[d] - from] * (1.f - w) + row[taps.second[d] - from] * w) * scale + bias;
   }
 }
 
@@ -126,7 +147,7 @@ void BilinearResize::run(const ncnn::Mat& in, PixelRegion region, ncnn::Mat& out
         if (held[0] == s) return rows[0];
         if (held[1] == s) return rows[1];
         const int k = held[0] == keep ? 1 : 0;
-        across(src.row(region.y + s) + region.x, xs_, rows[k]);
+        across(src.row(region.y + s) + region.x, xs_, 0, rows[k], 1.f, 0.f);
         held[k] = s;
         return rows[k];
       };
@@ -147,11 +168,7 @@ void BilinearResize::run(const ncnn::Mat& in, PixelRegion region, ncnn::Mat& out
       blend_rows(src.row(region.y + ys_.first[dy]) + sx, src.row(region.y + ys_.second[dy]) + sx, ys_.weight[dy], row,
                  span, more ? src.row(region.y + ys_.first[dy + 1]) + sx : nullptr,
                  more ? src.row(region.y + ys_.second[dy + 1]) + sx : nullptr);
-      float* placed = dst.row(place.y + dy) + place.x;
-      for (int dx = 0; dx < place.width; ++dx) {
-        const float a = xs_.weight[dx];
-        placed[dx] = (row[xs_.first[dx] - span_from] * (1.f - a) + row[xs_.second[dx] - span_from] * a) * scale + bias;
-      }
+      across(row, xs_, span_from, dst.row(place.y + dy) + place.x, scale, bias);
     }
   }
 }
