@@ -34,8 +34,6 @@
 
 namespace {
 
-using bench_reference::Spread;
-
 long long ncnnAllocations() { return bench_networks::passes.allocations + bench_networks::helpers.allocations; }
 
 void configureTuning() {
@@ -138,10 +136,7 @@ void BM_Frame1080p(benchmark::State& state, bool withCard) {
   const long long syncAllocations = test_support::allocationCount() - beforeSync;
   *verdicts = 0;
   *good = 0;
-  Spread frameRatio, outsideRatio, outsideCopyRatio, frameMs, outsideMs, refMs, copyMs;
-  for (Spread* spread : {&frameRatio, &outsideRatio, &outsideCopyRatio, &frameMs, &outsideMs, &refMs, &copyMs}) {
-    spread->reserve(static_cast<std::size_t>(state.max_iterations));
-  }
+  bench_reference::FrameFigures figures(state);
   bench_networks::resetWindows();
   long long frameNcnnAllocations = 0;
   const long long allocationsBefore = test_support::allocationCount();
@@ -155,13 +150,7 @@ void BM_Frame1080p(benchmark::State& state, bool withCard) {
     const double outside = frame - (bench_networks::passes.seconds - passesBefore) * 1000;
     const double ref = reference.pass();
     const double copy = frameCopy.copy();
-    frameRatio.add(frame / ref);
-    outsideRatio.add(outside / ref);
-    outsideCopyRatio.add(outside / copy);
-    frameMs.add(frame);
-    outsideMs.add(outside);
-    refMs.add(ref);
-    copyMs.add(copy);
+    figures.add(frame, outside, ref, copy);
   }
   // The event queue's work on the last frames counts too.
   eventQueue->sync([] {});
@@ -171,13 +160,7 @@ void BM_Frame1080p(benchmark::State& state, bool withCard) {
   // the figures' room (reserved) not at all.
   state.counters["allocs_ours"] = static_cast<double>(allocations - ncnnAllocations()) / frames;
   state.counters["allocs_ncnn"] = static_cast<double>(frameNcnnAllocations) / frames;
-  frameRatio.report(state, "frame_x_ref");
-  outsideRatio.report(state, "outside_x_ref");
-  outsideCopyRatio.report(state, "outside_x_copy");
-  frameMs.report(state, "frame_ms");
-  outsideMs.report(state, "outside_ms");
-  refMs.report(state, "ref_ms");
-  copyMs.report(state, "copy_ms");
+  figures.report(state);
   // The share of frames judged a good card: 1 with the card, 0 without.
   state.counters["good"] = static_cast<double>(*good) / frames;
   if (*verdicts < state.iterations()) state.SkipWithError("a frame gave no verdict");

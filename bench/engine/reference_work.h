@@ -95,4 +95,38 @@ class Spread {
   std::vector<double> values_;
 };
 
+// A frame's figures round by round, beside the references run in the same round: the frame's
+// time and its time outside the network passes, over MobileNetV2's and over the copy's. Reported
+// as frame_x_ref, outside_x_ref, outside_x_copy, frame_ms, outside_ms, ref_ms and copy_ms.
+class FrameFigures {
+ public:
+  explicit FrameFigures(const benchmark::State& state) {
+    for (Spread* spread : spreads()) spread->reserve(static_cast<std::size_t>(state.max_iterations));
+  }
+  void add(double frameMs, double outsideMs, double refMs, double copyMs) {
+    frameRatio_.add(frameMs / refMs);
+    outsideRatio_.add(outsideMs / refMs);
+    outsideCopyRatio_.add(outsideMs / copyMs);
+    frame_.add(frameMs);
+    outside_.add(outsideMs);
+    ref_.add(refMs);
+    copy_.add(copyMs);
+  }
+  void report(benchmark::State& state) {
+    frameRatio_.report(state, "frame_x_ref");
+    outsideRatio_.report(state, "outside_x_ref");
+    outsideCopyRatio_.report(state, "outside_x_copy");
+    frame_.report(state, "frame_ms");
+    outside_.report(state, "outside_ms");
+    ref_.report(state, "ref_ms");
+    copy_.report(state, "copy_ms");
+  }
+
+ private:
+  std::vector<Spread*> spreads() {
+    return {&frameRatio_, &outsideRatio_, &outsideCopyRatio_, &frame_, &outside_, &ref_, &copy_};
+  }
+  Spread frameRatio_, outsideRatio_, outsideCopyRatio_, frame_, outside_, ref_, copy_;
+};
+
 }  // namespace bench_reference

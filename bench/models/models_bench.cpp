@@ -34,8 +34,6 @@
 
 namespace {
 
-using bench_reference::Spread;
-
 std::string resourceDir() {
   const char* env = std::getenv("TRELIS_RESOURCE_DIR");
   return env != nullptr && *env != '\0' ? env : TRELIS_DEFAULT_RESOURCE_DIR;
@@ -96,10 +94,7 @@ void BM_ShippedNetworks(benchmark::State& state, bool withCard) {
     result = ukv::TrelisServiceResult{};
     service.predict(frame, result);
   }
-  Spread frameRatio, outsideRatio, outsideCopyRatio, frameMs, outsideMs, refMs, copyMs;
-  for (Spread* spread : {&frameRatio, &outsideRatio, &outsideCopyRatio, &frameMs, &outsideMs, &refMs, &copyMs}) {
-    spread->reserve(static_cast<std::size_t>(state.max_iterations));
-  }
+  bench_reference::FrameFigures figures(state);
   bench_networks::resetWindows();
   const auto inNcnn = [] { return bench_networks::passes.allocations + bench_networks::helpers.allocations; };
   long long ours = 0;
@@ -118,24 +113,12 @@ void BM_ShippedNetworks(benchmark::State& state, bool withCard) {
     const double outside = ms - (bench_networks::passes.seconds - passesBefore) * 1000;
     const double ref = reference.pass();
     const double copy = frameCopy.copy();
-    frameRatio.add(ms / ref);
-    outsideRatio.add(outside / ref);
-    outsideCopyRatio.add(outside / copy);
-    frameMs.add(ms);
-    outsideMs.add(outside);
-    refMs.add(ref);
-    copyMs.add(copy);
+    figures.add(ms, outside, ref, copy);
   }
   const double frames = static_cast<double>(state.iterations());
   state.counters["allocs_ours"] = static_cast<double>(ours) / frames;
   state.counters["allocs_ncnn"] = static_cast<double>(ncnnTotal) / frames;
-  frameRatio.report(state, "frame_x_ref");
-  outsideRatio.report(state, "outside_x_ref");
-  outsideCopyRatio.report(state, "outside_x_copy");
-  frameMs.report(state, "frame_ms");
-  outsideMs.report(state, "outside_ms");
-  refMs.report(state, "ref_ms");
-  copyMs.report(state, "copy_ms");
+  figures.report(state);
   state.counters["status"] = result.status;
   state.counters["card_score"] = result.card_score;
   state.counters["blur_score"] = result.blur_score;
