@@ -65,11 +65,20 @@ void VEKOXUCameraWrapperView::configCallback() {
           view->takePhotoModeImgDidCaptured(img, scaledImg);
         }
       });
-  camera.setOnFrameDetectedBlk([weakModel](const VEKOXUModelResultPtr& result, const gfx::ImagePtr& scaledImg) {
-    if (auto model = weakModel.lock()) VEKOXUEventLogManager::shared()->addFrame(scaledImg, result, model->eLogId());
+  // Each keeps its own copy of the log id (frame queue only), refreshed in place: a frame copies
+  // no text into new memory.
+  camera.setOnFrameDetectedBlk([weakModel, logId = std::optional<std::string>()](
+                                   const VEKOXUModelResultPtr& result, const gfx::ImagePtr& scaledImg) mutable {
+    if (auto model = weakModel.lock()) {
+      model->copyELogId(logId);
+      VEKOXUEventLogManager::shared()->addFrame(scaledImg, result, logId);
+    }
   });
-  camera.setOnFrameDroppedBlk([weakModel](bool) {
-    if (auto model = weakModel.lock()) VEKOXUEventLogManager::shared()->increaseDroppedFrameCountOfLog(model->eLogId());
+  camera.setOnFrameDroppedBlk([weakModel, logId = std::optional<std::string>()](bool) mutable {
+    if (auto model = weakModel.lock()) {
+      model->copyELogId(logId);
+      VEKOXUEventLogManager::shared()->increaseDroppedFrameCountOfLog(logId);
+    }
   });
 
   for (const Key key : kObservedKeys) {

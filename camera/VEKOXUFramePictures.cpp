@@ -104,30 +104,30 @@ std::pair<gfx::PixelBuffer*, std::shared_ptr<const gfx::PixelBuffer>> VEKOXUFram
   return {&buffer, std::move(shared)};
 }
 
-void VEKOXUFramePictures::halvePlane(std::vector<std::uint8_t>& plane, const std::uint8_t* source, int stride,
-                                     int width, int height, int halvings, int bytesPerSample) {
-  std::vector<std::uint8_t>* from = nullptr;
-  for (int i = 0; i < halvings; ++i) {
-    auto& to = (from == &plane) ? scratch_ : plane;
-    const int rowBytes = width / 2 * bytesPerSample;
-    to.resize(static_cast<std::size_t>(rowBytes) * (height / 2));
-    const std::uint8_t* src = from ? from->data() : source;
-    const int srcStride = from ? width * bytesPerSample : stride;
+VEKOXUFramePictures::PlaneView VEKOXUFramePictures::boxHalved(PlaneView plane, int halvings, int bytesPerSample,
+                                                              std::vector<std::uint8_t>& first,
+                                                              std::vector<std::uint8_t>& second) {
+  std::vector<std::uint8_t>* into = &first;
+  while (halvings > 0) {
+    // Luma is quartered in one pass where it can be (libyuv's exact quarter reads each source row
+    // once); its chroma quarter takes a fresh row buffer on every call, so chroma halves twice.
+    const int factor = halvings >= 2 && bytesPerSample == 1 ? 4 : 2;
+    const PlaneView to{nullptr, plane.width / factor * bytesPerSample, plane.width / factor, plane.height / factor};
+    const auto bytes = static_cast<std::size_t>(to.stride) * to.height;
+    if (into->size() < bytes) into->resize(bytes);
+    std::uint8_t* out = into->data();
     if (bytesPerSample == 2) {
-      libyuv::UVScale(src, srcStride, width, height, to.data(), rowBytes, width / 2, height / 2, libyuv::kFilterBox);
+      libyuv::UVScale(plane.data, plane.stride, plane.width, plane.height, out, to.stride, to.width, to.height,
+                      libyuv::kFilterBox);
     } else {
-      libyuv::ScalePlane(src, srcStride, width, height, to.data(), rowBytes, width / 2, height / 2, libyuv::kFilterBox);
+      libyuv::ScalePlane(plane.data, plane.stride, plane.width, plane.height, out, to.stride, to.width, to.height,
+                         libyuv::kFilterBox);
     }
-    from = &to;
-    width /= 2;
-    height /= 2;
+    plane = {out, to.stride, to.width, to.height};
+    into = into == &first ? &second : &first;
+    halvings -= factor / 2;
   }
-  if (!from) {
-    plane.resize(static_cast<std::size_t>(width) * bytesPerSample * height);
-    libyuv::CopyPlane(source, stride, plane.data(), width * bytesPerSample, width * bytesPerSample, height);
-  } else if (from != &plane) {
-    plane.swap(*from);
-  }
+  return plane;
 }
 
 gfx::Rect VEKOXUFramePictures::storedRectOfShownRect(const gfx::Rect& shown, gfx::ImageOrientation orientation,
@@ -199,6 +199,67 @@ gfx::ImagePtr VEKOXUFrameCrop::viewfinderImage() const {
   return gfx::Image::create(std::move(*pixels), 1.0, orientation);
 }
 
+VEKOXUFramePictures::Planes420 VEKOXUFramePictures::planes420(std::vector<std::uint8_t>& buffer, int width,
+                                                              int height) {
+  const auto lumaBytes = static_cast<std::size_t>(width) * height;
+  const auto chromaBytes = static_cast<std::size_t>((width + 1) / 2) * ((height + 1) / 2);
+  if (buffer.size() < lumaBytes + 2 * chromaBytes) buffer.resize(lumaBytes + 2 * chromaBytes);
+  std::uint8_t* y = buffer.data();
+  return {y, y + lumaBytes, y + lumaBytes + chromaBytes, width, height};
+}
+
+bool VEKOXUFramePictures::sizeAndTurn(PlaneView luma, PlaneView chroma, int targetWidth, int targetHeight,
+                                      gfx::ImageOrientation orientation, gfx::PixelBuffer& result) {
+  const auto toPicture = [&result](const Planes420& p) {
+    return libyuv::I420ToARGBMatrix(p.y, p.width, p.u, p.chromaWidth(), p.v, p.chromaWidth(), result.data(),
+                                    result.stride(), &libyuv::kYuvJPEGConstants, p.width, p.height) == 0;
+  };
+  if (luma.width == targetWidth && luma.height == targetHeight) {
+    if (orientation == gfx::ImageOrientation::Up) {
+      return libyuv::NV12ToARGBMatrix(luma.data, luma.stride, chroma.data, chroma.stride, result.data(),
+                                      result.stride(), &libyuv::kYuvJPEGConstants, targetWidth, targetHeight) == 0;
+    }
+    const Planes420 turned = planes420(turned_, result.width(), result.height());
+    return libyuv::NV12ToI420Rotate(luma.data, luma.stride, chroma.data, chroma.stride, turned.y, turned.width,
+                                    turned.u, turned.chromaWidth(), turned.v, turned.chromaWidth(), targetWidth,
+                                    targetHeight, rotationFor(orientation)) == 0 &&
+           toPicture(turned);
+  }
+  // Resized only down whole rows, where the blend is vector work: the stored rows first, then,
+  // after a quarter turn, the stored columns. The turn is the one the picture needs when it is
+  // shown on its side; otherwise a second turn finishes it.
+  const int chromaTargetHeight = (targetHeight + 1) / 2;
+  const auto lumaRows = static_cast<std::size_t>(luma.width) * targetHeight;
+  const auto chromaRows = static_cast<std::size_t>(chroma.width) * 2 * chromaTargetHeight;
+  if (lumaRows_.size() < lumaRows) lumaRows_.resize(lumaRows);
+  if (chromaRows_.size() < chromaRows) chromaRows_.resize(chromaRows);
+  lumaRowsResize_.run(luma.data, luma.stride, luma.width, luma.height, lumaRows_.data(), luma.width, targetHeight);
+  chromaRowsResize_.run(chroma.data, chroma.stride, chroma.width * 2, chroma.height, chromaRows_.data(),
+                        chroma.width * 2, chromaTargetHeight);
+  const bool onItsSide = gfx::swapsSides(orientation);
+  const Planes420 turned = planes420(turned_, targetHeight, luma.width);
+  if (libyuv::NV12ToI420Rotate(
+          lumaRows_.data(), luma.width, chromaRows_.data(), chroma.width * 2, turned.y, turned.width, turned.u,
+          turned.chromaWidth(), turned.v, turned.chromaWidth(), luma.width, targetHeight,
+          orientation == gfx::ImageOrientation::Left ? libyuv::kRotate270 : libyuv::kRotate90) != 0) {
+    return false;
+  }
+  const Planes420 sized = planes420(sized_, targetHeight, targetWidth);
+  lumaColumnsResize_.run(turned.y, turned.width, turned.width, turned.height, sized.y, sized.width, sized.height);
+  chromaColumnsResize_.run(turned.u, turned.chromaWidth(), turned.chromaWidth(), turned.chromaHeight(), sized.u,
+                           sized.chromaWidth(), sized.chromaHeight());
+  chromaColumnsResize_.run(turned.v, turned.chromaWidth(), turned.chromaWidth(), turned.chromaHeight(), sized.v,
+                           sized.chromaWidth(), sized.chromaHeight());
+  if (onItsSide) return toPicture(sized);
+  // Up turns back a quarter; down turns on to a half.
+  const Planes420 upright = planes420(upright_, targetWidth, targetHeight);
+  return libyuv::I420Rotate(sized.y, sized.width, sized.u, sized.chromaWidth(), sized.v, sized.chromaWidth(), upright.y,
+                            upright.width, upright.u, upright.chromaWidth(), upright.v, upright.chromaWidth(),
+                            sized.width, sized.height,
+                            orientation == gfx::ImageOrientation::Up ? libyuv::kRotate270 : libyuv::kRotate90) == 0 &&
+         toPicture(upright);
+}
+
 gfx::ImagePtr VEKOXUFramePictures::scaledImage(const gfx::BiPlanarFrame& frame, const gfx::Rect& storedRect,
                                                gfx::ImageOrientation orientation, gfx::Size shownSize) {
   PlaneWindow window{};
@@ -212,10 +273,11 @@ gfx::ImagePtr VEKOXUFramePictures::scaledImage(const gfx::BiPlanarFrame& frame, 
   const int targetHeight = static_cast<int>(turned ? shownSize.width : shownSize.height);
 
   // Exact halvings with the box filter while the result is still at least the target (libyuv's
-  // fast paths; chroma stays exactly half the luma while the halved sides are even), then the
-  // small picture is converted and one bilinear step of less than a half brings it to size:
-  // every source pixel still counts, at a fraction of the cost of one box filter at the odd
-  // ratios of camera frames to the model size.
+  // fast paths; chroma stays exactly half the luma while the halved sides are even), then one
+  // bilinear step of less than a half brings the small planes to size: every source pixel still
+  // counts, at a fraction of the cost of one box filter at the odd ratios of camera frames to the
+  // model size. Everything before the conversion works on the 4:2:0 planes, a byte and a half per
+  // pixel instead of the converted picture's four.
   int halvings = 0;
   int width = window.width;
   int height = window.height;
@@ -224,45 +286,13 @@ gfx::ImagePtr VEKOXUFramePictures::scaledImage(const gfx::BiPlanarFrame& frame, 
     height /= 2;
     ++halvings;
   }
-  // The chroma plane stays interleaved: halved as pairs and turned together with the luma.
-  halvePlane(luma_, window.luma, frame.lumaStride, window.width, window.height, halvings, 1);
-  halvePlane(chroma_, window.chroma, frame.chromaStride, window.width / 2, window.height / 2, halvings, 2);
-
-  // Converted at the halved size, brought to size with one bilinear step and turned upright into
-  // the picture's own buffer; each step is skipped when it has nothing to do.
+  const PlaneView luma =
+      boxHalved({window.luma, frame.lumaStride, window.width, window.height}, halvings, 1, lumaBox_[0], lumaBox_[1]);
+  // The chroma plane stays interleaved: halved as pairs.
+  const PlaneView chroma =
+      boxHalved({window.chroma, frame.chromaStride, (window.width + 1) / 2, (window.height + 1) / 2}, halvings, 2,
+                chromaBox_[0], chromaBox_[1]);
   auto [result, shared] = takePixels(static_cast<int>(shownSize.width), static_cast<int>(shownSize.height));
-  if (result->empty()) return nullptr;
-  const bool upright = orientation == gfx::ImageOrientation::Up;
-  const bool sized = width == targetWidth && height == targetHeight;
-  gfx::PixelBuffer* converted = result;
-  if (!upright || !sized) {
-    if (halved_.width() != width || halved_.height() != height) halved_ = gfx::PixelBuffer(width, height);
-    if (halved_.empty()) return nullptr;
-    converted = &halved_;
-  }
-  if (libyuv::NV12ToARGBMatrix(luma_.data(), width, chroma_.data(), width, converted->data(), converted->stride(),
-                               &libyuv::kYuvJPEGConstants, width, height) != 0) {
-    return nullptr;
-  }
-  gfx::PixelBuffer* stored = converted;
-  if (!sized) {
-    gfx::PixelBuffer* scaled = result;
-    if (!upright) {
-      if (storedSmall_.width() != targetWidth || storedSmall_.height() != targetHeight) {
-        storedSmall_ = gfx::PixelBuffer(targetWidth, targetHeight);
-      }
-      if (storedSmall_.empty()) return nullptr;
-      scaled = &storedSmall_;
-    }
-    if (libyuv::ARGBScale(converted->data(), converted->stride(), width, height, scaled->data(), scaled->stride(),
-                          targetWidth, targetHeight, libyuv::kFilterBilinear) != 0) {
-      return nullptr;
-    }
-    stored = scaled;
-  }
-  if (!upright && libyuv::ARGBRotate(stored->data(), stored->stride(), result->data(), result->stride(), targetWidth,
-                                     targetHeight, rotationFor(orientation)) != 0) {
-    return nullptr;
-  }
+  if (result->empty() || !sizeAndTurn(luma, chroma, targetWidth, targetHeight, orientation, *result)) return nullptr;
   return gfx::Image::createSharing(VEKOXURecyclingAllocator<gfx::Image>(recycler_), std::move(shared));
 }

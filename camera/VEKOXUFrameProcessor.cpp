@@ -2,13 +2,8 @@
 
 #include "platform/foundation/clock.h"
 #include "platform/foundation/log.h"
-#include "platform/graphics/bitmap_context.h"
-
-#include <libyuv.h>
-#include <mat.h>
 
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -59,18 +54,13 @@ std::optional<std::string> VEKOXUFrameProcessor::modelLoadError() const {
 }
 
 void VEKOXUFrameProcessor::resetState() {
-  {
-    fnd::MutexLock lock(holdMutex_);
-    holdStillTimeMills_ = config_->holdStillTimeMills();
-    (void)config_->continuousWarnCodeCount();
-    goodImg_.reset();
-    goodScaledImg_.reset();
-    captureSent_ = false;
-    preWarnCode_ = -1;
-  }
-  fnd::MutexLock lock(analysisMutex_);
-  preImgWidth_ = 0;
-  preImgHeight_ = 0;
+  fnd::MutexLock lock(holdMutex_);
+  holdStillTimeMills_ = config_->holdStillTimeMills();
+  (void)config_->continuousWarnCodeCount();
+  goodImg_.reset();
+  goodScaledImg_.reset();
+  captureSent_ = false;
+  preWarnCode_ = -1;
 }
 
 std::weak_ptr<VEKOXUInternalDetectionDelegate> VEKOXUFrameProcessor::delegate() const {
@@ -81,39 +71,6 @@ std::weak_ptr<VEKOXUInternalDetectionDelegate> VEKOXUFrameProcessor::delegate() 
 void VEKOXUFrameProcessor::setDelegate(std::weak_ptr<VEKOXUInternalDetectionDelegate> delegate) {
   fnd::MutexLock lock(delegateMutex_);
   delegate_ = std::move(delegate);
-}
-
-std::shared_ptr<std::vector<std::uint8_t>> VEKOXUFrameProcessor::bitmapDataWithImg(const gfx::ImagePtr& img) {
-  fnd::MutexLock lock(analysisMutex_);
-  return bitmapDataLocked(img);
-}
-
-std::shared_ptr<std::vector<std::uint8_t>> VEKOXUFrameProcessor::bitmapDataLocked(const gfx::ImagePtr& img) {
-  if (!img) return std::make_shared<std::vector<std::uint8_t>>();
-  const gfx::Size size = img->size();
-  const double w = size.width;
-  const double h = size.height;
-  const auto needed = static_cast<std::size_t>(w * h * 4.0);
-  if (std::fabs(preImgWidth_ - w) > 1 || std::fabs(preImgHeight_ - h) > 1 || !frameRawData_ ||
-      frameRawData_->size() < needed) {
-    frameRawData_ = std::make_shared<std::vector<std::uint8_t>>(needed, 0);
-  }
-  preImgWidth_ = w;
-  preImgHeight_ = h;
-  const int width = static_cast<int>(w);
-  const int height = static_cast<int>(h);
-  if (width <= 0 || height <= 0) return frameRawData_;
-
-  // The pictures handed in are upright at one pixel per point; anything else is redrawn so.
-  gfx::ImagePtr upright = img;
-  if (img->orientation() != gfx::ImageOrientation::Up || img->pixelWidth() != width || img->pixelHeight() != height) {
-    upright = gfx::redrawImage(*img, {w, h});
-    if (!upright || upright->pixelWidth() < width || upright->pixelHeight() < height) return frameRawData_;
-  }
-  // Our pixel words are B, G, R, A in memory (libyuv's ARGB); the bitmap holds R, G, B, A.
-  const gfx::PixelBuffer& pixels = upright->pixels();
-  libyuv::ARGBToABGR(pixels.data(), pixels.stride(), frameRawData_->data(), width * 4, width, height);
-  return frameRawData_;
 }
 
 namespace {
@@ -156,7 +113,6 @@ VEKOXUModelResultPtr VEKOXUFrameProcessor::detectImage(const gfx::ImagePtr& img)
   const gfx::Size size = img ? img->size() : gfx::Size{};
   const double w = size.width;
   const double h = size.height;
-  const auto bitmap = bitmapDataLocked(img);
   const double t0 = fnd::absoluteTime();
 
   const int width = static_cast<int>(w);
@@ -164,13 +120,7 @@ VEKOXUModelResultPtr VEKOXUFrameProcessor::detectImage(const gfx::ImagePtr& img)
   ukv::TrelisServiceResult result{};
   result.status = static_cast<int>(TrelisServiceStatus::UnknownError);
   const auto engine = trelis_service();
-  if (engine) {
-    ncnn::Mat matrix;
-    if (width > 0 && height > 0 && bitmap->size() >= static_cast<std::size_t>(width) * height * 4) {
-      matrix = ncnn::Mat::from_pixels(bitmap->data(), ncnn::Mat::PIXEL_RGBA2RGB, width, height);
-    }
-    engine->predict(matrix, result);
-  }
+  if (engine) engine->predict(matrix_.of(img), result);
   const double t1 = fnd::absoluteTime();
 
   const int lr = static_cast<int>(static_cast<float>(w * static_cast<double>(config_->edgeLRPaddingRatio())));

@@ -2,6 +2,7 @@
 
 #include "camera/VEKOXUBlockRecycler.h"
 #include "camera/VEKOXUFrameEngine.h"
+#include "camera/VEKOXUFrameMatrix.h"
 #include "camera/VEKOXUModelAssets.h"
 #include "common/VEKOXUModelResult.h"
 #include "common/VEKTrelisInternalConfig.h"
@@ -29,7 +30,7 @@ class VEKOXUInternalDetectionDelegate {
   virtual void onCaptureComplete(const gfx::ImagePtr& rawImg, const gfx::ImagePtr& scaledRawImg) = 0;
 };
 
-// Judges camera frames with the on-device engine: RGBA bitmap, RGB matrix, engine, area inside
+// Judges camera frames with the on-device engine: RGB matrix, engine, area inside
 // the viewfinder margins, thresholds into the frame-result dictionary and a verdict. In scan mode
 // it then applies the hold-still rule: from the first good frame on it keeps the best good frame,
 // and once the hold-still time has passed since that first good frame it hands the best one to its
@@ -47,7 +48,7 @@ class VEKOXUFrameProcessor {
   // Builds and loads a new engine from the two model assets. A load that fails leaves no engine
   // (every frame is then judged "no card") and keeps the failure for modelLoadError().
   void initModel() EXCLUDES(engineMutex_);
-  void resetState() EXCLUDES(holdMutex_, analysisMutex_);
+  void resetState() EXCLUDES(holdMutex_);
   VEKOXUModelResultPtr detectImage(const gfx::ImagePtr& img) EXCLUDES(analysisMutex_);
   VEKOXUModelResultPtr processRawImg(const gfx::ImagePtr& rawImg, const gfx::ImagePtr& scaledRawImg, bool scanMode);
   // The same, with the viewfinder picture made only when the frame is to be held: most frames
@@ -69,10 +70,6 @@ class VEKOXUFrameProcessor {
   // Why the last initModel left no engine; nothing after a successful load.
   std::optional<std::string> modelLoadError() const EXCLUDES(engineMutex_);
 
-  // The RGBA bitmap of a picture in the kept buffer (reallocated only when the size changes by
-  // more than one pixel or the buffer is too small). Empty for no picture.
-  std::shared_ptr<std::vector<std::uint8_t>> bitmapDataWithImg(const gfx::ImagePtr& img) EXCLUDES(analysisMutex_);
-
   // Tests and benchmarks choose the engine; the default makes a VEKOXUTrelisEngine.
   static void setEngineFactory(EngineFactory factory) { VEKOXUModelAssets::setEngineFactory(std::move(factory)); }
   // Model assets by name (default: the component's resource bundle).
@@ -85,7 +82,6 @@ class VEKOXUFrameProcessor {
  private:
   VEKOXUModelResult::Values resultValues(const ukv::TrelisServiceResult& result, float area) const;
   void onDetectionFrame(long warnCode, const VEKOXUModelResultPtr& result) EXCLUDES(delegateMutex_);
-  std::shared_ptr<std::vector<std::uint8_t>> bitmapDataLocked(const gfx::ImagePtr& img) REQUIRES(analysisMutex_);
 
   // Constant after construction.
   const std::shared_ptr<VEKTrelisInternalConfig> config_;
@@ -101,12 +97,10 @@ class VEKOXUFrameProcessor {
   bool captureSent_ GUARDED_BY(holdMutex_) = false;
   long preWarnCode_ GUARDED_BY(holdMutex_) = -1;
 
-  // Bitmap buffer and engine calls, guarded by analysisMutex_: one analysis at a time, whichever
-  // thread asks. Taken before engineMutex_, never after it.
+  // The engine's input and engine calls, guarded by analysisMutex_: one analysis at a time,
+  // whichever thread asks. Taken before engineMutex_, never after it.
   fnd::Mutex analysisMutex_;
-  double preImgWidth_ GUARDED_BY(analysisMutex_) = 0;
-  double preImgHeight_ GUARDED_BY(analysisMutex_) = 0;
-  std::shared_ptr<std::vector<std::uint8_t>> frameRawData_ GUARDED_BY(analysisMutex_);
+  VEKOXUFrameMatrix matrix_ GUARDED_BY(analysisMutex_);
   std::vector<int> pads_ GUARDED_BY(analysisMutex_);
 
   // Guarded by engineMutex_: a model load swaps the engine while frames are judged.

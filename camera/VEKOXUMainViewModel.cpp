@@ -80,6 +80,12 @@ std::string VEKOXUMainViewModel::eLogId() const {
   return eLogId_;
 }
 
+void VEKOXUMainViewModel::copyELogId(std::optional<std::string>& into) const {
+  std::lock_guard lock(logIdMutex_);
+  if (!into) into.emplace();
+  into->assign(eLogId_);
+}
+
 void VEKOXUMainViewModel::setELogId(std::string logId) {
   std::lock_guard lock(logIdMutex_);
   eLogId_ = std::move(logId);

@@ -64,6 +64,8 @@ class VEKOXUMainViewModel {
   long state() const { return stateValue_.load(); }
   void setState(long state);
   std::string eLogId() const;
+  // The same into `into`, reusing its room: the frame queue reads it for every frame.
+  void copyELogId(std::optional<std::string>& into) const;
   void setELogId(std::string logId);
 
   // Recomputed at every read from the orientation and the card side, and stored.

@@ -7,34 +7,6 @@
 namespace ukv {
 namespace {
 
-void update_taps(BilinearResize::AxisTaps& taps, int in_size, int out_size) {
-  if (taps.in_size == in_size && taps.out_size == out_size) return;
-  taps.in_size = in_size;
-  taps.out_size = out_size;
-  taps.first.resize(out_size);
-  taps.second.resize(out_size);
-  taps.weight.resize(out_size);
-  const double scale = in_size == out_size ? 1.0 : static_cast<double>(in_size) / out_size;
-  for (int d = 0; d < out_size; ++d) {
-    auto f = static_cast<float>((d + 0.5) * scale - 0.5);
-    int s = static_cast<int>(std::floor(f));
-    f -= static_cast<float>(s);
-    if (s < 0) {
-      s = 0;
-      f = 0.f;
-    }
-    if (s >= in_size - 1) {
-      s = in_size - 2;
-      f = 1.f;
-    }
-    // A source one pixel long has both taps on that pixel.
-    s = std::max(s, 0);
-    taps.first[d] = s;
-    taps.second[d] = std::min(s + 1, in_size - 1);
-    taps.weight[d] = f;
-  }
-}
-
 // Four floats at a time with the compiler's portable vector type: the plain loop is not
 // vectorised at -O2, and this one blend over whole source rows is most of a frame's resize.
 using Float4 = float __attribute__((vector_size(16)));
@@ -60,26 +32,133 @@ void blend_rows(const float* a, const float* b, float t, float* out, int n, cons
   for (; x < n; ++x) out[x] = a[x] * u + b[x] * t;
 }
 
+// out[x] = (a[x] * (1 - t) + b[x] * t) * scale + bias over n floats.
+void blend_rows_scaled(const float* a, const float* b, float t, float* out, int n, float scale, float bias) {
+  const float u = 1.f - t;
+  int x = 0;
+  for (; x + 4 <= n; x += 4) {
+    Float4 va;
+    Float4 vb;
+    std::memcpy(&va, a + x, sizeof va);
+    std::memcpy(&vb, b + x, sizeof vb);
+    const Float4 v = (va * u + vb * t) * scale + bias;
+    std::memcpy(out + x, &v, sizeof v);
+  }
+  for (; x < n; ++x) out[x] = (a[x] * u + b[x] * t) * scale + bias;
+}
+
+// One row across: out[d] = (row[first[d] - from] * (1 - w[d]) + row[second[d] - from] * w[d]) * scale + bias.
+// On an axis of two samples or more the second tap is always the one after the first, so only
+// the first is looked up; four outputs are gathered into one vector and blended together.
+void across(const float* row, const BilinearResize::AxisTaps& taps, int from, float* out, float scale, float bias) {
+  const int n = taps.out_size;
+  const int* first = taps.first.data();
+  const float* weight = taps.weight.data();
+  int d = 0;
+  if (taps.in_size >= 2) {
+    const float* next = row + 1;
+    for (; d + 4 <= n; d += 4) {
+      const int i0 = first[d] - from;
+      const int i1 = first[d + 1] - from;
+      const int i2 = first[d + 2] - from;
+      const int i3 = first[d + 3] - from;
+      const Float4 a = {row[i0], row[i1], row[i2], row[i3]};
+      const Float4 b = {next[i0], next[i1], next[i2], next[i3]};
+      Float4 w;
+      std::memcpy(&w, weight + d, sizeof w);
+      const Float4 v = (a * (1.f - w) + b * w) * scale + bias;
+      std::memcpy(out + d, &v, sizeof v);
+    }
+  }
+  for (; d < n; ++d) {
+    const float w = weight[d];
+    out[d] = (row[first[d] - from] * (1.f - w) + row[taps.second[d] - from] * w) * scale + bias;
+  }
+}
+
 }  // namespace
 
+bool BilinearResize::AxisTaps::update(int in, int out) {
+  if (in_size == in && out_size == out) return false;
+  in_size = in;
+  out_size = out;
+  first.resize(out);
+  second.resize(out);
+  weight.resize(out);
+  const double scale = in == out ? 1.0 : static_cast<double>(in) / out;
+  for (int d = 0; d < out; ++d) {
+    auto f = static_cast<float>((d + 0.5) * scale - 0.5);
+    int s = static_cast<int>(std::floor(f));
+    f -= static_cast<float>(s);
+    if (s < 0) {
+      s = 0;
+      f = 0.f;
+    }
+    if (s >= in - 1) {
+      s = in - 2;
+      f = 1.f;
+    }
+    // A source one pixel long has both taps on that pixel.
+    s = std::max(s, 0);
+    first[d] = s;
+    second[d] = std::min(s + 1, in - 1);
+    weight[d] = f;
+  }
+  return true;
+}
+
 void BilinearResize::run(const ncnn::Mat& in, PixelRegion region, ncnn::Mat& out, int out_w, int out_h,
-                         PixelRegion place, float border) {
+                         PixelRegion place, float border_value, const Normalization* normalization) {
   out.create(out_w, out_h, in.c, static_cast<std::size_t>(4u));
   if (out.empty()) return;
-  update_taps(xs_, region.width, place.width);
-  update_taps(ys_, region.height, place.height);
+  xs_.update(region.width, place.width);
+  ys_.update(region.height, place.height);
+  const int right = place.x + place.width;
+  // A shrink down the columns (the detector's letterbox) blends two source rows per output row
+  // and reads each source row at most about once: down first, over contiguous floats. A stretch
+  // (the card crop, smaller than the quality network's input) reads each source row for several
+  // output rows: across once per source row then, kept while output rows need it, and down over
+  // contiguous floats; the scattered reads across are the dear part, and this does fewer of them.
+  const bool stretch = place.height >= region.height;
   // The source columns that any output column reads: each source row is blended over these only.
   const int span_from = xs_.first.front();
   const int span = xs_.second.back() - span_from + 1;
-  row_.resize(static_cast<std::size_t>(span));
-  float* const row = row_.data();
-  const int right = place.x + place.width;
+  row_.resize(static_cast<std::size_t>(stretch ? 2 * place.width : span));
   for (int c = 0; c < in.c; ++c) {
     const ncnn::Mat src = in.channel(c);
     ncnn::Mat dst = out.channel(c);
+    // Normalising here saves a pass over the whole output.
+    const float scale = normalization ? normalization->norm[c] : 1.f;
+    const float bias = normalization ? -normalization->mean[c] * normalization->norm[c] : 0.f;
+    const float border = normalization ? border_value * scale + bias : border_value;
     // Only the border is filled: the placed rectangle is written whole below.
     for (int y = 0; y < place.y; ++y) std::fill_n(dst.row(y), out_w, border);
     for (int y = place.y + place.height; y < out_h; ++y) std::fill_n(dst.row(y), out_w, border);
+    for (int y = place.y; y < place.y + place.height; ++y) {
+      std::fill_n(dst.row(y), place.x, border);
+      std::fill(dst.row(y) + right, dst.row(y) + out_w, border);
+    }
+    if (stretch) {
+      // Two source rows resized across, with the source row each holds (-1: none yet).
+      float* rows[2] = {row_.data(), row_.data() + place.width};
+      int held[2] = {-1, -1};
+      // The source row s across, computed into the buffer that does not hold row `keep`.
+      const auto across_row = [&](int s, int keep) -> const float* {
+        if (held[0] == s) return rows[0];
+        if (held[1] == s) return rows[1];
+        const int k = held[0] == keep ? 1 : 0;
+        across(src.row(region.y + s) + region.x, xs_, 0, rows[k], 1.f, 0.f);
+        held[k] = s;
+        return rows[k];
+      };
+      for (int dy = 0; dy < place.height; ++dy) {
+        const float* a = across_row(ys_.first[dy], -1);
+        const float* b = across_row(ys_.second[dy], ys_.first[dy]);
+        blend_rows_scaled(a, b, ys_.weight[dy], dst.row(place.y + dy) + place.x, place.width, scale, bias);
+      }
+      continue;
+    }
+    float* const row = row_.data();
     for (int dy = 0; dy < place.height; ++dy) {
       // Down the two source rows first, over contiguous floats, then across once per output
       // pixel from the blended row, which is in cache: the same sum as ncnn's across-then-down up
@@ -89,14 +168,7 @@ void BilinearResize::run(const ncnn::Mat& in, PixelRegion region, ncnn::Mat& out
       blend_rows(src.row(region.y + ys_.first[dy]) + sx, src.row(region.y + ys_.second[dy]) + sx, ys_.weight[dy], row,
                  span, more ? src.row(region.y + ys_.first[dy + 1]) + sx : nullptr,
                  more ? src.row(region.y + ys_.second[dy + 1]) + sx : nullptr);
-      float* d = dst.row(place.y + dy);
-      std::fill_n(d, place.x, border);
-      float* placed = d + place.x;
-      for (int dx = 0; dx < place.width; ++dx) {
-        const float a = xs_.weight[dx];
-        placed[dx] = row[xs_.first[dx] - span_from] * (1.f - a) + row[xs_.second[dx] - span_from] * a;
-      }
-      std::fill(d + right, d + out_w, border);
+      across(row, xs_, span_from, dst.row(place.y + dy) + place.x, scale, bias);
     }
   }
 }

@@ -1,7 +1,5 @@
 #include "engine/card_detection_yolov5.h"
 
-#include <option.h>
-
 #include "engine/yolo_proposals.h"
 
 namespace ukv::yolo {
@@ -30,17 +28,13 @@ int CardDetectionYolov5::predict(const ncnn::Mat& img, std::vector<float>& score
   if (letterbox.resized_w <= 0 || letterbox.resized_h <= 0 || img.c != static_cast<int>(mean_vals.size())) {
     return 0;
   }
-  // The letterbox runs under the network's own options, so that it follows the network's thread
-  // count and allocators instead of ncnn's defaults.
-  const ncnn::Option& opt = net.opt;
-  ncnn::Mat resized = img;
-  if (w != 0 && h != 0) {
-    ncnn::resize_bilinear(img, resized, letterbox.resized_w, letterbox.resized_h, opt);
-  }
-  ncnn::Mat in_pad;
-  ncnn::copy_make_border(resized, in_pad, letterbox.top, letterbox.bottom, letterbox.left, letterbox.right,
-                         ncnn::BORDER_CONSTANT, letterbox_border_value, opt);
-  in_pad.substract_mean_normalize(mean_vals.data(), norm_vals.data());
+  // The letterbox in one pass over the frame, normalised as it is written (what ncnn's resize,
+  // border and normalisation helpers give one after the other, up to float rounding, without
+  // their three passes and the layers they build on every call), into memory kept between frames.
+  const BilinearResize::Normalization normalization{mean_vals.data(), norm_vals.data()};
+  ncnn::Mat& in_pad = letterbox_;
+  letterbox_input(img, letterbox, normalization, letterbox_resize_, in_pad);
+  if (in_pad.empty()) return 0;
 
   ncnn::Extractor ex = net.create_extractor();
   ex.input(input_blob, in_pad);
@@ -56,11 +50,11 @@ int CardDetectionYolov5::predict(const ncnn::Mat& img, std::vector<float>& score
     generate_proposals(anchors, heads[head].stride, in_pad, out, prob_threshold, proposals);
   }
   if (proposals.empty()) return 0;
-  qsort_descent_inplace(proposals, 0, static_cast<int>(proposals.size()) - 1);
   // Only the best box is reported, and suppression over a score-sorted list always keeps its
-  // first entry before comparing anything: running it over every proposal (all of them, with a
-  // zero threshold) would cost more than the rest of the call and change nothing.
-  const Object& best = proposals.front();
+  // first entry before comparing anything: sorting every proposal (all of them, with a zero
+  // threshold) and suppressing would cost more than the rest of the call and change nothing. The
+  // first proposal of the sort is found without sorting.
+  const Object& best = proposals[top_proposal(proposals)];
   const auto corners = map_to_frame(best, letterbox, w, h);
   scores.push_back(best.prob);
   box.insert(box.end(), corners.begin(), corners.end());

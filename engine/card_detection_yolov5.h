@@ -5,6 +5,7 @@
 
 #include <mat.h>
 
+#include "engine/bilinear_resize.h"
 #include "engine/model.h"
 #include "engine/yolo_proposals.h"
 
@@ -16,7 +17,7 @@ class CardDetectionYolov5 : public Model {
 
   // Appends the best proposal's score to `scores` and its left, top, right, bottom (frame
   // pixels, clamped to the frame) to `box`; appends nothing when there is no proposal.
-  // One call at a time: the proposals' vector is kept between frames.
+  // One call at a time: the letterbox and the proposals' vector are kept between frames.
   int predict(const ncnn::Mat& img, std::vector<float>& scores, std::vector<float>& box);
 
   const char* const input_blob = "images";
@@ -27,6 +28,8 @@ class CardDetectionYolov5 : public Model {
   float nms_threshold = 0.45f;
 
  private:
+  BilinearResize letterbox_resize_;
+  ncnn::Mat letterbox_;
   std::vector<Object> proposals_;
 };
 

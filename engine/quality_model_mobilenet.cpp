@@ -14,7 +14,7 @@ int resize_and_pad(const ncnn::Mat& in, PixelRegion region, ncnn::Mat& out, int 
 }
 
 int resize_and_pad(const ncnn::Mat& in, PixelRegion region, ncnn::Mat& out, int target_h, int target_w,
-                   BilinearResize& resize) {
+                   BilinearResize& resize, const BilinearResize::Normalization* normalization) {
   const int w = region.width;
   const int h = region.height;
   const bool inside = region.x >= 0 && region.y >= 0 && w > 0 && h > 0 && region.x <= in.w - w && region.y <= in.h - h;
@@ -39,7 +39,7 @@ int resize_and_pad(const ncnn::Mat& in, PixelRegion region, ncnn::Mat& out, int 
   const int left = (target_w - new_w) / 2;
   const int top = (target_h - new_h) / 2;
 
-  resize.run(in, region, out, target_w, target_h, PixelRegion{left, top, new_w, new_h}, 0.f);
+  resize.run(in, region, out, target_w, target_h, PixelRegion{left, top, new_w, new_h}, 0.f, normalization);
   return 0;
 }
 
@@ -51,14 +51,15 @@ int QualityModelMobilenet::predict(const ncnn::Mat& in, std::vector<float>& out)
 }
 
 int QualityModelMobilenet::predict(const ncnn::Mat& in, PixelRegion region, std::vector<float>& out) {
-  // Kept between frames with the resize's tables: a frame of the same size allocates nothing.
-  ncnn::Mat& p = padded_;
-  resize_and_pad(in, region, p, input_h, input_w, resize_);
   ncnn::Mat o;
   // The constants hold one value per channel; other channel counts are not a picture.
-  if (!p.empty() && p.c == static_cast<int>(mean_vals.size())) {
-    p.substract_mean_normalize(mean_vals.data(), norm_vals.data());
-    predict_raw(p, o);
+  if (in.c == static_cast<int>(mean_vals.size()) && norm_vals.size() == mean_vals.size()) {
+    // Kept between frames with the resize's tables: a frame of the same size allocates nothing.
+    // Normalised as it is written (what substract_mean_normalize afterwards would give).
+    ncnn::Mat& p = padded_;
+    const BilinearResize::Normalization normalization{mean_vals.data(), norm_vals.data()};
+    resize_and_pad(in, region, p, input_h, input_w, resize_, &normalization);
+    if (!p.empty()) predict_raw(p, o);
   }
   for (int k = 0; k < num_outputs; ++k) {
     out.push_back(!o.empty() && k < o.w ? o[k] : 0.f);

@@ -17,9 +17,9 @@ int resize_and_pad(const ncnn::Mat& in, ncnn::Mat& out, int target_h, int target
 // The same for `region` of `in`, read in place (bilinear with half-pixel centres, as ncnn's
 // resize). A region not wholly inside `in`, or without pixels, gives an empty `out`.
 int resize_and_pad(const ncnn::Mat& in, PixelRegion region, ncnn::Mat& out, int target_h, int target_w);
-// The same with tables and buffers kept in `resize` between calls.
+// The same with tables and buffers kept in `resize` between calls, normalised when asked.
 int resize_and_pad(const ncnn::Mat& in, PixelRegion region, ncnn::Mat& out, int target_h, int target_w,
-                   BilinearResize& resize);
+                   BilinearResize& resize, const BilinearResize::Normalization* normalization = nullptr);
 
 class QualityModelMobilenet : public Model {
  public:

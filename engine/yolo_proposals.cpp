@@ -46,6 +46,20 @@ Letterbox letterbox_for(int w, int h, int target_size) {
   return box;
 }
 
+void letterbox_input(const ncnn::Mat& img, const Letterbox& letterbox,
+                     const BilinearResize::Normalization& normalization, BilinearResize& resize, ncnn::Mat& out) {
+  if (img.empty() || img.dims != 3 || img.elemsize != sizeof(float) || img.elempack != 1 || letterbox.resized_w <= 0 ||
+      letterbox.resized_h <= 0) {
+    out = ncnn::Mat();
+    return;
+  }
+  const int w = letterbox.left + letterbox.resized_w + letterbox.right;
+  const int h = letterbox.top + letterbox.resized_h + letterbox.bottom;
+  resize.run(img, PixelRegion{0, 0, img.w, img.h}, out, w, h,
+             PixelRegion{letterbox.left, letterbox.top, letterbox.resized_w, letterbox.resized_h},
+             letterbox_border_value, &normalization);
+}
+
 void generate_proposals(const ncnn::Mat& anchors, int stride, const ncnn::Mat& in_pad, const ncnn::Mat& feat_blob,
                         float prob_threshold, std::vector<Object>& objects) {
   if (in_pad.empty() || feat_blob.empty() || feat_blob.elempack != 1 || feat_blob.elemsize != sizeof(float) ||
@@ -120,9 +134,14 @@ void generate_proposals(const ncnn::Mat& anchors, int stride, const ncnn::Mat& i
   }
 }
 
-void qsort_descent_inplace(std::vector<Object>& objects, int left, int right) {
-  int i = left;
-  int j = right;
+namespace {
+
+// One Hoare partition of left..right around the middle element's score: afterwards left..j holds
+// scores not below it, i..right scores not above it, and anything between sits where the sort
+// leaves it.
+void partition_descent(std::vector<Object>& objects, int left, int right, int& i, int& j) {
+  i = left;
+  j = right;
   const float p = objects[static_cast<std::size_t>((left + right) / 2)].prob;
   while (i <= j) {
     while (objects[static_cast<std::size_t>(i)].prob > p) ++i;
@@ -133,8 +152,46 @@ void qsort_descent_inplace(std::vector<Object>& objects, int left, int right) {
       --j;
     }
   }
+}
+
+}  // namespace
+
+void qsort_descent_inplace(std::vector<Object>& objects, int left, int right) {
+  int i = 0;
+  int j = 0;
+  partition_descent(objects, left, right, i, j);
   if (left < j) qsort_descent_inplace(objects, left, j);
   if (i < right) qsort_descent_inplace(objects, i, right);
+}
+
+std::size_t top_proposal(std::vector<Object>& objects) {
+  // A single highest score, with no NaN about, is first after any correct descending sort, and the
+  // quicksort sorts correctly when every score is a number: one pass finds it.
+  std::size_t best = 0;
+  int at_best = 0;
+  bool nan = false;
+  for (std::size_t k = 0; k < objects.size(); ++k) {
+    const float prob = objects[k].prob;
+    nan = nan || std::isnan(prob);
+    if (prob > objects[best].prob) {
+      best = k;
+      at_best = 1;
+    } else if (prob == objects[best].prob) {
+      ++at_best;
+    }
+  }
+  if (!nan && at_best == 1) return best;
+  // Which of equal top scores comes first, and where NaN scores end up, is decided by the
+  // quicksort's own moves: the same partitions run, following only the part that holds the first
+  // position, which the sort never moves again once that part is a single place.
+  int right = static_cast<int>(objects.size()) - 1;
+  while (0 < right) {
+    int i = 0;
+    int j = 0;
+    partition_descent(objects, 0, right, i, j);
+    right = j;
+  }
+  return 0;
 }
 
 std::vector<int> nms_sorted_bboxes(const std::vector<Object>& objects, float nms_threshold) {

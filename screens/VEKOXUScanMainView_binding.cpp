@@ -50,11 +50,14 @@ void VEKOXUScanMainView::registerCameraCallbacks() {
       manager->increaseClickFocusCountOfLog(logId);
     }
   });
-  oxuView_->setOnFrameDetectedBlk([logId = eLogId_](const VEKOXUModelResultPtr& result, const gfx::ImagePtr& scaled) {
-    VEKOXUEventLogManager::shared()->addFrame(scaled, result, logId);
+  // The log id is held as the operations take it, so that a frame does not copy it.
+  oxuView_->setOnFrameDetectedBlk(
+      [logId = std::optional<std::string>(eLogId_)](const VEKOXUModelResultPtr& result, const gfx::ImagePtr& scaled) {
+        VEKOXUEventLogManager::shared()->addFrame(scaled, result, logId);
+      });
+  oxuView_->setOnFrameDroppedBlk([logId = std::optional<std::string>(eLogId_)](bool) {
+    VEKOXUEventLogManager::shared()->increaseDroppedFrameCountOfLog(logId);
   });
-  oxuView_->setOnFrameDroppedBlk(
-      [logId = eLogId_](bool) { VEKOXUEventLogManager::shared()->increaseDroppedFrameCountOfLog(logId); });
   oxuView_->setOnDetectionWarnBlk([weak](long warnCode) {
     if (auto view = weak.lock()) view->detectionWarn(warnCode, nullptr);
   });

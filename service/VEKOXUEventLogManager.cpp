@@ -89,7 +89,9 @@ void VEKOXUEventLogManager::resetSharedForTesting() {
 }
 
 VEKOXUEventLogManager::VEKOXUEventLogManager()
-    : coldStartTid_(randomStr()), queue_(fnd::DispatchQueue::createSerial(kQueueLabel)) {}
+    : coldStartTid_(randomStr()),
+      queue_(fnd::DispatchQueue::createSerial(kQueueLabel)),
+      frames_(queue_, [this](const VEKOXUEventLogFrames::Record& record) { applyFrame(record); }) {}
 
 std::string VEKOXUEventLogManager::randomStr() {
   thread_local std::mt19937 generator{std::random_device{}()};
@@ -190,12 +192,22 @@ void VEKOXUEventLogManager::addEventStartTime(std::int64_t startTime, std::int64
 }
 
 void VEKOXUEventLogManager::increaseDroppedFrameCountOfLog(const std::optional<std::string>& logId) {
-  withLog(logId, [](VEKOXUEventLog& log) { log.increaseDroppedFrameCount(); });
+  if (logId) frames_.push(true, *logId, nullptr, nullptr, shared_from_this());
 }
 
 void VEKOXUEventLogManager::addFrame(const gfx::ImagePtr& frame, const std::shared_ptr<const VEKOXUModelResult>& result,
                                      const std::optional<std::string>& logId) {
-  withLog(logId, [frame, result](VEKOXUEventLog& log) { log.p_addFrame(frame, result); });
+  if (logId) frames_.push(false, *logId, frame, result, shared_from_this());
+}
+
+void VEKOXUEventLogManager::applyFrame(const VEKOXUEventLogFrames::Record& record) {
+  const auto found = logContainer_.find(record.logId);
+  if (found == logContainer_.end()) return;
+  if (record.dropped) {
+    found->second->increaseDroppedFrameCount();
+  } else {
+    found->second->p_addFrame(record.frame, record.result);
+  }
 }
 
 void VEKOXUEventLogManager::addConfigInfoToLog(const std::optional<std::string>& logId) {

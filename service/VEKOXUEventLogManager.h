@@ -15,6 +15,7 @@
 #include "common/VEKOXUModelResult.h"
 #include "platform/graphics/image.h"
 #include "service/VEKOXUEventLog.h"
+#include "service/VEKOXUEventLogFrames.h"
 
 namespace fnd {
 class DispatchQueue;
@@ -139,6 +140,8 @@ class VEKOXUEventLogManager : public std::enable_shared_from_this<VEKOXUEventLog
 
   // Runs the work on the event queue with the record, when there is one by then.
   void withLog(const std::optional<std::string>& logId, std::function<void(VEKOXUEventLog&)> work);
+  // A frame's record, on the event queue (see VEKOXUEventLogFrames).
+  void applyFrame(const VEKOXUEventLogFrames::Record& record);
 
   // File store (event queue only).
   void saveOnQueue(const std::string& logId);
@@ -163,6 +166,8 @@ class VEKOXUEventLogManager : public std::enable_shared_from_this<VEKOXUEventLog
   // Constant after construction.
   const std::string coldStartTid_;
   const std::shared_ptr<fnd::DispatchQueue> queue_;
+  // The per-frame operations' way onto queue_, which allocates nothing per frame.
+  VEKOXUEventLogFrames frames_;
 
   // Event queue only: confined to queue_ instead of locked, so no field below is touched
   // anywhere else (the public entry points only queue work).

@@ -1,118 +1,42 @@
-// The whole frame road of the capture camera view: a 4:2:0 full-range camera frame converted,
-// turned upright, cropped to the viewfinder, scaled to the model input size and judged by the
-// engine, to a verdict. With the networks it runs on each set (see bench/engine/network_passes.h):
-// /tiny, the bundled fixture networks, and /representative, networks of about the real ones'
-// compute, which show the frame road's true weight against the network passes.
+// The whole frame road of the capture camera view with the shipped networks (the bundle's model
+// assets), as the main job runs it: a 1920 x 1080 4:2:0 full-range camera frame converted, turned
+// upright, cropped to the viewfinder, scaled to the model input size, judged by the engine, put
+// through the hold-still rule, and handed to the session's event log the way the capture screen
+// does. /card: a card held in the viewfinder (detector pass, crop, quality pass); /no_card: an
+// empty desk (detector pass only).
 //
-// Reported per frame (steady state, after warm-up):
-// - network_ms: the two network passes, i.e. the time inside ncnn's Extractor::extract calls made
-//   by the engine (timed by wrapping that ncnn function at link time, network_passes.h);
-// - engine_other_ms: the rest of the engine's predict call (its letterbox, normalisation, crop
-//   and proposal decoding, all engine code that the frame road does not choose);
-// - road_ms: everything outside predict (conversion, crop, scale, bitmap, RGB matrix, area,
-//   verdict, hold-still rule, callbacks);
-// - outside_network_share = (total - network) / total, the figure the speed target is set on;
-//   outside_engine_share = road / total;
-// - allocs_*: heap allocations per frame (malloc, calloc, realloc, posix_memalign, aligned_alloc
-//   and operator new, from every thread) in the same three windows, plus allocs_ncnn_matrix for
-//   ncnn's own matrix of the frame made by Mat::from_pixels (counted apart from the road).
+// Every round runs one frame, one pass of ncnn's MobileNetV2 and one copy of the frame's bytes
+// (bench/engine/reference_work.h), interleaved, and takes the ratios round by round. Reported over
+// the rounds as <name>_min, _med and _max:
+// - frame_x_ref: the frame's time over MobileNetV2's;
+// - outside_x_ref and outside_x_copy: the frame's time outside the two network passes (inside
+//   ncnn's Extractor::extract), over MobileNetV2's and over the copy's;
+// - frame_ms, outside_ms, ref_ms and copy_ms, the calling thread's processor time (the event
+//   queue's work on a frame runs on another thread and is not in them).
+// And per frame, in steady state: allocs_ours, the heap allocations of our code (frame road,
+// engine, verdict, event-log hand-off and the event queue's work on it, on every thread), and
+// allocs_ncnn, those inside ncnn (passes, helpers, the frame matrix).
 #include <benchmark/benchmark.h>
 
-#include <net.h>
-
-#include <chrono>
 #include <cstdlib>
-#include <cstring>
+#include <filesystem>
 #include <utility>
 
 #include "bench/engine/network_passes.h"
+#include "bench/engine/reference_work.h"
 #include "camera/VEKOXUCameraView.h"
 #include "platform/foundation/bundle.h"
+#include "platform/foundation/dispatch_queue.h"
+#include "platform/foundation/sandbox.h"
+#include "platform/graphics/image_file.h"
 #include "platform/media/synthetic_scene.h"
+#include "service/VEKOXUEventLogManager.h"
 
 namespace {
 
-// Allocations inside ncnn's frame matrix, from the wrapper below.
-long long g_matrixAllocations = 0;
+long long ncnnAllocations() { return bench_networks::passes.allocations + bench_networks::helpers.allocations; }
 
-}  // namespace
-
-// Linked with --wrap for this ncnn function: the frame processor's calls come here first.
-extern "C" {
-ncnn::Mat __real__ZN4ncnn3Mat11from_pixelsEPKhiiiPNS_9AllocatorE(const unsigned char* pixels, int type, int w, int h,
-                                                                 ncnn::Allocator* allocator);
-
-ncnn::Mat __wrap__ZN4ncnn3Mat11from_pixelsEPKhiiiPNS_9AllocatorE(const unsigned char* pixels, int type, int w, int h,
-                                                                 ncnn::Allocator* allocator) {
-  const long long before = bench_allocations::current();
-  ncnn::Mat matrix = __real__ZN4ncnn3Mat11from_pixelsEPKhiiiPNS_9AllocatorE(pixels, type, w, h, allocator);
-  g_matrixAllocations += bench_allocations::current() - before;
-  return matrix;
-}
-}
-
-namespace {
-
-// The real engine, timed: what predict costs and allocates is the engine's own share.
-class TimedEngine final : public VEKOXUFrameEngine {
- public:
-  void initialize(const std::vector<std::vector<char>>& bytes, const ukv::TrelisServiceConfiguration& c) override {
-    engine_.initialize(bytes, c);
-  }
-  void predict(ncnn::Mat img, ukv::TrelisServiceResult& result) override {
-    const long long allocationsBefore = bench_allocations::current();
-    const auto start = std::chrono::steady_clock::now();
-    engine_.predict(img, result);
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    allocations += bench_allocations::current() - allocationsBefore;
-  }
-  float get_area_ratio(ukv::TrelisServiceResult r, const std::vector<int>& pads, int w, int h) override {
-    return engine_.get_area_ratio(r, pads, w, h);
-  }
-  double seconds = 0;
-  long long allocations = 0;
-
- private:
-  VEKOXUTrelisEngine engine_;
-};
-
-// The engine left out: what the frame road itself costs without the networks. It
-// finds a good card, so that the verdict takes its full form.
-class NoNetworkEngine final : public VEKOXUFrameEngine {
- public:
-  void initialize(const std::vector<std::vector<char>>&, const ukv::TrelisServiceConfiguration&) override {}
-  void predict(ncnn::Mat, ukv::TrelisServiceResult& result) override {
-    result.status = 0;
-    result.card_exists = true;
-    result.blur_score = 0.9f;
-    result.min_gap_ratio = 0.2f;
-    result.left = 20;
-    result.top = 20;
-    result.right = 200;
-    result.bottom = 140;
-  }
-  float get_area_ratio(ukv::TrelisServiceResult, const std::vector<int>&, int, int) override { return 0.5f; }
-};
-
-void runFrameRoad(benchmark::State& state, const std::shared_ptr<VEKOXUFrameEngine>& engine, TimedEngine* timed,
-                  bench_networks::ModelSet set) {
-  const int width = static_cast<int>(state.range(0));
-  const int height = static_cast<int>(state.range(1));
-  if (!std::getenv("TRELIS_RESOURCE_DIR")) fnd::Bundle::setResourceDirectory(TRELIS_DEFAULT_RESOURCE_DIR);
-  // The tiny set is the bundle's own assets; the representative one is read in their place.
-  VEKOXUFrameProcessor::setModelAssetReader(nullptr);
-  if (set == bench_networks::ModelSet::representative) {
-    const auto models = bench_networks::encipheredModels(set);
-    if (!models) {
-      state.SkipWithError(bench_networks::missingModelsMessage());
-      return;
-    }
-    VEKOXUFrameProcessor::setModelAssetReader([models](const std::string& name) -> std::optional<std::string> {
-      const auto& bytes = (*models)[name == VEKOXUFrameProcessor::kDetectorAssetName ? 0 : 1];
-      return std::string(bytes.begin(), bytes.end());
-    });
-  }
-
+void configureTuning() {
   VEKTrelisInternalConfig::resetShareConfigForTesting();
   VEKTrelisInternalConfig::TuningValues tuning;
   tuning.modelMinSize = 256;
@@ -125,15 +49,49 @@ void runFrameRoad(benchmark::State& state, const std::shared_ptr<VEKOXUFrameEngi
   tuning.holdStillTimeMills = 1e12;  // never captures, so every frame takes the whole road
   tuning.autoFocusInterval = 1000000000;
   VEKTrelisInternalConfig::shareConfig()->setTuningValues(tuning);
+}
 
-  VEKOXUFrameProcessor::setEngineFactory([engine] { return engine; });
-  auto scene = media::SyntheticScene::create(width, height, {media::SceneStep::cardAt(1, {0.2, 0.2, 0.6, 0.6})});
+void BM_Frame1080p(benchmark::State& state, bool withCard) {
+  constexpr int kWidth = 1920;
+  constexpr int kHeight = 1080;
+  if (!std::getenv("TRELIS_RESOURCE_DIR")) fnd::Bundle::setResourceDirectory(TRELIS_DEFAULT_RESOURCE_DIR);
+  const auto sandbox = std::filesystem::temp_directory_path() / "trelis-bench-camera";
+  fnd::setSandboxRoot(sandbox);
+  VEKOXUFrameProcessor::setModelAssetReader(nullptr);
+  VEKOXUFrameProcessor::setEngineFactory(nullptr);
+  configureTuning();
+  bench_reference::MobileNetV2 reference;
+  if (!reference.load()) {
+    state.SkipWithError("cannot read mobilenet_v2.param");
+    return;
+  }
+  bench_reference::FrameCopy frameCopy;
+
+  // The scene as an upright phone shows it, a generated identity card (1.58 : 1, the kind the
+  // networks learned) across 70 % of its width; the sensor films it turned, 1920 x 1080.
+  std::vector<media::SceneStep> script;
+  if (withCard) {
+    constexpr double kCardWidth = 0.7;
+    constexpr double kCardHeight = kCardWidth * kHeight / 1.58 / kWidth;
+    media::SceneStep card =
+        media::SceneStep::cardAt(1, {(1 - kCardWidth) / 2, (1 - kCardHeight) / 2, kCardWidth, kCardHeight});
+    const auto picture = gfx::loadImage(std::string(TRELIS_DEFAULT_RESOURCE_DIR) + "/scene_cards/id_card_1.png");
+    if (!picture.ok()) {
+      state.SkipWithError("cannot read resources/scene_cards/id_card_1.png");
+      return;
+    }
+    card.cardPicture = picture.value();
+    script.push_back(card);
+  } else {
+    script.push_back(media::SceneStep::absent(1));
+  }
+  auto scene = media::SyntheticScene::create(kHeight, kWidth, script);
   auto device = media::CaptureDevice::create(
       media::CaptureDevice::fullFeaturedDescription(media::kCaptureDevicePositionBack), scene);
   media::CaptureDevice::setSystemDevices({device});
 
   // A portrait phone view of the frame's aspect, the viewfinder covering it.
-  auto view = VEKCameraView::create<VEKOXUCameraView>({0, 0, 360, 360.0 * width / height});
+  auto view = VEKCameraView::create<VEKOXUCameraView>({0, 0, 360, 360.0 * kWidth / kHeight});
   view->setNeedsLayout();
   view->layoutIfNeeded();
   view->setViewfinderArea(view->bounds());
@@ -145,79 +103,78 @@ void runFrameRoad(benchmark::State& state, const std::shared_ptr<VEKOXUFrameEngi
     return;
   }
   view->videoPreviewLayer()->connection()->setVideoOrientation(1);
-  auto sample = std::make_shared<const media::SampleBuffer>(scene->frameAtTime(0), 0.0);
+  auto sample = std::make_shared<const media::SampleBuffer>(device->sensorFrameAtTime(0), 0.0);
+  if (!sample->imageBuffer() || sample->imageBuffer()->widthOfPlane(0) != kWidth) {
+    state.SkipWithError("the sensor frame is not 1920 x 1080");
+    return;
+  }
   auto output = media::CaptureVideoDataOutput::create();
   auto connection = output->connection();
 
-  // A host listens to every verdict, as the screens do.
+  // The session's event log hears of every verdict, as the capture screen makes it.
+  const std::optional<std::string> logId = VEKOXUEventLogManager::randomStr();
+  VEKOXUEventLogManager::generateEventLogWithLogId(logId);
   auto verdicts = std::make_shared<long long>(0);
-  view->setOnFrameDetectedBlk([verdicts](const VEKOXUModelResultPtr& verdict, const gfx::ImagePtr&) {
-    if (verdict) ++*verdicts;
-  });
+  auto good = std::make_shared<long long>(0);
+  view->setOnFrameDetectedBlk(
+      [logId, verdicts, good](const VEKOXUModelResultPtr& verdict, const gfx::ImagePtr& scaled) {
+        if (verdict) ++*verdicts;
+        if (verdict && verdict->warnCode() == VEKOXUWarnCodeGood) ++*good;
+        VEKOXUEventLogManager::shared()->addFrame(scaled, verdict, logId);
+      });
+  const auto eventQueue = VEKOXUEventLogManager::shared()->queue();
 
-  // Warm up: buffers sized, caches filled.
-  for (int i = 0; i < 3; ++i) view->captureOutputDidOutputSampleBuffer(*output, sample, connection);
-  if (timed) {
-    timed->seconds = 0;
-    timed->allocations = 0;
-  }
-  bench_networks::resetWindows();
-  g_matrixAllocations = 0;
-  long long allocations = 0;
-  double total = 0;
-  for (auto _ : state) {
-    const long long before = bench_allocations::current();
-    const auto start = std::chrono::steady_clock::now();
+  // Warm up: buffers sized (the event log's records too: more frames than its ring has slots),
+  // caches filled, the event queue's worker running.
+  for (int i = 0; i < 20; ++i) {
     view->captureOutputDidOutputSampleBuffer(*output, sample, connection);
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    allocations += bench_allocations::current() - before;
+    eventQueue->sync([] {});
   }
+  // What waiting for the event queue costs by itself, taken off the count below.
+  const long long beforeSync = test_support::allocationCount();
+  eventQueue->sync([] {});
+  const long long syncAllocations = test_support::allocationCount() - beforeSync;
+  *verdicts = 0;
+  *good = 0;
+  bench_reference::FrameFigures figures(state);
+  bench_networks::resetWindows();
+  long long frameNcnnAllocations = 0;
+  const long long allocationsBefore = test_support::allocationCount();
+  for (auto _ : state) {
+    const double passesBefore = bench_networks::passes.seconds;
+    const long long ncnnBefore = ncnnAllocations();
+    const double start = bench_clock::threadSeconds();
+    view->captureOutputDidOutputSampleBuffer(*output, sample, connection);
+    const double frame = bench_clock::millisecondsSince(start);
+    frameNcnnAllocations += ncnnAllocations() - ncnnBefore;
+    const double outside = frame - (bench_networks::passes.seconds - passesBefore) * 1000;
+    const double ref = reference.pass();
+    const double copy = frameCopy.copy();
+    figures.add(frame, outside, ref, copy);
+  }
+  // The event queue's work on the last frames counts too.
+  eventQueue->sync([] {});
+  const long long allocations = test_support::allocationCount() - allocationsBefore - syncAllocations;
   const double frames = static_cast<double>(state.iterations());
-  const double engineSeconds = timed ? timed->seconds : 0;
-  const long long engineAllocations = timed ? timed->allocations : 0;
-  const double networkSeconds = bench_networks::passes.seconds;
-  const long long networkAllocations = bench_networks::passes.allocations;
-  state.counters["outside_network_share"] = total > 0 ? (total - networkSeconds) / total : 0;
-  state.counters["outside_engine_share"] = total > 0 ? (total - engineSeconds) / total : 0;
-  state.counters["network_ms"] = networkSeconds / frames * 1000;
-  state.counters["engine_other_ms"] = (engineSeconds - networkSeconds) / frames * 1000;
-  state.counters["road_ms"] = (total - engineSeconds) / frames * 1000;
-  state.counters["allocs_network"] = static_cast<double>(networkAllocations) / frames;
-  state.counters["allocs_engine_other"] = static_cast<double>(engineAllocations - networkAllocations) / frames;
-  state.counters["allocs_ncnn_matrix"] = static_cast<double>(g_matrixAllocations) / frames;
-  state.counters["allocs_road"] = static_cast<double>(allocations - engineAllocations - g_matrixAllocations) / frames;
+  // Everything outside ncnn is ours: the reference's pass allocates inside ncnn only, the copy and
+  // the figures' room (reserved) not at all.
+  state.counters["allocs_ours"] = static_cast<double>(allocations - ncnnAllocations()) / frames;
+  state.counters["allocs_ncnn"] = static_cast<double>(frameNcnnAllocations) / frames;
+  figures.report(state);
+  // The share of frames judged a good card: 1 with the card, 0 without.
+  state.counters["good"] = static_cast<double>(*good) / frames;
   if (*verdicts < state.iterations()) state.SkipWithError("a frame gave no verdict");
 
   view->stopRunning();
   view->opQueue()->sync([] {});
   view.reset();
+  VEKOXUEventLogManager::resetSharedForTesting();
   media::CaptureDevice::setSystemDevices({});
-  VEKOXUFrameProcessor::setEngineFactory(nullptr);
-  VEKOXUFrameProcessor::setModelAssetReader(nullptr);
+  std::error_code ignored;
+  std::filesystem::remove_all(sandbox, ignored);
 }
 
-void BM_FrameToVerdict(benchmark::State& state, bench_networks::ModelSet set) {
-  auto engine = std::make_shared<TimedEngine>();
-  runFrameRoad(state, engine, engine.get(), set);
-}
-
-void BM_FrameRoadWithoutNetworks(benchmark::State& state) {
-  runFrameRoad(state, std::make_shared<NoNetworkEngine>(), nullptr, bench_networks::ModelSet::tiny);
-}
-
-// Arguments: frame width and height.
-void frameSizes(benchmark::internal::Benchmark* b) {
-  b->ArgNames({"w", "h"});
-  for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) b->Args({w, h});
-  b->Unit(benchmark::kMillisecond);
-}
-
-BENCHMARK_CAPTURE(BM_FrameToVerdict, tiny, bench_networks::ModelSet::tiny)->Apply(frameSizes);
-BENCHMARK_CAPTURE(BM_FrameToVerdict, representative, bench_networks::ModelSet::representative)->Apply(frameSizes);
-BENCHMARK(BM_FrameRoadWithoutNetworks)
-    ->ArgNames({"w", "h"})
-    ->Args({1280, 720})
-    ->Args({1920, 1080})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Frame1080p, card, true)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK_CAPTURE(BM_Frame1080p, no_card, false)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 }  // namespace

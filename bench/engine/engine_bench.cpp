@@ -11,73 +11,12 @@
 // (resize, borders, normalisation, extractor set-up), and allocs_engine_own, the rest.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
 #include "bench/engine/network_passes.h"
 #include "engine/encryption.h"
 #include "engine/trelis_service.h"
-
-// The ncnn helpers predict calls, wrapped at link time (see CMakeLists.txt) so that what they
-// allocate counts apart from the engine's own allocations.
-extern "C" {
-using bench_networks::helpers;
-using bench_networks::timedCall;
-using ncnn::Mat;
-using ncnn::Option;
-
-void __real__ZN4ncnn15resize_bilinearERKNS_3MatERS0_iiRKNS_6OptionE(const Mat&, Mat&, int, int, const Option&);
-void __wrap__ZN4ncnn15resize_bilinearERKNS_3MatERS0_iiRKNS_6OptionE(const Mat& in, Mat& out, int w, int h,
-                                                                    const Option& opt) {
-  timedCall(helpers, [&] {
-    __real__ZN4ncnn15resize_bilinearERKNS_3MatERS0_iiRKNS_6OptionE(in, out, w, h, opt);
-    return 0;
-  });
-}
-void __real__ZN4ncnn16copy_make_borderERKNS_3MatERS0_iiiiifRKNS_6OptionE(const Mat&, Mat&, int, int, int, int, int,
-                                                                         float, const Option&);
-void __wrap__ZN4ncnn16copy_make_borderERKNS_3MatERS0_iiiiifRKNS_6OptionE(const Mat& in, Mat& out, int top, int bottom,
-                                                                         int left, int right, int type, float value,
-                                                                         const Option& opt) {
-  timedCall(helpers, [&] {
-    __real__ZN4ncnn16copy_make_borderERKNS_3MatERS0_iiiiifRKNS_6OptionE(in, out, top, bottom, left, right, type, value,
-                                                                        opt);
-    return 0;
-  });
-}
-void __real__ZN4ncnn15copy_cut_borderERKNS_3MatERS0_iiiiRKNS_6OptionE(const Mat&, Mat&, int, int, int, int,
-                                                                      const Option&);
-void __wrap__ZN4ncnn15copy_cut_borderERKNS_3MatERS0_iiiiRKNS_6OptionE(const Mat& in, Mat& out, int top, int bottom,
-                                                                      int left, int right, const Option& opt) {
-  timedCall(helpers, [&] {
-    __real__ZN4ncnn15copy_cut_borderERKNS_3MatERS0_iiiiRKNS_6OptionE(in, out, top, bottom, left, right, opt);
-    return 0;
-  });
-}
-void __real__ZN4ncnn3Mat24substract_mean_normalizeEPKfS2_(Mat*, const float*, const float*);
-void __wrap__ZN4ncnn3Mat24substract_mean_normalizeEPKfS2_(Mat* self, const float* mean, const float* norm) {
-  timedCall(helpers, [&] {
-    __real__ZN4ncnn3Mat24substract_mean_normalizeEPKfS2_(self, mean, norm);
-    return 0;
-  });
-}
-int __real__ZN4ncnn9Extractor5inputEPKcRKNS_3MatE(ncnn::Extractor*, const char*, const Mat&);
-int __wrap__ZN4ncnn9Extractor5inputEPKcRKNS_3MatE(ncnn::Extractor* self, const char* name, const Mat& in) {
-  return timedCall(helpers, [&] { return __real__ZN4ncnn9Extractor5inputEPKcRKNS_3MatE(self, name, in); });
-}
-int __real__ZN4ncnn9Extractor5inputEiRKNS_3MatE(ncnn::Extractor*, int, const Mat&);
-int __wrap__ZN4ncnn9Extractor5inputEiRKNS_3MatE(ncnn::Extractor* self, int index, const Mat& in) {
-  return timedCall(helpers, [&] { return __real__ZN4ncnn9Extractor5inputEiRKNS_3MatE(self, index, in); });
-}
-void __real__ZN4ncnn9ExtractorD1Ev(ncnn::Extractor*);
-void __wrap__ZN4ncnn9ExtractorD1Ev(ncnn::Extractor* self) {
-  timedCall(helpers, [&] {
-    __real__ZN4ncnn9ExtractorD1Ev(self);
-    return 0;
-  });
-}
-}
 
 namespace {
 
@@ -150,11 +89,11 @@ void BM_Predict1280x720(benchmark::State& state, ModelSet set) {
   long long allocations = 0;
   for (auto _ : state) {
     ukv::TrelisServiceResult result;
-    const long long allocations_before = bench_allocations::current();
-    const auto start = std::chrono::steady_clock::now();
+    const long long allocations_before = test_support::allocationCount();
+    const double start = bench_clock::threadSeconds();
     service.predict(frame, result);
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    allocations += bench_allocations::current() - allocations_before;
+    total += bench_clock::threadSeconds() - start;
+    allocations += test_support::allocationCount() - allocations_before;
     status = result.status;
     card = result.card_exists;
     benchmark::DoNotOptimize(result);

@@ -1,17 +1,18 @@
-// Shared by the engine and camera benchmarks: the two sets of networks they run on, and the timing
-// of the network passes alone.
+// Shared by the benchmarks that run the engine: the two sets of test networks, and the time and
+// heap allocations spent inside ncnn, told apart from the engine's own.
 //
-// The passes are timed by wrapping ncnn's Extractor::extract at link time, and the extractors' set-up
-// by wrapping Net::create_extractor (the program links with --wrap for these; see
-// TRELIS_NETWORK_WRAPS in bench/CMakeLists.txt): every such call the engine makes comes here
-// first. Include this header from exactly one source file of a program.
+// The network passes (Extractor::extract) and every other ncnn function the engine or the frame
+// processor calls (extractor set-up, input and teardown, the resize, border and normalisation
+// helpers, the frame matrix) are wrapped at link time: the program links with --wrap for each
+// (TRELIS_NCNN_WRAPS in bench/CMakeLists.txt), so every such call comes here first. Include this
+// header from exactly one source file of a program.
 #pragma once
 
 #include <net.h>
 
-#include "bench/engine/allocation_count.h"
+#include "tests/support/allocation_counter.h"
+#include "bench/engine/thread_clock.h"
 
-#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -45,15 +46,14 @@ inline const char* missingModelsMessage() {
   return "representative networks missing: build the trelis_bench_models target (needs python3)";
 }
 
-// Time and allocations inside wrapped calls since the last reset.
+// Time (the thread's processor time) and allocations inside wrapped calls since the last reset.
 struct PassWindow {
   double seconds = 0;
   long long allocations = 0;
 };
 // The network passes (extract).
 inline PassWindow passes;
-// Calls into ncnn's helpers outside the passes: setting up an extractor here, and whatever else
-// a program wraps.
+// Every other wrapped call into ncnn.
 inline PassWindow helpers;
 inline int wrapDepth = 0;
 
@@ -64,13 +64,13 @@ class WindowScope {
   explicit WindowScope(PassWindow& window)
       : window_(window),
         outermost_(wrapDepth++ == 0),
-        allocationsBefore_(bench_allocations::current()),
-        start_(std::chrono::steady_clock::now()) {}
+        allocationsBefore_(test_support::allocationCount()),
+        start_(bench_clock::threadSeconds()) {}
   ~WindowScope() {
     --wrapDepth;
     if (!outermost_) return;
-    window_.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-    window_.allocations += bench_allocations::current() - allocationsBefore_;
+    window_.seconds += bench_clock::threadSeconds() - start_;
+    window_.allocations += test_support::allocationCount() - allocationsBefore_;
   }
   WindowScope(const WindowScope&) = delete;
   WindowScope& operator=(const WindowScope&) = delete;
@@ -79,7 +79,7 @@ class WindowScope {
   PassWindow& window_;
   bool outermost_;
   long long allocationsBefore_;
-  std::chrono::steady_clock::time_point start_;
+  double start_;
 };
 
 template <class Call>
@@ -119,4 +119,52 @@ ncnn::Extractor __wrap__ZNK4ncnn3Net16create_extractorEv(const ncnn::Net* self) 
   return bench_networks::timedCall(bench_networks::helpers,
                                    [&] { return __real__ZNK4ncnn3Net16create_extractorEv(self); });
 }
+
+using ncnn::Mat;
+using ncnn::Option;
+#define TRELIS_NCNN_HELPER(call) bench_networks::timedCall(bench_networks::helpers, [&] { return call; })
+
+void __real__ZN4ncnn15resize_bilinearERKNS_3MatERS0_iiRKNS_6OptionE(const Mat&, Mat&, int, int, const Option&);
+void __wrap__ZN4ncnn15resize_bilinearERKNS_3MatERS0_iiRKNS_6OptionE(const Mat& in, Mat& out, int w, int h,
+                                                                    const Option& opt) {
+  TRELIS_NCNN_HELPER((__real__ZN4ncnn15resize_bilinearERKNS_3MatERS0_iiRKNS_6OptionE(in, out, w, h, opt), 0));
+}
+void __real__ZN4ncnn16copy_make_borderERKNS_3MatERS0_iiiiifRKNS_6OptionE(const Mat&, Mat&, int, int, int, int, int,
+                                                                         float, const Option&);
+void __wrap__ZN4ncnn16copy_make_borderERKNS_3MatERS0_iiiiifRKNS_6OptionE(const Mat& in, Mat& out, int top, int bottom,
+                                                                         int left, int right, int type, float value,
+                                                                         const Option& opt) {
+  TRELIS_NCNN_HELPER((__real__ZN4ncnn16copy_make_borderERKNS_3MatERS0_iiiiifRKNS_6OptionE(in, out, top, bottom, left,
+                                                                                          right, type, value, opt),
+                      0));
+}
+void __real__ZN4ncnn15copy_cut_borderERKNS_3MatERS0_iiiiRKNS_6OptionE(const Mat&, Mat&, int, int, int, int,
+                                                                      const Option&);
+void __wrap__ZN4ncnn15copy_cut_borderERKNS_3MatERS0_iiiiRKNS_6OptionE(const Mat& in, Mat& out, int top, int bottom,
+                                                                      int left, int right, const Option& opt) {
+  TRELIS_NCNN_HELPER(
+      (__real__ZN4ncnn15copy_cut_borderERKNS_3MatERS0_iiiiRKNS_6OptionE(in, out, top, bottom, left, right, opt), 0));
+}
+void __real__ZN4ncnn3Mat24substract_mean_normalizeEPKfS2_(Mat*, const float*, const float*);
+void __wrap__ZN4ncnn3Mat24substract_mean_normalizeEPKfS2_(Mat* self, const float* mean, const float* norm) {
+  TRELIS_NCNN_HELPER((__real__ZN4ncnn3Mat24substract_mean_normalizeEPKfS2_(self, mean, norm), 0));
+}
+int __real__ZN4ncnn9Extractor5inputEPKcRKNS_3MatE(ncnn::Extractor*, const char*, const Mat&);
+int __wrap__ZN4ncnn9Extractor5inputEPKcRKNS_3MatE(ncnn::Extractor* self, const char* name, const Mat& in) {
+  return TRELIS_NCNN_HELPER(__real__ZN4ncnn9Extractor5inputEPKcRKNS_3MatE(self, name, in));
+}
+int __real__ZN4ncnn9Extractor5inputEiRKNS_3MatE(ncnn::Extractor*, int, const Mat&);
+int __wrap__ZN4ncnn9Extractor5inputEiRKNS_3MatE(ncnn::Extractor* self, int index, const Mat& in) {
+  return TRELIS_NCNN_HELPER(__real__ZN4ncnn9Extractor5inputEiRKNS_3MatE(self, index, in));
+}
+void __real__ZN4ncnn9ExtractorD1Ev(ncnn::Extractor*);
+void __wrap__ZN4ncnn9ExtractorD1Ev(ncnn::Extractor* self) {
+  TRELIS_NCNN_HELPER((__real__ZN4ncnn9ExtractorD1Ev(self), 0));
+}
+Mat __real__ZN4ncnn3Mat11from_pixelsEPKhiiiPNS_9AllocatorE(const unsigned char*, int, int, int, ncnn::Allocator*);
+Mat __wrap__ZN4ncnn3Mat11from_pixelsEPKhiiiPNS_9AllocatorE(const unsigned char* pixels, int type, int w, int h,
+                                                           ncnn::Allocator* allocator) {
+  return TRELIS_NCNN_HELPER(__real__ZN4ncnn3Mat11from_pixelsEPKhiiiPNS_9AllocatorE(pixels, type, w, h, allocator));
+}
+#undef TRELIS_NCNN_HELPER
 }

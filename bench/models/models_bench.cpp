@@ -1,16 +1,17 @@
-// One 1080p camera frame through the engine with the shipped networks: with a
-// document in view (detector pass, crop, quality pass) and without (detector pass only). Beside
-// them, in the same run, a public network timed the way ncnn's own benchmark tool times its
-// networks (MobileNetV2 at 224 x 224, ncnn's default options, weights all zero), so that figures
-// from different machines can be put side by side.
+// The engine with the shipped networks on one RGB frame (the engine's input), with a document in
+// view (detector pass, crop, quality pass) and without (detector pass only), at the camera road's
+// size for a 1080p frame and at 1920 x 1080; then each network alone, the decipher and load of the
+// pair, and ncnn's MobileNetV2 alone.
+//
+// The frame benchmarks run, every round, one frame, one pass of ncnn's MobileNetV2 and one copy of
+// a 1080p camera frame (bench/engine/reference_work.h), interleaved, and report the ratios over the
+// rounds (<name>_min, _med, _max): frame_x_ref; outside_x_ref and outside_x_copy for the engine's
+// time outside its two network passes (ncnn's Extractor::extract); and per frame the heap
+// allocations of the engine's own code (allocs_ours) and inside ncnn (allocs_ncnn).
 //
 // ncnn runs every layer on the calling thread (it is built without OpenMP), so each figure is the
-// work of one core. Report medians: --benchmark_repetitions is preset to 7.
-//
-// mobilenet_v2.param is the ncnn description of torchvision's MobileNetV2 definition (no trained
-// weights), exported with pnnx.
+// work of one core. The others report medians: --benchmark_repetitions is preset to 7.
 #include <benchmark/benchmark.h>
-#include <datareader.h>
 #include <net.h>
 
 #include <cstdio>
@@ -22,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/engine/network_passes.h"
+#include "bench/engine/reference_work.h"
 #include "engine/card_detection_yolov5.h"
 #include "engine/encryption.h"
 #include "engine/quality_model_mobilenet.h"
@@ -42,57 +45,109 @@ std::optional<std::vector<char>> readFile(const std::string& path) {
   return std::vector<char>(std::istreambuf_iterator<char>(in), {});
 }
 
-// A 1920 x 1080 RGB frame of a grey-brown desk, with a generated document filling 60 % of its
-// width in the middle when `withCard`. Empty when the document picture cannot be read.
-ncnn::Mat frame1080p(bool withCard) {
-  constexpr int kWidth = 1920;
-  constexpr int kHeight = 1080;
-  auto context = gfx::BitmapContext::create({kWidth, kHeight}, 1.0, true);
+// A w x h RGB frame of a grey-brown desk, with a generated document filling 60 % of its width in
+// the middle when `withCard`. Empty when the document picture cannot be read.
+ncnn::Mat deskFrame(int width, int height, bool withCard) {
+  auto context = gfx::BitmapContext::create({static_cast<double>(width), static_cast<double>(height)}, 1.0, true);
   if (!context) return {};
   context->setFillColor(gfx::Color::fromHexRGB(0x6B5A4A));
-  context->fillRect({0, 0, kWidth, kHeight});
+  context->fillRect({0, 0, static_cast<double>(width), static_cast<double>(height)});
   if (withCard) {
     const auto card = gfx::loadImage(resourceDir() + "/scene_cards/id_card_1.png");
     if (!card) return {};
-    const double w = kWidth * 0.6;
+    const double w = width * 0.6;
     const double h = w * card.value()->size().height / card.value()->size().width;
-    context->drawImage(*card.value(), {(kWidth - w) / 2, (kHeight - h) / 2, w, h});
+    context->drawImage(*card.value(), {(width - w) / 2, (height - h) / 2, w, h});
   }
   const auto rgba = context->pixels().toRGBA();
-  return ncnn::Mat::from_pixels(rgba.data(), ncnn::Mat::PIXEL_RGBA2RGB, kWidth, kHeight);
+  return ncnn::Mat::from_pixels(rgba.data(), ncnn::Mat::PIXEL_RGBA2RGB, width, height);
 }
 
 void silenceStderr() { std::freopen("/dev/null", "w", stderr); }  // the load's length lines
 
-void BM_ShippedNetworks1080p(benchmark::State& state, bool withCard) {
+std::optional<std::vector<std::vector<char>>> shippedAssets() {
+  auto detector = readFile(resourceDir() + "/Assets.bundle/trelis-card_detection-v0.2.data");
+  auto quality = readFile(resourceDir() + "/Assets.bundle/trelis-quality-v1.2.data");
+  if (!detector || !quality) return std::nullopt;
+  return std::vector<std::vector<char>>{std::move(*detector), std::move(*quality)};
+}
+
+void BM_ShippedNetworks(benchmark::State& state, bool withCard) {
   silenceStderr();
-  const auto detector = readFile(resourceDir() + "/Assets.bundle/trelis-card_detection-v0.2.data");
-  const auto quality = readFile(resourceDir() + "/Assets.bundle/trelis-quality-v1.2.data");
-  const ncnn::Mat frame = frame1080p(withCard);
-  if (!detector || !quality || frame.empty()) {
-    state.SkipWithError("cannot read the model assets or the scene card under the resource folder");
+  const auto assets = shippedAssets();
+  const ncnn::Mat frame = deskFrame(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), withCard);
+  bench_reference::MobileNetV2 reference;
+  if (!assets || frame.empty() || !reference.load()) {
+    state.SkipWithError("cannot read the model assets, the scene card or mobilenet_v2.param");
     return;
   }
+  bench_reference::FrameCopy frameCopy;
   ukv::TrelisService service;
   try {
-    service.initialize({*detector, *quality}, ukv::TrelisServiceConfiguration{});
+    service.initialize(*assets, ukv::TrelisServiceConfiguration{});
   } catch (const char* message) {
     state.SkipWithError(message);
     return;
   }
   ukv::TrelisServiceResult result;
-  for (auto _ : state) {
+  for (int i = 0; i < 5; ++i) {  // warm up: the engine's kept buffers sized
     result = ukv::TrelisServiceResult{};
     service.predict(frame, result);
-    benchmark::DoNotOptimize(result);
   }
+  bench_reference::FrameFigures figures(state);
+  bench_networks::resetWindows();
+  const auto inNcnn = [] { return bench_networks::passes.allocations + bench_networks::helpers.allocations; };
+  long long ours = 0;
+  long long ncnnTotal = 0;
+  for (auto _ : state) {
+    const double passesBefore = bench_networks::passes.seconds;
+    const long long ncnnBefore = inNcnn();
+    const long long allBefore = test_support::allocationCount();
+    const double start = bench_clock::threadSeconds();
+    result = ukv::TrelisServiceResult{};
+    service.predict(frame, result);
+    const double ms = bench_clock::millisecondsSince(start);
+    const long long ncnn = inNcnn() - ncnnBefore;
+    ncnnTotal += ncnn;
+    ours += test_support::allocationCount() - allBefore - ncnn;
+    const double outside = ms - (bench_networks::passes.seconds - passesBefore) * 1000;
+    const double ref = reference.pass();
+    const double copy = frameCopy.copy();
+    figures.add(ms, outside, ref, copy);
+  }
+  const double frames = static_cast<double>(state.iterations());
+  state.counters["allocs_ours"] = static_cast<double>(ours) / frames;
+  state.counters["allocs_ncnn"] = static_cast<double>(ncnnTotal) / frames;
+  figures.report(state);
   state.counters["status"] = result.status;
-  state.counters["card_exists"] = result.card_exists ? 1 : 0;
   state.counters["card_score"] = result.card_score;
   state.counters["blur_score"] = result.blur_score;
 }
-BENCHMARK_CAPTURE(BM_ShippedNetworks1080p, card_in_view, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ShippedNetworks1080p, no_card, false)->Unit(benchmark::kMillisecond);
+// Two frame sizes: what the camera road hands the engine for a 1080p camera frame (the picture
+// scaled so that its shorter side is the model input size, 256), and a whole 1920 x 1080 picture, as
+// the model evaluation tool hands in photographs.
+void frameSizes(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"w", "h"})->Args({455, 256})->Args({1920, 1080});
+  b->Unit(benchmark::kMillisecond)->MinTime(3)->Repetitions(1);
+}
+BENCHMARK_CAPTURE(BM_ShippedNetworks, card_in_view, true)->Apply(frameSizes);
+BENCHMARK_CAPTURE(BM_ShippedNetworks, no_card, false)->Apply(frameSizes);
+
+// Deciphering and loading the shipped pair, as every camera start does.
+void BM_DecipherAndLoadShipped(benchmark::State& state) {
+  silenceStderr();
+  const auto assets = shippedAssets();
+  if (!assets) {
+    state.SkipWithError("cannot read the model assets");
+    return;
+  }
+  for (auto _ : state) {
+    ukv::TrelisService service;
+    service.initialize(*assets, ukv::TrelisServiceConfiguration{});
+    benchmark::DoNotOptimize(&service);
+  }
+}
+BENCHMARK(BM_DecipherAndLoadShipped)->Unit(benchmark::kMillisecond);
 
 // Each network alone on an input that needs no resizing: the detector on a 128 x 72 frame (its
 // letterbox border only), the regressor on a 384 x 256 crop. The rest of a frame's time is the
@@ -144,32 +199,14 @@ void BM_QualityPass(benchmark::State& state) {
 }
 BENCHMARK(BM_QualityPass)->Unit(benchmark::kMillisecond);
 
-// Weights of zeros, as ncnn's benchmark tool loads its networks.
-class ZeroWeights final : public ncnn::DataReader {
- public:
-  int scan(const char*, void*) const override { return 0; }
-  size_t read(void* buffer, size_t size) const override {
-    std::memset(buffer, 0, size);
-    return size;
-  }
-};
-
+// ncnn's MobileNetV2 alone, timed the way ncnn's own benchmark tool times its networks.
 void BM_PublicMobileNetV2(benchmark::State& state) {
-  ncnn::Net net;
-  if (net.load_param(TRELIS_PUBLIC_NETWORK_PARAM) != 0) {
+  bench_reference::MobileNetV2 reference;
+  if (!reference.load()) {
     state.SkipWithError("cannot read mobilenet_v2.param");
     return;
   }
-  net.load_model(ZeroWeights());
-  ncnn::Mat input(224, 224, 3);
-  input.fill(0.01f);
-  for (auto _ : state) {
-    ncnn::Extractor ex = net.create_extractor();
-    ex.input(net.input_indexes().front(), input);
-    ncnn::Mat out;
-    ex.extract(net.output_indexes().front(), out);
-    benchmark::DoNotOptimize(out.data);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(reference.pass());
 }
 BENCHMARK(BM_PublicMobileNetV2)->Unit(benchmark::kMillisecond);
 

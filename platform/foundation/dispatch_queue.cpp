@@ -1,7 +1,6 @@
 #include "platform/foundation/dispatch_queue.h"
 
 #include <algorithm>
-#include <deque>
 #include <utility>
 #include <vector>
 
@@ -9,6 +8,7 @@
 #include "platform/foundation/detail/delay_scheduler.h"
 #include "platform/foundation/detail/worker_pool.h"
 #include "platform/foundation/log.h"
+#include "platform/foundation/ring_queue.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/thread_annotations.h"
 #include "platform/foundation/timer.h"
@@ -24,35 +24,65 @@ struct QueueEntry {
   std::weak_ptr<DispatchQueue> handle;
 };
 using QueueStack = std::vector<QueueEntry>;
-thread_local QueueStack tlsQueues;
+
+// Work running on a queue: the list the work brought (empty for async work) with the queue at its
+// end. The innermost scope's list is the thread's whole list, so a scope only points at it and
+// async work item after work item allocates nothing for it.
+class QueueScope;
+thread_local const QueueScope* tlsScope = nullptr;
 
 class QueueScope {
  public:
-  QueueScope(QueueStack base, const std::shared_ptr<DispatchQueue>& queue) : saved_(std::move(tlsQueues)) {
-    tlsQueues = std::move(base);
-    tlsQueues.push_back({queue.get(), queue});
+  QueueScope(QueueStack base, const std::shared_ptr<DispatchQueue>& queue)
+      : base_(std::move(base)), self_{queue.get(), queue}, outer_(tlsScope) {
+    tlsScope = this;
   }
-  ~QueueScope() { tlsQueues = std::move(saved_); }
+  ~QueueScope() { tlsScope = outer_; }
   QueueScope(const QueueScope&) = delete;
   QueueScope& operator=(const QueueScope&) = delete;
 
+  bool holds(const DispatchQueue* queue) const {
+    return self_.queue == queue ||
+           std::any_of(base_.begin(), base_.end(), [queue](const auto& e) { return e.queue == queue; });
+  }
+  // Innermost first.
+  template <class Visit>
+  void visitInnermostFirst(Visit visit) const {
+    if (!visit(self_)) return;
+    for (auto it = base_.rbegin(); it != base_.rend(); ++it) {
+      if (!visit(*it)) return;
+    }
+  }
+  QueueStack stack() const {
+    QueueStack all = base_;
+    all.push_back(self_);
+    return all;
+  }
+
  private:
-  QueueStack saved_;
+  QueueStack base_;
+  QueueEntry self_;
+  const QueueScope* outer_;
 };
 
-bool onQueueStack(const DispatchQueue* queue) {
-  return std::any_of(tlsQueues.begin(), tlsQueues.end(), [queue](const auto& e) { return e.queue == queue; });
-}
+// The thread's list as a value, for work that carries it elsewhere (a sync).
+QueueStack threadQueues() { return tlsScope ? tlsScope->stack() : QueueStack{}; }
+
+bool onQueueStack(const DispatchQueue* queue) { return tlsScope != nullptr && tlsScope->holds(queue); }
 
 std::shared_ptr<DispatchQueue> mainQueue() { return DispatchQueue::main(); }
 
 // What a sync hands to the thread that runs its work: the caller's queues, with the main queue
 // when the caller is the main thread (which runs main-queue work without it being on the list).
 QueueStack callerQueues() {
-  QueueStack queues = tlsQueues;
+  QueueStack queues;
   if (isMainThread()) {
     auto main = mainQueue();
-    if (!onQueueStack(main.get())) queues.insert(queues.begin(), QueueEntry{main.get(), main});
+    if (!onQueueStack(main.get())) queues.push_back(QueueEntry{main.get(), main});
+  }
+  if (tlsScope) {
+    const QueueStack own = tlsScope->stack();
+    queues.insert(queues.end(), own.begin(), own.end());
   }
   return queues;
 }
@@ -84,7 +114,9 @@ class Completion {
 
 class SerialQueue final : public DispatchQueue {
  public:
-  explicit SerialQueue(std::string label) : DispatchQueue(std::move(label)) {}
+  // The drain task holds a plain pointer, so that handing it to the worker pool copies it without
+  // an allocation; the queue keeps itself alive while a drain is under way (drainHold_).
+  explicit SerialQueue(std::string label) : DispatchQueue(std::move(label)), drainTask_([this] { drain(); }) {}
 
   bool isSerial() const override { return true; }
 
@@ -93,7 +125,7 @@ class SerialQueue final : public DispatchQueue {
   void sync(const std::function<void()>& work) override {
     if (isCurrent()) {
       reportSyncToSelf(*this);
-      QueueScope scope(tlsQueues, shared_from_this());
+      QueueScope scope(threadQueues(), shared_from_this());
       work();
       return;
     }
@@ -112,26 +144,35 @@ class SerialQueue final : public DispatchQueue {
     QueueStack inherited;
   };
 
+  // Queuing work allocates nothing once the queue has held as many items at once as it will:
+  // the items' ring keeps its room, the drain task is made once, and async work brings no list.
   void enqueue(Item item) EXCLUDES(mutex_) {
     bool startDrain = false;
     {
       MutexLock lock(mutex_);
       items_.push_back(std::move(item));
-      if (!draining_) draining_ = startDrain = true;
+      if (!draining_) {
+        draining_ = startDrain = true;
+        drainHold_ = std::static_pointer_cast<SerialQueue>(shared_from_this());
+      }
     }
-    if (startDrain) {
-      detail::submitToWorkerPool([self = std::static_pointer_cast<SerialQueue>(shared_from_this())] { self->drain(); });
-    }
+    if (startDrain) detail::submitToWorkerPool(drainTask_);
   }
 
   void drain() EXCLUDES(mutex_) {
-    auto self = shared_from_this();
+    std::shared_ptr<SerialQueue> self;
+    {
+      MutexLock lock(mutex_);
+      self = drainHold_;
+    }
     for (;;) {
       Item item;
       {
         MutexLock lock(mutex_);
         if (items_.empty()) {
           draining_ = false;
+          // The last holder may be this drain: the queue may go when `self` does, at the return.
+          drainHold_.reset();
           return;
         }
         item = std::move(items_.front());
@@ -142,10 +183,14 @@ class SerialQueue final : public DispatchQueue {
     }
   }
 
+  // Constant after construction.
+  const std::function<void()> drainTask_;
+
   // Guarded by mutex_: any thread queues work while one worker drains.
   Mutex mutex_;
-  std::deque<Item> items_ GUARDED_BY(mutex_);
+  RingQueue<Item> items_ GUARDED_BY(mutex_);
   bool draining_ GUARDED_BY(mutex_) = false;
+  std::shared_ptr<SerialQueue> drainHold_ GUARDED_BY(mutex_);
 };
 
 class ConcurrentQueue final : public DispatchQueue {
@@ -163,7 +208,7 @@ class ConcurrentQueue final : public DispatchQueue {
 
   // Work on a concurrent queue may run beside other work, so it runs on the caller's thread.
   void sync(const std::function<void()>& work) override {
-    QueueScope scope(tlsQueues, shared_from_this());
+    QueueScope scope(threadQueues(), shared_from_this());
     work();
   }
 };
@@ -184,12 +229,12 @@ class MainQueue final : public DispatchQueue {
   void sync(const std::function<void()>& work) override {
     if (isCurrent()) {
       reportSyncToSelf(*this);
-      QueueScope scope(tlsQueues, shared_from_this());
+      QueueScope scope(threadQueues(), shared_from_this());
       work();
       return;
     }
     Completion done;
-    RunLoop::main().perform([self = shared_from_this(), inherited = tlsQueues, &work, &done]() mutable {
+    RunLoop::main().perform([self = shared_from_this(), inherited = threadQueues(), &work, &done]() mutable {
       QueueScope scope(std::move(inherited), self);
       work();
       done.signal();
@@ -219,9 +264,14 @@ std::shared_ptr<DispatchQueue> DispatchQueue::global() {
 }
 
 std::shared_ptr<DispatchQueue> DispatchQueue::current() {
-  for (auto it = tlsQueues.rbegin(); it != tlsQueues.rend(); ++it) {
-    if (auto queue = it->handle.lock()) return queue;
+  std::shared_ptr<DispatchQueue> found;
+  if (tlsScope) {
+    tlsScope->visitInnermostFirst([&found](const QueueEntry& entry) {
+      found = entry.handle.lock();
+      return !found;
+    });
   }
+  if (found) return found;
   return isMainThread() ? main() : nullptr;
 }
 

@@ -1,4 +1,4 @@
-// The frame processor: frame-result dictionary, bitmap buffer, warn-code reports, the hold-still
+// The frame processor: frame-result dictionary, warn-code reports, the hold-still
 // and best-frame rule, model loading, with a scripted engine for exact scores and with the
 // fixture networks.
 #include <gtest/gtest.h>
@@ -135,18 +135,6 @@ TEST_F(FrameProcessorTest, UnreadableScoresNeverCountAsGood) {
     env.clock->advance(0.5);
   }
   EXPECT_TRUE(delegate->captures.empty());
-}
-
-TEST_F(FrameProcessorTest, BitmapBufferIsKeptWhileTheSizeStaysWithinAPixel) {
-  const auto first = processor.bitmapDataWithImg(picture(384, 256, gfx::argb32(255, 1, 2, 3)));
-  EXPECT_EQ(first->size(), 4u * 384 * 256);
-  EXPECT_EQ((std::vector<std::uint8_t>(first->begin(), first->begin() + 4)), (std::vector<std::uint8_t>{1, 2, 3, 255}));
-  EXPECT_EQ(processor.bitmapDataWithImg(picture(384, 256)), first);
-  const auto taller = processor.bitmapDataWithImg(picture(384, 257));
-  EXPECT_NE(taller, first);
-  EXPECT_EQ(taller->size(), 4u * 384 * 257);
-  EXPECT_EQ(processor.bitmapDataWithImg(picture(383, 256)), taller);  // smaller: kept
-  EXPECT_TRUE(processor.bitmapDataWithImg(nullptr)->empty());
 }
 
 TEST_F(FrameProcessorTest, WarnCodesAreReportedOnlyOnChange) {

@@ -131,8 +131,12 @@ class SceneReadingEngine final : public VEKOXUFrameEngine {
     result.min_gap_ratio = static_cast<float>(gap) / static_cast<float>(std::min(img.w, img.h));
   }
   float get_area_ratio(ukv::TrelisServiceResult result, const std::vector<int>& pads, int w, int h) override {
-    return ukv::TrelisService().get_area_ratio(result, pads, w, h);
+    return area_.get_area_ratio(result, pads, w, h);
   }
+
+ private:
+  // The engine's own measure (it reads nothing of the service); made once, as a service is.
+  ukv::TrelisService area_;
 };
 
 inline VEKTrelisInternalConfig::TuningValues standardTuning() {

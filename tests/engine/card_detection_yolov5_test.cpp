@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "engine/card_detection_yolov5.h"
@@ -158,6 +160,75 @@ TEST(QsortDescent, OrdersByScoreAndPlacesEqualTopScoresByThePartition) {
   for (std::size_t k = 1; k < many.size(); ++k) ASSERT_GE(many[k - 1].prob, many[k].prob);
 }
 
+// The letterbox is made in one pass; it is what ncnn's resize, constant border and normalisation
+// give one after the other, up to float rounding, and the same again from its kept memory.
+TEST(Letterbox, InputIsNcnnsResizeBorderAndNormalisation) {
+  const float mean[3] = {0.f, 10.f, 20.f};
+  const float norm[3] = {1 / 255.f, 0.5f, 2.f};
+  ukv::BilinearResize resize;
+  ncnn::Mat ours;
+  for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{300, 600}, std::pair{141, 100}, std::pair{128, 128}}) {
+    const ncnn::Mat frame = engine_test::pattern_frame(w, h);
+    const Letterbox letterbox = ukv::yolo::letterbox_for(w, h, 128);
+    ukv::yolo::letterbox_input(frame, letterbox, {mean, norm}, resize, ours);
+    const ncnn::Option opt;
+    ncnn::Mat resized;
+    ncnn::resize_bilinear(frame, resized, letterbox.resized_w, letterbox.resized_h, opt);
+    ncnn::Mat theirs;
+    ncnn::copy_make_border(resized, theirs, letterbox.top, letterbox.bottom, letterbox.left, letterbox.right,
+                           ncnn::BORDER_CONSTANT, ukv::yolo::letterbox_border_value, opt);
+    theirs.substract_mean_normalize(mean, norm);
+    ASSERT_EQ(ours.w, theirs.w);
+    ASSERT_EQ(ours.h, theirs.h);
+    ASSERT_EQ(ours.c, 3);
+    float worst = 0.f;
+    for (int c = 0; c < 3; ++c) {
+      for (int i = 0; i < ours.w * ours.h; ++i) {
+        worst = std::max(worst, std::fabs(ours.channel(c)[i] - theirs.channel(c)[i]));
+      }
+    }
+    // Samples run to about 2 x 255 after normalisation; the sums differ only in their order.
+    EXPECT_LT(worst, 1e-3f) << w << "x" << h;
+  }
+  ncnn::Mat empty;
+  ukv::yolo::letterbox_input(ncnn::Mat(), ukv::yolo::letterbox_for(64, 48, 128), {mean, norm}, resize, empty);
+  EXPECT_TRUE(empty.empty());
+}
+
+// The detector reports the proposal the quicksort would place first, found without sorting. On
+// random lists (ties at the top, signed zeros and NaN scores included, which leave the choice to
+// the quicksort's own moves) it is the very proposal the sort puts first.
+TEST(TopProposal, IsTheProposalTheQuicksortPlacesFirst) {
+  std::mt19937 random(20261215);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  // Few distinct scores, so that equal top scores are common.
+  const float scores[] = {0.25f, 0.5f, 0.75f, 0.9f, 1.f, 0.f, -0.f, nan};
+  int ties = 0;
+  int with_nan = 0;
+  for (int round = 0; round < 20000; ++round) {
+    const int size = std::uniform_int_distribution<int>(1, 40)(random);
+    // Some lists without NaN, some with, and some of distinct scores only.
+    const int kinds = round % 3 == 0 ? 7 : 8;
+    std::vector<Object> list;
+    for (int k = 0; k < size; ++k) {
+      const float prob = round % 5 == 4 ? std::uniform_real_distribution<float>(0.f, 1.f)(random)
+                                        : scores[std::uniform_int_distribution<int>(0, kinds - 1)(random)];
+      list.push_back({static_cast<float>(k), 0, 1, 1, k, prob});
+    }
+    std::vector<Object> sorted = list;
+    ukv::yolo::qsort_descent_inplace(sorted, 0, size - 1);
+    std::vector<Object> scanned = list;
+    const Object& top = scanned[ukv::yolo::top_proposal(scanned)];
+    ASSERT_EQ(top.label, sorted.front().label) << "round " << round;
+    const float best = sorted.front().prob;
+    ties += std::count_if(list.begin(), list.end(), [best](const Object& o) { return o.prob == best; }) > 1;
+    with_nan += std::any_of(list.begin(), list.end(), [](const Object& o) { return std::isnan(o.prob); });
+  }
+  // The lists did exercise both harder cases.
+  EXPECT_GT(ties, 1000);
+  EXPECT_GT(with_nan, 1000);
+}
+
 TEST(Nms, KeepsTheFirstAndDropsOverlapsAboveTheThreshold) {
   const std::vector<Object> sorted = {
       {0, 0, 10, 10, 0, 0.9f},    // kept
@@ -250,13 +321,10 @@ TEST(CardDetector, ReportedBoxIsTheFirstBoxSuppressionKeeps) {
     for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{300, 600}}) {
       const ncnn::Mat frame = engine_test::pattern_frame(w, h);
       const Letterbox letterbox = ukv::yolo::letterbox_for(w, h, 128);
-      const ncnn::Option opt;
-      ncnn::Mat resized;
-      ncnn::resize_bilinear(frame, resized, letterbox.resized_w, letterbox.resized_h, opt);
+      ukv::BilinearResize resize;
       ncnn::Mat in_pad;
-      ncnn::copy_make_border(resized, in_pad, letterbox.top, letterbox.bottom, letterbox.left, letterbox.right,
-                             ncnn::BORDER_CONSTANT, ukv::yolo::letterbox_border_value, opt);
-      in_pad.substract_mean_normalize(detector.mean_vals.data(), detector.norm_vals.data());
+      ukv::yolo::letterbox_input(frame, letterbox, {detector.mean_vals.data(), detector.norm_vals.data()}, resize,
+                                 in_pad);
       ncnn::Extractor ex = detector.net.create_extractor();
       ex.input("images", in_pad);
       std::vector<Object> proposals;

@@ -1,12 +1,16 @@
 // The scan screen with its camera running on a synthetic scene, end to end on the manual clock:
 // a card comes into view, is held still and becomes the picture; a scan that finds no card falls
-// back to taking the picture by hand. The event-log members these screens write are read back
-// from the saved log file.
+// back to taking the picture by hand; a frame allocates nothing once the first have gone through.
+// The event-log members these screens write are read back from the saved log file.
 #include "screens/VEKOXUTakePhotoMainView.h"
 
 #include <future>
+#include <thread>
+
+#include "platform/foundation/detail/worker_pool.h"
 
 #include "tests/screens/live_scan_screen_fixture.h"
+#include "tests/support/allocation_counter.h"
 
 namespace {
 
@@ -65,6 +69,51 @@ TEST_F(LiveScanScreenTest, CardHeldStillInTheViewfinderBecomesThePicture) {
   EXPECT_EQ(detail["camera_discard_frame_count"].int_value(), 1);
   EXPECT_GE(detail["camera_auto_focus_times"].int_value(), 1) << "the scan focuses by itself";
   EXPECT_EQ(detail["camera_click_focus_times"].int_value(), 0);
+}
+
+// The work the screen does for every camera frame while it scans (the frame road to the picture
+// and the engine's matrix, the verdict, the hold-still rule, the event log's hand-off and the
+// event queue's work on it) makes no heap allocation once warm, with a card in view (the whole
+// road, a frame held) and without. The engine is the scene-reading stand-in: the networks' own
+// passes are ncnn's (bench_camera counts those apart).
+TEST_F(LiveScanScreenTest, FramesAllocateNothingOnceWarm) {
+  for (const bool card : {true, false}) {
+    SCOPED_TRACE(card ? "card in view" : "no card");
+    film({card ? SceneStep::cardAt(60, cardInFrame()) : SceneStep::absent(60)});
+    auto window = startLiveScreen();
+    const auto camera = view->oxuView();
+    // The frame the camera hands in, given straight to the view as the capture session gives it.
+    const auto sample = std::make_shared<const media::SampleBuffer>(backCamera->sensorFrameAtTime(0), 0.0);
+    const auto output = media::CaptureVideoDataOutput::create();
+    const auto eventQueue = VEKOXUEventLogManager::shared()->queue();
+    const auto oneFrame = [&] {
+      camera->captureOutputDidOutputSampleBuffer(*output, sample, output->connection());
+      eventQueue->sync([] {});
+      // The event queue's worker back in the pool before the next frame, as it is long before a
+      // camera's next frame: a frame handed in while it is still on its way there would make the
+      // pool start another thread (the pool growing, not a frame's work).
+      while (fnd::detail::workerPoolTasksInFlight() != 0) std::this_thread::yield();
+    };
+    for (int i = 0; i < 20; ++i) oneFrame();
+    // Waiting for the event queue costs the same every time; it is taken off.
+    const long long beforeWait = test_support::allocationCount();
+    eventQueue->sync([] {});
+    const long long waitCost = test_support::allocationCount() - beforeWait;
+
+    constexpr int kFrames = 30;
+    const long long before = test_support::allocationCount();
+    for (int i = 0; i < kFrames; ++i) oneFrame();
+    EXPECT_EQ(test_support::allocationCount() - before - kFrames * waitCost, 0);
+    // The frames were judged and logged.
+    EXPECT_EQ(state(), VEKOXUSDKStateScanning);
+    EXPECT_GE(savedLog()["detail"][card ? "good_count" : "no_card_count"].int_value(), 50);
+
+    view->stopRunning();
+    camera->opQueue()->sync([] {});
+    camera->scanQueue()->sync([] {});
+    view.reset();
+    fnd::RunLoop::main().runUntilIdle();
+  }
 }
 
 TEST_F(LiveScanScreenTest, NoCardFoundFallsBackToTheShutterAndTheLogTellsBothPhases) {

@@ -157,7 +157,8 @@ class LiveScanScreenTest : public ScanMainViewTest {
     return json11::Json();
   }
 
-  const std::string logId = "live-log";
+  // An id as the capture page makes one (too long to sit inside a string's own room).
+  const std::string logId = VEKOXUEventLogManager::randomStr();
   std::shared_ptr<media::SyntheticScene> scene;
   media::CaptureDevicePtr backCamera;
   gfx::ImagePtr picture;

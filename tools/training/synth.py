@@ -15,6 +15,8 @@ import os
 import cv2
 import numpy as np
 
+import desk
+
 ID1_ASPECT = 85.6 / 54.0
 PASSPORT_ASPECT = 125.0 / 88.0
 
@@ -257,10 +259,12 @@ def flat_document(rng, width=None):
     return img, _rounded_mask(h, w, int(h * 0.05))
 
 
-def document(rng, width=None, real_faces=True):
+def document(rng, width=None, real_faces=True, passport=None):
     """One document picture, BGR uint8 (rounded corners are transparent: returns img, mask).
-    real_faces False draws every portrait as a silhouette (for pictures that are committed)."""
-    passport = rng.random() < 0.25
+    real_faces False draws every portrait as a silhouette (for pictures that are committed).
+    passport None draws the kind at random (a passport data page a quarter of the time)."""
+    if passport is None:
+        passport = rng.random() < 0.25
     aspect = PASSPORT_ASPECT if passport else ID1_ASPECT
     w = int(width or rng.integers(360, 640))
     h = int(round(w / aspect))
@@ -431,13 +435,16 @@ def _fingers(rng, img, quad):
         cv2.circle(img, (int(tip[0]), int(tip[1])), int(width / 2), col, -1, cv2.LINE_AA)
 
 
-def _lighting(rng, img, quad):
+def _lighting(rng, img, quad, even=False):
+    """Exposure and a light gradient; unless even, sometimes a shadow and a glare spot."""
     h, w = img.shape[:2]
     f = img.astype(np.float32)
     yy, xx = np.mgrid[0:h, 0:w].astype(np.float32)
     a = rng.uniform(0, 2 * np.pi)
     grad = (xx * np.cos(a) + yy * np.sin(a)) / max(w, h)
     f *= (rng.uniform(0.45, 1.25) + rng.uniform(-0.35, 0.35) * grad)[..., None]
+    if even:
+        return np.clip(f, 0, 255)
     if rng.random() < 0.3 and quad is not None:  # shadow of the hand or phone
         shadow = np.zeros((h, w), np.float32)
         c = quad.mean(0) + rng.normal(0, 0.3 * np.ptp(quad[:, 0]), 2)
@@ -512,12 +519,15 @@ def plain_background(rng, h, w):
     return np.clip(img, 0, 255).astype(np.uint8)
 
 
-def scene(rng, card_p=0.8, shape=None, blur=None, scale_range=SCALE_RANGE, flat=False):
+def scene(rng, card_p=0.8, shape=None, blur=None, scale_range=SCALE_RANGE, flat=False, on_desk=False, inside=None):
     """A camera picture; returns (BGR uint8, quad or None, document height in pixels or 0).
 
     blur: None for the usual mix (mostly sharp, some light camera blur), 0 for none, or a strength
     in fractions of the document's height. flat: a plain card (flat_document), on a plain
-    background half of the time."""
+    background half of the time. on_desk: a desk scene instead (desk_scene; flat and scale_range do
+    not apply), with the document inside the rectangle `inside` when given."""
+    if on_desk:
+        return desk_scene(rng, card_p, shape, blur, inside)
     h, w = shape or FRAME_SHAPES[int(rng.integers(len(FRAME_SHAPES)))]
     img = plain_background(rng, h, w) if flat and rng.random() < 0.5 else background(rng, h, w)
     quad = None
@@ -544,6 +554,179 @@ def scene(rng, card_p=0.8, shape=None, blur=None, scale_range=SCALE_RANGE, flat=
         f = blur_strength(rng, f, blur * max(doc_h, 0.3 * min(h, w)))
     elif blur is None and rng.random() < 0.25:
         f = blur_strength(rng, f, rng.uniform(0.005, 0.05) * max(doc_h, 0.3 * min(h, w)))
+    return camera(rng, f), quad, doc_h
+
+
+# Desk scenes are mostly portrait, as the phone is held for a card lying on a desk; the analysed
+# picture is the viewfinder's part of the frame with its shorter side at the model input size.
+DESK_SHAPES = [(455, 256), (455, 256), (455, 256), (341, 256), (384, 256), (256, 455), (256, 341), (300, 400)]
+
+
+def _desk_quad(rng, w, h, aspect, inside=None):
+    """The document's corners on a desk photograph: a close-up spanning most of the frame's width
+    a third of the time, otherwise mid-sized; turned in the picture plane by up to 30 degrees at
+    any size; crossing the frame's edge a quarter of the time. inside (x0, y0, x1, y1) keeps the
+    whole document in that rectangle instead, spanning most of its width (no crossing)."""
+    x0, y0, x1, y1 = inside or (0, 0, w, h)
+    rw, rh = x1 - x0, y1 - y0
+    kind = rng.random()
+    rot = rng.uniform(-30, 30) if kind < 0.55 else rng.normal(0, 5) if kind < 0.93 else rng.normal(90, 8)
+    closeup = inside is None and rng.random() < 0.35
+    frac = rng.uniform(0.85, 1.02) if closeup else rng.uniform(0.8, 0.97) if inside else rng.uniform(0.3, 0.85)
+    dw = frac * rw if aspect * rh > rw else frac * rh * aspect
+    dh = dw / aspect
+    corners = np.array([[-dw / 2, -dh / 2], [dw / 2, -dh / 2], [dw / 2, dh / 2], [-dw / 2, dh / 2]])
+    tilt = rng.uniform(0, 0.2) if rng.random() < 0.6 else 0.0
+    side = rng.integers(4)
+    pairs = ([[0, 1], 0], [[2, 3], 0], [[0, 3], 1], [[1, 2], 1])[side]
+    corners[pairs[0], pairs[1]] *= 1 - tilt
+    corners += rng.normal(0, 0.01 * dw, corners.shape)
+    t = np.deg2rad(rot)
+    corners = corners @ np.array([[np.cos(t), -np.sin(t)], [np.sin(t), np.cos(t)]]).T
+    if inside is not None:  # shrink until it fits, then place it anywhere inside
+        ext = corners.max(0) - corners.min(0)
+        corners *= min(1.0, 0.98 * rw / ext[0], 0.98 * rh / ext[1])
+    ext = corners.max(0) - corners.min(0)
+    lo, hi = -corners.min(0), np.array([rw, rh]) - corners.max(0)
+    if inside is None and rng.random() < 0.25:
+        centre = np.array([rng.uniform(-0.15 * ext[0], rw + 0.15 * ext[0]), rng.uniform(-0.15 * ext[1], rh + 0.15 * ext[1])])
+    else:
+        centre = np.array([rng.uniform(min(lo[0], hi[0]), max(lo[0], hi[0])),
+                           rng.uniform(min(lo[1], hi[1]), max(lo[1], hi[1]))])
+        if closeup:  # most of the width: keep it across the middle
+            centre[0] = rw / 2 + rng.normal(0, 0.04 * rw)
+    return corners + centre + np.array([x0, y0])
+
+
+def _warp_onto(img, picture, src_corners, dst_corners, mask=None):
+    """Pastes `picture` with its corners src_corners at dst_corners (perspective), in place."""
+    h, w = img.shape[:2]
+    m = cv2.getPerspectiveTransform(np.float32(src_corners), np.float32(dst_corners))
+    warped = cv2.warpPerspective(picture, m, (w, h), flags=cv2.INTER_LINEAR, borderMode=cv2.BORDER_CONSTANT)
+    if mask is None:
+        mask = np.full(picture.shape[:2], 255, np.uint8)
+    alpha = cv2.warpPerspective(mask, m, (w, h), flags=cv2.INTER_LINEAR).astype(np.float32)[..., None] / 255
+    img[:] = (warped * alpha + img * (1 - alpha)).astype(np.uint8)
+    return alpha[..., 0]
+
+
+def _half_extent(corners, u):
+    return float(np.max((corners - corners.mean(0)) @ u))
+
+
+def _sheets(rng, img, quad, doc_w_mm, over):
+    """Printed A4 sheets around the document: under it (the document lies on the page), beside it
+    (mostly above it) or, with over, partly over it. Returns nothing; draws in place."""
+    doc_w = float(np.linalg.norm(quad[1] - quad[0]))
+    angle = np.arctan2(quad[1][1] - quad[0][1], quad[1][0] - quad[0][0])
+    centre = quad.mean(0)
+    doc_h = float(np.linalg.norm(quad[3] - quad[0]))
+    sheet = desk.printed_sheet(rng)
+    sh, sw = sheet.shape[:2]
+    scale = doc_w / doc_w_mm * 210.0 / sw * rng.uniform(0.85, 1.1)
+    a = angle + np.deg2rad(rng.normal(0, 8)) + (np.pi / 2 if rng.random() < 0.3 else 0)
+    rotm = np.array([[np.cos(a), -np.sin(a)], [np.sin(a), np.cos(a)]])
+    corners = (np.array([[-sw / 2, -sh / 2], [sw / 2, -sh / 2], [sw / 2, sh / 2], [-sw / 2, sh / 2]]) * scale) @ rotm.T
+    where = rng.random()
+    if over or where < 0.6:  # beside, mostly above the document (as seen), touching or overlapping a little
+        up = np.array([np.sin(angle), -np.cos(angle)])  # the document's up
+        side = up if rng.random() < 0.6 else -up if rng.random() < 0.3 else np.array([np.cos(angle), np.sin(angle)]) * (
+            1 if rng.random() < 0.5 else -1)
+        overlap = rng.uniform(0.0, 0.15) * doc_h if over else rng.uniform(-0.15, 0.6) * doc_h
+        d = _half_extent(quad, side) + _half_extent(corners, side) - overlap
+        along = np.array([-side[1], side[0]]) * rng.uniform(-0.5, 0.5) * doc_w
+        corners = corners + centre + side * d + along
+    else:  # under: the document lies on the sheet
+        corners = corners + centre + rng.uniform(-0.35, 0.35, 2) * scale * np.array([sw, sh])
+    _warp_onto(img, sheet, [[0, 0], [sw, 0], [sw, sh], [0, sh]], corners)
+
+
+def _booklet(rng, img, quad, doc_w, doc_h):
+    """The open passport around its data page: the facing page above it (or below), the cover's
+    edge around both, the stack of page edges along the data page's outer edge."""
+    above = rng.random() < 0.75
+    gap = int(doc_h * rng.uniform(0.0, 0.03))
+    mx, my = int(doc_w * rng.uniform(0.01, 0.04)), int(doc_h * rng.uniform(0.02, 0.06))
+    ch, cw = 2 * doc_h + gap + 2 * my, doc_w + 2 * mx
+    canvas = np.empty((ch, cw, 3), np.uint8)
+    canvas[:] = [(40, 30, 110), (90, 40, 20), (30, 70, 30), (25, 25, 25), (30, 40, 90)][int(rng.integers(5))]
+    page_top = my if above else my + doc_h + gap
+    canvas[page_top:page_top + doc_h, mx:mx + doc_w] = desk.facing_page(rng, doc_w, doc_h)
+    data_top = my + doc_h + gap if above else my
+    # The data page's own place shows page edges just beyond its outer side.
+    edge_y = data_top + doc_h if above else data_top - 1
+    for k in range(max(1, my // 2)):
+        y = edge_y + k if above else edge_y - k
+        if 0 <= y < ch:
+            canvas[y, mx:mx + doc_w] = 200 + 30 * (k % 2)
+    # Canvas pixel (x, y) is data-page pixel (x - mx, y - data_top).
+    src = np.float32([[mx, data_top], [mx + doc_w, data_top], [mx + doc_w, data_top + doc_h], [mx, data_top + doc_h]])
+    m = cv2.getPerspectiveTransform(src, np.float32(quad))
+    corners = cv2.perspectiveTransform(np.float32([[[0, 0], [cw, 0], [cw, ch], [0, ch]]]), m)[0]
+    _warp_onto(img, canvas, [[0, 0], [cw, 0], [cw, ch], [0, ch]], corners)
+
+
+def desk_scene(rng, card_p=0.85, shape=None, blur=None, inside=None, even=False):
+    """A document on an office desk, as the detector met it on real photographs: printed sheets
+    beside, under or partly over it, desk clutter against its edges, sometimes held in the
+    fingers, a passport's data page in its open booklet; close-ups, in-plane turns up to 30
+    degrees at every size, crossing the frame's edge. Without a document, the same desk. inside:
+    see _desk_quad; even: no shadow or glare spot.
+    Returns (BGR uint8, quad or None, document height in pixels or 0)."""
+    h, w = shape or DESK_SHAPES[int(rng.integers(len(DESK_SHAPES)))]
+    img = plain_background(rng, h, w) if rng.random() < 0.25 else background(rng, h, w)
+    quad, doc_h = None, 0.0
+    has_card = rng.random() < card_p
+    passport = rng.random() < 0.3
+    flat = not passport and rng.random() < 0.2
+    aspect = PASSPORT_ASPECT if passport else ID1_ASPECT
+    if not has_card:
+        ref = min(h, w) * rng.uniform(0.12, 0.35)
+        for _ in range(int(rng.integers(0, 3))):
+            fake = np.array([[0, 0], [w, 0], [w, h], [0, h]], np.float64) * rng.uniform(0.2, 0.6) + rng.uniform(0, 0.5, 2) * [w, h]
+            _sheets(rng, img, fake, 85.6, False)
+        desk.scatter_objects(rng, img, int(rng.integers(1, 7)), ref)
+        f = _lighting(rng, img, None).astype(np.float32)
+        if blur is not None and blur > 0:
+            f = blur_strength(rng, f, blur * 0.3 * min(h, w))
+        return camera(rng, f), None, 0.0
+    quad = _desk_quad(rng, w, h, aspect, inside)
+    doc_w = float(np.linalg.norm(quad[1] - quad[0]))
+    doc_h = float(min(np.linalg.norm(quad[3] - quad[0]), np.linalg.norm(quad[2] - quad[1])))
+    ref = doc_h
+    desk.scatter_objects(rng, img, int(rng.integers(0, 3)), ref)
+    for _ in range(int(rng.choice([0, 1, 1, 1, 2, 2, 3]))):
+        _sheets(rng, img, quad, 125.0 if passport else 85.6, False)
+    held = rng.random() < 0.3
+    grip = desk._edge_point(rng, quad) if held else None
+    skin = desk.hand_behind(rng, img, quad, ref, grip) if held else None
+    if rng.random() < 0.4:
+        desk.desk_objects(rng, img, quad, int(rng.integers(1, 3)), ref)  # partly under the document
+    if flat:
+        doc, mask = flat_document(rng)
+    else:
+        doc, mask = document(rng, passport=passport)
+    dh, dw = doc.shape[:2]
+    if passport:
+        _booklet(rng, img, quad, dw, dh)
+    elif rng.random() < 0.5:  # drop shadow of the card
+        m = cv2.getPerspectiveTransform(np.float32([[0, 0], [dw, 0], [dw, dh], [0, dh]]), np.float32(quad))
+        sh = cv2.warpPerspective(mask, m, (w, h), flags=cv2.INTER_LINEAR).astype(np.float32) / 255
+        sh = np.roll(cv2.GaussianBlur(sh, (0, 0), 2 + rng.uniform(0, 4)), tuple(int(o) for o in rng.integers(-4, 5, 2)),
+                     (0, 1))
+        img[:] = (img * (1 - 0.35 * sh[..., None])).astype(np.uint8)
+    _warp_onto(img, doc, [[0, 0], [dw, 0], [dw, dh], [0, dh]], quad, mask)
+    if rng.random() < 0.15:
+        _sheets(rng, img, quad, 125.0 if passport else 85.6, True)
+    if rng.random() < 0.7:
+        desk.desk_objects(rng, img, quad, int(rng.integers(1, 4)), ref)
+    if held:
+        desk.thumb_over(rng, img, ref, grip, skin)
+    f = _lighting(rng, img, quad, even).astype(np.float32)
+    if blur is not None and blur > 0:
+        f = blur_strength(rng, f, blur * doc_h)
+    elif blur is None and rng.random() < 0.25:
+        f = blur_strength(rng, f, rng.uniform(0.005, 0.05) * doc_h)
     return camera(rng, f), quad, doc_h
 
 

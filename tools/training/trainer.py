@@ -1,6 +1,6 @@
 """The training loop both networks share: AdamW under a one-cycle schedule (a short rise, then a
 cosine fall to far below the peak rate), an exponential moving average of the weights, and a
-checkpoint after every epoch.
+checkpoint after every epoch (and a copy of each under snapshots/).
 
 The average (not the last step's weights) is what gets saved: it is usable at any epoch and
 steadier than the last step, which matters when a session has to ship whatever epoch it reached.
@@ -57,9 +57,10 @@ def recalibrate(model, batches):
     model.eval()
 
 
-def train(model, path, count, batch_loss, batch_inputs, args, rng):
+def train(model, path, count, batch_loss, batch_inputs, args, rng, sampler=None):
     """Runs args.epochs passes (or as many as args.minutes allow) over `count` samples in random
-    batches of args.batch.
+    batches of args.batch; sampler(), when given, draws each pass's order instead (for example
+    with hard samples more often).
 
     batch_loss(model, indices) returns the loss of one batch, batch_inputs(indices) its input
     without augmentation. Saves the weight average to `path` after every epoch (with --epochs 0,
@@ -75,16 +76,21 @@ def train(model, path, count, batch_loss, batch_inputs, args, rng):
     start = time.time()
     step, done = 0, False
 
-    def save():
+    def save(epoch=None):
         fixed = rng.permutation(count)[:args.batch * 32]
         recalibrate(ema, (batch_inputs(fixed[i:i + args.batch]) for i in range(0, len(fixed), args.batch)))
         torch.save(ema.state_dict(), path)
+        if epoch is not None:  # every epoch's weights stay, to pick a snapshot by its evaluation
+            folder = os.path.join(os.path.dirname(path), "snapshots")
+            os.makedirs(folder, exist_ok=True)
+            stem = os.path.splitext(os.path.basename(path))[0]
+            torch.save(ema.state_dict(), os.path.join(folder, "%s.e%02d.pt" % (stem, epoch + 1)))
 
     if args.epochs == 0:
         save()
     for epoch in range(args.epochs):
         model.train()
-        order = rng.permutation(count)
+        order = sampler() if sampler else rng.permutation(count)
         running, batches = 0.0, 0
         for k in range(steps_per_epoch):
             if args.minutes:
@@ -111,7 +117,7 @@ def train(model, path, count, batch_loss, batch_inputs, args, rng):
                         e.copy_(m)
             running += loss.item()
             batches += 1
-        save()
+        save(epoch)
         print("epoch %d loss %.4f lr %.6f elapsed %.0f s" % (epoch, running / max(1, batches), lr, time.time() - start),
               flush=True)
         if done:

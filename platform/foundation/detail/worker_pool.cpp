@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <deque>
+#include <memory>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "platform/foundation/ring_queue.h"
 #include "platform/foundation/thread_annotations.h"
 
 namespace fnd::detail {
@@ -34,8 +35,11 @@ class WorkerPool {
   }
 
   void setQuietHook(std::function<void()> hook) EXCLUDES(mutex_) {
+    // Shared, so that a worker takes it by a reference count instead of a copy of the function
+    // (which may allocate) every time the pool falls quiet.
+    auto shared = hook ? std::make_shared<const std::function<void()>>(std::move(hook)) : nullptr;
     MutexLock lock(mutex_);
-    quietHook_ = std::move(hook);
+    quietHook_ = std::move(shared);
   }
 
   void stop() EXCLUDES(mutex_) {
@@ -95,9 +99,9 @@ class WorkerPool {
       task = nullptr;
       lock.lock();
       if (--inFlight_ == 0 && quietHook_) {
-        auto hook = quietHook_;
+        const auto hook = quietHook_;
         lock.unlock();
-        hook();
+        (*hook)();
         lock.lock();
       }
     }
@@ -118,14 +122,15 @@ class WorkerPool {
   // Guarded by mutex_: any thread submits while the workers take tasks.
   mutable Mutex mutex_;
   std::condition_variable_any ready_;
-  std::deque<std::function<void()>> tasks_ GUARDED_BY(mutex_);
+  // A ring, so that a steady stream of tasks allocates nothing.
+  RingQueue<std::function<void()>> tasks_ GUARDED_BY(mutex_);
   std::vector<std::thread> workers_ GUARDED_BY(mutex_);
   std::vector<std::thread> finished_ GUARDED_BY(mutex_);
   std::size_t idle_ GUARDED_BY(mutex_) = 0;
   std::size_t starting_ GUARDED_BY(mutex_) = 0;  // created, not yet waiting for work
   std::size_t inFlight_ GUARDED_BY(mutex_) = 0;
   bool stopping_ GUARDED_BY(mutex_) = false;
-  std::function<void()> quietHook_ GUARDED_BY(mutex_);
+  std::shared_ptr<const std::function<void()>> quietHook_ GUARDED_BY(mutex_);
 };
 
 WorkerPool& sharedPool() {

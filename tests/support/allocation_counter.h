@@ -1,0 +1,12 @@
+#pragma once
+
+// The heap allocations the whole program has made so far, on every thread, so that a test or a
+// benchmark can show that some work allocates nothing, or how much: every operator new, and in
+// builds without a sanitizer (whose own allocator must see every call) malloc and its kin too, so
+// that C libraries count. Link allocation_counter.cpp into the program.
+
+namespace test_support {
+
+long long allocationCount();
+
+}  // namespace test_support

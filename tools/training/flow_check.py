@@ -1,0 +1,132 @@
+#!/usr/bin/env python3
+"""The networks judged through the whole flow: generated phone photographs of a document lying
+sharp and wholly inside the viewfinder, each filmed alone by the main job (`--pictures`), which
+must capture it by itself.
+
+  flow_check.py make OUT_DIR --count N --seed S     the photographs: 1080 x 1920, upright, desk
+                                                    scenes (synth.desk_scene), evenly lit, sharp,
+                                                    the document inside the viewfinder and large
+                                                    enough to be judged; labels as X.json
+  flow_check.py run HOST PICTURES_DIR [--jobs J] [--seconds T] [--json FILE]
+                                                    films each photograph for T seconds (scan mode,
+                                                    default 10) with HOST (build/apps/trelis_host)
+                                                    and reports the share captured automatically
+                                                    and the share of analysed frames told "isn't
+                                                    clear" (warn code 3), from each run's event log
+
+Upright, the capture screen's viewfinder is a card-shaped view (1.6 : 1) across the screen: the
+main job crops the frame to the view's aspect and shows the middle of that (the margins of its
+built-in tuning, 10 % on each side, lie outside the view); a card is "inside the viewfinder" when
+its four corners lie in that middle. It measures the card's area inside the margins against its
+smallest-card threshold (0.2), so the document is drawn large: 80 to 97 % of the viewfinder's
+width before any turn. Pictures are made with seeds of their own (9,700,000 on), never trained on.
+"""
+import argparse
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+from concurrent.futures import ThreadPoolExecutor
+from multiprocessing import Pool
+
+import cv2
+import numpy as np
+
+import synth
+
+PHOTO_SHAPE = (1920, 1080)  # (height, width): an upright phone photograph
+VIEW_ASPECT = 1.6  # the upright capture screen's camera view, width over height
+MARGIN = 0.1  # the built-in tuning's edgeLRPaddingRatio and edgeTBPaddingRatio
+
+
+def viewfinder(w, h):
+    """The part of an upright w x h photograph that the capture screen's viewfinder shows: the
+    photograph fills the view's width, the view shows a band of its height, and the margins of
+    that band lie outside the view. (x0, y0, x1, y1)."""
+    band = w / VIEW_ASPECT
+    return MARGIN * w, (h - band) / 2 + MARGIN * band, (1 - MARGIN) * w, (h + band) / 2 - MARGIN * band
+
+
+def photo(args):
+    seed, out_dir = args
+    rng = np.random.default_rng(seed)
+    h, w = PHOTO_SHAPE
+    inside = viewfinder(w, h)
+    inner = (inside[2] - inside[0]) * (inside[3] - inside[1])
+    for _ in range(20):  # until the card is large enough for the smallest-card threshold (0.2)
+        img, quad, _ = synth.desk_scene(rng, card_p=1.0, shape=PHOTO_SHAPE, blur=0, inside=inside, even=True)
+        box = synth.truth_box(quad, w, h)
+        if box and (box[2] - box[0]) * (box[3] - box[1]) / inner > 0.25:
+            break
+    name = os.path.join(out_dir, "%07d" % seed)
+    cv2.imwrite(name + ".jpg", img, [cv2.IMWRITE_JPEG_QUALITY, 92])
+    with open(name + ".json", "w") as f:
+        json.dump({"quad": [[round(float(x), 2), round(float(y), 2)] for x, y in quad]}, f)
+
+
+def film(host, picture, seconds):
+    """One run of the main job on one photograph: (captured automatically, warn counts)."""
+    with tempfile.TemporaryDirectory() as work:
+        folder = os.path.join(work, "pictures")
+        os.makedirs(folder)
+        os.symlink(os.path.abspath(picture), os.path.join(folder, os.path.basename(picture)))
+        run = subprocess.run([host, "--pictures", folder, "--mode", "scan", "--scan-seconds", str(seconds),
+                              "--show-log", "--out", os.path.join(work, "out")],
+                             capture_output=True, text=True)
+    captured = "a good card was held still" in run.stdout
+    match = re.search(r"^Event log, deciphered[^\n]*\n(\{.*\})$", run.stdout, re.M)
+    log = json.loads(match.group(1)).get("detail", {}) if match else {}
+    counts = {k: int(log.get(k, 0)) for k in ("detection_frame_count", "no_card_count", "too_small_card_count",
+                                               "edge_cross_count", "card_poor_quality_count", "good_count")}
+    warns = re.findall(r"warn: (\d)", run.stdout)
+    return {"picture": os.path.basename(picture), "captured": captured, "exit": run.returncode, "counts": counts,
+            "warns": [int(w) for w in warns]}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    sub = parser.add_subparsers(dest="command", required=True)
+    make = sub.add_parser("make")
+    make.add_argument("out")
+    make.add_argument("--count", type=int, required=True)
+    make.add_argument("--seed", type=int, required=True)
+    make.add_argument("--workers", type=int, default=3)
+    run = sub.add_parser("run")
+    run.add_argument("host")
+    run.add_argument("pictures")
+    run.add_argument("--jobs", type=int, default=3)
+    run.add_argument("--seconds", type=int, default=10)
+    run.add_argument("--json")
+    args = parser.parse_args()
+    if args.command == "make":
+        os.makedirs(args.out, exist_ok=True)
+        with Pool(args.workers) as pool:
+            list(pool.imap(photo, [(s, args.out) for s in range(args.seed, args.seed + args.count)]))
+        return
+    pictures = sorted(os.path.join(args.pictures, n) for n in os.listdir(args.pictures)
+                      if n.lower().endswith((".png", ".jpg", ".jpeg")))
+    with ThreadPoolExecutor(args.jobs) as pool:
+        results = list(pool.map(lambda p: film(args.host, p, args.seconds), pictures))
+    frames = sum(r["counts"]["detection_frame_count"] for r in results)
+    poor = sum(r["counts"]["card_poor_quality_count"] for r in results)
+    captured = sum(r["captured"] for r in results)
+    for r in results:
+        c = r["counts"]
+        print("%s %s frames %4d  no card %4d  small %4d  edge %4d  poor %4d  good %4d  warns %s" % (
+            r["picture"], "captured" if r["captured"] else "MISSED  ", c["detection_frame_count"], c["no_card_count"],
+            c["too_small_card_count"], c["edge_cross_count"], c["card_poor_quality_count"], c["good_count"],
+            ",".join(map(str, r["warns"]))))
+    summary = {"pictures": len(results), "captured": captured, "captured_share": captured / max(1, len(results)),
+               "frames": frames, "poor_quality_frames": poor, "poor_quality_share": poor / max(1, frames)}
+    print("captured automatically %d of %d (%.3f); frames told \"isn't clear\" %d of %d (%.3f)" % (
+        captured, len(results), summary["captured_share"], poor, frames, summary["poor_quality_share"]))
+    if args.json:
+        with open(args.json, "w") as f:
+            json.dump({"summary": summary, "runs": results}, f, indent=1)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
