@@ -5,9 +5,11 @@
 #include "common/VEKTrelisInternalConfig.h"
 #include "trelis/VEKTrelisUIConfig.h"
 #include "platform/foundation/clock.h"
+#include "platform/foundation/dispatch_queue.h"
 #include "platform/ui/application.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 constexpr const char* kFrameQueueName = "com.vek.oxu";
@@ -126,6 +128,7 @@ void VEKOXUCameraView::resetScanModeState() {
   lastAutoFocusFinishAbsTime_ = 0;
   {
     fnd::MutexLock lock(stateMutex_);
+    capturePending_ = false;
     sumFrameCostSec_ = 0;
     sumCompressCostSec_ = 0;
     allFrameCount_ = 0;
@@ -286,9 +289,18 @@ void VEKOXUCameraView::imgFromYuv(const media::BiPlanarPixelBuffer& buffer, long
   }
   // Take-photo mode keeps the latest frame's crop; its picture is made only if it is taken.
   if (!spareViewfinderCrop_.copy(frame, stored, orientation->image)) return;
-  fnd::MutexLock lock(stateMutex_);
-  std::swap(currViewfinderCrop_, spareViewfinderCrop_);
-  currScaledImg_ = std::move(scaledImg);
+  bool takeNow = false;
+  {
+    fnd::MutexLock lock(stateMutex_);
+    std::swap(currViewfinderCrop_, spareViewfinderCrop_);
+    currScaledImg_ = std::move(scaledImg);
+    takeNow = std::exchange(capturePending_, false);
+  }
+  if (takeNow) {
+    fnd::DispatchQueue::main()->async([weakSelf = std::weak_ptr<VEKOXUCameraView>(self())] {
+      if (auto view = weakSelf.lock()) view->captureCurrentOrNextFrame();
+    });
+  }
 }
 
 void VEKOXUCameraView::onDetectionWarn(long warnCode, const VEKOXUModelResultPtr& rawResult) {
@@ -314,19 +326,29 @@ void VEKOXUCameraView::onCaptureComplete(const gfx::ImagePtr& rawImg, const gfx:
   });
 }
 
-void VEKOXUCameraView::captureCurrentFrame() {
+void VEKOXUCameraView::captureCurrentFrame() { capture(false); }
+
+void VEKOXUCameraView::captureCurrentOrNextFrame() { capture(true); }
+
+void VEKOXUCameraView::capture(bool orNext) {
   if (scanMode()) return;
   VEKOXUFrameCrop crop;
   gfx::ImagePtr scaledImg;
   {
     fnd::MutexLock lock(stateMutex_);
+    capturePending_ = orNext && !currScaledImg_;
     if (!currScaledImg_) return;
     crop = std::move(currViewfinderCrop_);
     currViewfinderCrop_ = {};
     scaledImg = currScaledImg_;
   }
   auto viewfinderImg = crop.viewfinderImage();
-  if (!viewfinderImg) return;
+  if (!viewfinderImg) {
+    fnd::MutexLock lock(stateMutex_);
+    currScaledImg_.reset();
+    capturePending_ = orNext;
+    return;
+  }
   auto verdict = frameProcessor_->detectImage(scaledImg);
   if (const auto cb = callbacks(); cb->onCaptureComplete) {
     cb->onCaptureComplete(viewfinderImg, scaledImg, false, verdict);

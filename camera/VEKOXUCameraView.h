@@ -55,7 +55,13 @@ class VEKOXUCameraView : public VEKCameraView, public VEKOXUInternalDetectionDel
   void setActualSessionPreset(const std::string& preset) override;
 
   json11::Json timeCostInfo() const EXCLUDES(stateMutex_);
-  void captureCurrentFrame();
+  // Take-photo mode: judges the latest frame and hands it to onCaptureComplete on this (the main)
+  // thread; does nothing when there is no frame to take (the camera just started, or the last one
+  // was taken).
+  void captureCurrentFrame() EXCLUDES(stateMutex_);
+  // The same, except that with no frame to take the next frame is taken as it arrives and handed
+  // over from the main queue: for a page that waits for its picture once the shutter was tapped.
+  void captureCurrentOrNextFrame() EXCLUDES(stateMutex_);
   void resetState();
   void resetScanModeState();
   void resetTakePhotoModeState();
@@ -103,6 +109,7 @@ class VEKOXUCameraView : public VEKCameraView, public VEKOXUInternalDetectionDel
   void cameraDidFailToOpen(const std::string& reason, bool atStart) override;
 
  private:
+  void capture(bool orNext) EXCLUDES(stateMutex_);
   struct Callbacks {
     CameraBeginRunningBlk cameraBeginRunning;
     CameraPositionDidChangedBlk cameraPositionDidChanged;
@@ -142,6 +149,7 @@ class VEKOXUCameraView : public VEKCameraView, public VEKOXUInternalDetectionDel
   gfx::Size frameSize_ GUARDED_BY(stateMutex_);
   VEKOXUFrameCrop currViewfinderCrop_ GUARDED_BY(stateMutex_);
   gfx::ImagePtr currScaledImg_ GUARDED_BY(stateMutex_);
+  bool capturePending_ GUARDED_BY(stateMutex_) = false;
   double sumFrameCostSec_ GUARDED_BY(stateMutex_) = 0;
   double sumCompressCostSec_ GUARDED_BY(stateMutex_) = 0;
   double maxCompressCostSec_ GUARDED_BY(stateMutex_) = 0;

@@ -6,8 +6,10 @@
 
 namespace {
 
-// Four pixels at a time with the compiler's portable vector types.
-using Words4 = std::uint32_t __attribute__((vector_size(16)));
+// Four pixels at a time with the compiler's portable vector types. The words are read as signed:
+// each channel fits in 8 bits, and a signed integer becomes a float in one instruction where an
+// unsigned one takes several.
+using Words4 = std::int32_t __attribute__((vector_size(16)));
 using Floats4 = float __attribute__((vector_size(16)));
 
 // One row of 0xAARRGGBB words into three rows of floats.
@@ -16,9 +18,9 @@ void splitRow(const std::uint32_t* pixels, int width, float* red, float* green, 
   for (; x + 4 <= width; x += 4) {
     Words4 v;
     std::memcpy(&v, pixels + x, sizeof v);
-    const Floats4 r = __builtin_convertvector((v >> 16) & 0xFFu, Floats4);
-    const Floats4 g = __builtin_convertvector((v >> 8) & 0xFFu, Floats4);
-    const Floats4 b = __builtin_convertvector(v & 0xFFu, Floats4);
+    const Floats4 r = __builtin_convertvector((v >> 16) & 0xFF, Floats4);
+    const Floats4 g = __builtin_convertvector((v >> 8) & 0xFF, Floats4);
+    const Floats4 b = __builtin_convertvector(v & 0xFF, Floats4);
     std::memcpy(red + x, &r, sizeof r);
     std::memcpy(green + x, &g, sizeof g);
     std::memcpy(blue + x, &b, sizeof b);

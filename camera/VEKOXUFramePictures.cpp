@@ -109,14 +109,17 @@ VEKOXUFramePictures::PlaneView VEKOXUFramePictures::boxHalved(PlaneView plane, i
                                                               std::vector<std::uint8_t>& second) {
   std::vector<std::uint8_t>* into = &first;
   while (halvings > 0) {
-    // Luma is quartered in one pass where it can be (libyuv's exact quarter reads each source row
-    // once); its chroma quarter takes a fresh row buffer on every call, so chroma halves twice.
-    const int factor = halvings >= 2 && bytesPerSample == 1 ? 4 : 2;
+    // Quartered in one pass where it can be: luma with libyuv's exact quarter, chroma (whose
+    // sides are multiples of four when the luma's halves are even) a band at a time.
+    const bool quarter = halvings >= 2 && (bytesPerSample == 1 || (plane.width % 4 == 0 && plane.height % 4 == 0));
+    const int factor = quarter ? 4 : 2;
     const PlaneView to{nullptr, plane.width / factor * bytesPerSample, plane.width / factor, plane.height / factor};
     const auto bytes = static_cast<std::size_t>(to.stride) * to.height;
     if (into->size() < bytes) into->resize(bytes);
     std::uint8_t* out = into->data();
-    if (bytesPerSample == 2) {
+    if (bytesPerSample == 2 && factor == 4) {
+      chromaQuarter_.run(plane.data, plane.stride, plane.width, plane.height, out, to.stride);
+    } else if (bytesPerSample == 2) {
       libyuv::UVScale(plane.data, plane.stride, plane.width, plane.height, out, to.stride, to.width, to.height,
                       libyuv::kFilterBox);
     } else {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "camera/VEKOXUBlockRecycler.h"
+#include "camera/VEKOXUChromaQuarter.h"
 #include "camera/VEKOXURowsResize.h"
 #include "platform/graphics/geometry.h"
 #include "platform/graphics/image.h"
@@ -111,6 +112,7 @@ class VEKOXUFramePictures {
   std::vector<std::uint8_t> turned_;
   std::vector<std::uint8_t> sized_;
   std::vector<std::uint8_t> upright_;
+  VEKOXUChromaQuarter chromaQuarter_;
   VEKOXURowsResize lumaRowsResize_;
   VEKOXURowsResize chromaRowsResize_;
   VEKOXURowsResize lumaColumnsResize_;

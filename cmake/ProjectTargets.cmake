@@ -49,13 +49,17 @@ endfunction()
 # One test program per source folder, made of the *_test.cpp files (and helpers) beside it;
 # each test case is registered with ctest.
 function(trelis_add_folder_test name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "STOPS_BACKGROUND_THREADS" "" "DEPENDS;ENVIRONMENT" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   if(NOT sources)
     return()
   endif()
   # Every test program carries the sanitizer suppressions for the system libraries it may load.
   add_executable(${name} ${sources} "${PROJECT_SOURCE_DIR}/tests/support/sanitizer_suppressions.cpp")
+  # A program whose code starts queues ends their threads after its last test, before statics go.
+  if(ARG_STOPS_BACKGROUND_THREADS)
+    target_sources(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests/support/background_threads_environment.cpp")
+  endif()
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main trelis_warnings)
   add_dependencies(trelis_tests ${name})

@@ -47,6 +47,15 @@ void blend_rows_scaled(const float* a, const float* b, float t, float* out, int 
   for (; x < n; ++x) out[x] = (a[x] * u + b[x] * t) * scale + bias;
 }
 
+// n copies of value: std::fill is not vectorised at -O2, and a letterbox's border is a good part
+// of the detector's input.
+void fill_floats(float* out, int n, float value) {
+  const Float4 v = {value, value, value, value};
+  int x = 0;
+  for (; x + 4 <= n; x += 4) std::memcpy(out + x, &v, sizeof v);
+  for (; x < n; ++x) out[x] = value;
+}
+
 // One row across: out[d] = (row[first[d] - from] * (1 - w[d]) + row[second[d] - from] * w[d]) * scale + bias.
 // On an axis of two samples or more the second tap is always the one after the first, so only
 // the first is looked up; four outputs are gathered into one vector and blended together.
@@ -132,11 +141,11 @@ void BilinearResize::run(const ncnn::Mat& in, PixelRegion region, ncnn::Mat& out
     const float bias = normalization ? -normalization->mean[c] * normalization->norm[c] : 0.f;
     const float border = normalization ? border_value * scale + bias : border_value;
     // Only the border is filled: the placed rectangle is written whole below.
-    for (int y = 0; y < place.y; ++y) std::fill_n(dst.row(y), out_w, border);
-    for (int y = place.y + place.height; y < out_h; ++y) std::fill_n(dst.row(y), out_w, border);
+    fill_floats(dst.row(0), place.y * out_w, border);
+    fill_floats(dst.row(place.y + place.height), (out_h - place.y - place.height) * out_w, border);
     for (int y = place.y; y < place.y + place.height; ++y) {
-      std::fill_n(dst.row(y), place.x, border);
-      std::fill(dst.row(y) + right, dst.row(y) + out_w, border);
+      fill_floats(dst.row(y), place.x, border);
+      fill_floats(dst.row(y) + right, out_w - right, border);
     }
     if (stretch) {
       // Two source rows resized across, with the source row each holds (-1: none yet).
@@ -147,6 +156,12 @@ void BilinearResize::run(const ncnn::Mat& in, PixelRegion region, ncnn::Mat& out
         if (held[0] == s) return rows[0];
         if (held[1] == s) return rows[1];
         const int k = held[0] == keep ? 1 : 0;
+        // The next source row is fetched while this one is read: the reads across jump about,
+        // so the processor's own prefetch does not see them coming.
+        if (s + 1 < region.height) {
+          const float* next = src.row(region.y + s + 1) + region.x;
+          for (int x = 0; x < region.width; x += 16) __builtin_prefetch(next + x);
+        }
         across(src.row(region.y + s) + region.x, xs_, 0, rows[k], 1.f, 0.f);
         held[k] = s;
         return rows[k];

@@ -107,7 +107,9 @@ void VEKOXUTakePhotoMainView::stopAlert() {
 void VEKOXUTakePhotoMainView::tapTakePhotoBtnAction() {
   if (!viewModel()) return;
   viewModel()->setState(VEKOXUSDKStateCapturing);
-  oxuView()->captureCurrentFrame();
+  // The page waits in the capturing state for its picture: before the camera's first frame (or
+  // at once after a retake) the next frame is the one.
+  oxuView()->captureCurrentOrNextFrame();
   VEKOXUEventLogManager::shared()->recordTakePhotoClickOfLog(eLogId());
 }
 

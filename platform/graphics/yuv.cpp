@@ -7,6 +7,8 @@
 #include <libyuv/rotate_argb.h>
 #include <libyuv/scale_argb.h>
 
+#include "platform/graphics/quarter_turn.h"
+
 namespace gfx {
 
 // libyuv's "ARGB" is B, G, R, A in memory, which is our native 0xAARRGGBB word only on a
@@ -50,27 +52,16 @@ Result<PixelBuffer> convertFullRangeNV12(const BiPlanarFrame& frame) {
 
 Result<PixelBuffer> rotatePixels(const PixelBuffer& pixels, int clockwiseDegrees) {
   if (pixels.empty()) return Result<PixelBuffer>::failure("nothing to rotate");
-  libyuv::RotationMode mode;
-  switch (clockwiseDegrees) {
-    case 0:
-      return pixels;
-    case 90:
-      mode = libyuv::kRotate90;
-      break;
-    case 180:
-      mode = libyuv::kRotate180;
-      break;
-    case 270:
-      mode = libyuv::kRotate270;
-      break;
-    default:
-      return Result<PixelBuffer>::failure("rotation by " + std::to_string(clockwiseDegrees) +
-                                          " degrees is not a quarter turn");
+  if (clockwiseDegrees == 0) return pixels;
+  const auto mode = quarterTurnMode(clockwiseDegrees);
+  if (!mode) {
+    return Result<PixelBuffer>::failure("rotation by " + std::to_string(clockwiseDegrees) +
+                                        " degrees is not a quarter turn");
   }
   const bool swap = clockwiseDegrees != 180;
   PixelBuffer out(swap ? pixels.height() : pixels.width(), swap ? pixels.width() : pixels.height());
   const int rc = libyuv::ARGBRotate(pixels.data(), pixels.stride(), out.data(), out.stride(), pixels.width(),
-                                    pixels.height(), mode);
+                                    pixels.height(), *mode);
   if (rc != 0) return Result<PixelBuffer>::failure("rotation failed");
   return out;
 }

@@ -2,6 +2,7 @@
 
 #include <libyuv.h>
 
+#include "platform/graphics/quarter_turn.h"
 #include "platform/media/camera_types.h"
 
 namespace media {
@@ -45,22 +46,8 @@ std::shared_ptr<BiPlanarPixelBuffer> BiPlanarPixelBuffer::fromPixels(const gfx::
 }
 
 std::shared_ptr<BiPlanarPixelBuffer> BiPlanarPixelBuffer::turned(int clockwiseDegrees) const {
-  libyuv::RotationMode mode = libyuv::kRotate0;
-  switch (clockwiseDegrees) {
-    case 0:
-      break;
-    case 90:
-      mode = libyuv::kRotate90;
-      break;
-    case 180:
-      mode = libyuv::kRotate180;
-      break;
-    case 270:
-      mode = libyuv::kRotate270;
-      break;
-    default:
-      return nullptr;
-  }
+  const auto mode = gfx::quarterTurnMode(clockwiseDegrees);
+  if (!mode) return nullptr;
   const bool quarter = clockwiseDegrees == 90 || clockwiseDegrees == 270;
   auto result = create(quarter ? height_ : width_, quarter ? width_ : height_);
   if (!result) return nullptr;
@@ -71,7 +58,7 @@ std::shared_ptr<BiPlanarPixelBuffer> BiPlanarPixelBuffer::turned(int clockwiseDe
   std::vector<std::uint8_t> v(u.size());
   if (libyuv::NV12ToI420Rotate(luma_.data(), lumaStride_, chroma_.data(), chromaStride_, result->luma_.data(),
                                result->lumaStride_, u.data(), halfWidth, v.data(), halfWidth, width_, height_,
-                               mode) != 0) {
+                               *mode) != 0) {
     return nullptr;
   }
   libyuv::MergeUVPlane(u.data(), halfWidth, v.data(), halfWidth, result->chroma_.data(), result->chromaStride_,

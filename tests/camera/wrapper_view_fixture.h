@@ -96,6 +96,11 @@ class RecordingFileManager final : public fnd::FileManager {
 
   // Every document written so far, deciphered, in writing order.
   std::vector<json11::Json> documents() const;
+  // Drops the documents kept so far (a long soak keeps its memory flat).
+  void forgetDocuments() {
+    std::lock_guard lock(mutex_);
+    written_.clear();
+  }
 
  private:
   void record(const std::filesystem::path& path, std::string_view content) {

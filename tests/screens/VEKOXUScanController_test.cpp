@@ -311,6 +311,28 @@ TEST_F(CaptureFlowTest, RetakeReturnsToTakingThePictureAndCountsTheTap) {
   EXPECT_EQ(sessionLog()["detail"]["retake_click"].number_value(), 1);
 }
 
+// The shutter tapped before the camera has handed over a frame (as the camera starts, or at once
+// after a retake) takes the next frame instead of leaving the page capturing for good.
+TEST_F(CaptureFlowTest, AShutterTappedBeforeAnyFrameTakesTheNextOne) {
+  config->setOperatingMode(VEKTrelisOperatingModeTakePhoto);
+  start();
+  for (const bool afterRetake : {false, true}) {
+    SCOPED_TRACE(afterRetake ? "at once after a retake" : "as the camera starts");
+    if (afterRetake) {
+      ASSERT_TRUE(tap(previewButton(0)));
+    }
+    ASSERT_EQ(pageState(), VEKOXUSDKStateTakePhoto);
+    auto view = std::dynamic_pointer_cast<VEKOXUTakePhotoMainView>(capturePage()->view());
+    ASSERT_TRUE(tap(view->takePhotoBtnView()->button()));
+    EXPECT_EQ(pageState(), VEKOXUSDKStateCapturing);
+    ASSERT_TRUE(runUntil([this] { return previewPage() != nullptr; }, 1)) << "page state " << pageState();
+    EXPECT_EQ(pageState(), VEKOXUSDKStateCaptured);
+  }
+  ASSERT_TRUE(tap(previewButton(1)));
+  ASSERT_TRUE(runUntilResult());
+  EXPECT_EQ(host->results.front()->errorCodeEnumValue(), VEKTrelisErrorCodeSuccess);
+}
+
 TEST_F(CaptureFlowTest, RotationsAreLoggedAsHistoryAndCurrentOrientation) {
   filmNoCard();
   start();

@@ -3,8 +3,6 @@
 // during the alert.
 #include "screens/VEKOXUTakePhotoMainView.h"
 
-#include <cmath>
-
 #include "common/VEKOXUModelResult.h"
 #include "tests/screens/scan_screen_fixture.h"
 
@@ -128,9 +126,9 @@ TEST_F(TakePhotoMainViewTest, CaptureCropsForThePreviewAndContinueHandsOnTheVerd
     EXPECT_EQ(state(), VEKOXUSDKStateCaptured);
     ASSERT_NE(cropped, nullptr);
     const gfx::Rect expected = VEKTrelisInternalConfig::shareConfig()->viewfinderRectOfPreviewRect({0, 0, 640, 400});
-    // Whole pixels of the viewfinder's share of the picture.
-    EXPECT_EQ(cropped->size().width, std::round(expected.size.width));
-    EXPECT_EQ(cropped->size().height, std::round(expected.size.height));
+    // Whole pixels of the viewfinder's share of the picture (which may fall between two).
+    EXPECT_NEAR(cropped->size().width, expected.size.width, 1.0);
+    EXPECT_NEAR(cropped->size().height, expected.size.height, 1.0);
     // The preview shows the crop; what goes on is the whole second capture.
     EXPECT_EQ(tp()->previewImg(), picture);
     tp()->tapContinueBtnAction();

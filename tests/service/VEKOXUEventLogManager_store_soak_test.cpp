@@ -1,14 +1,26 @@
 // A randomized soak of the event-log store: thousands of sessions saved and uploaded while every
-// file operation may fail, the service answers, refuses or never answers, the process restarts
-// and the wall clock jumps. A ledger kept here, apart from the store, follows every session's
-// log and checks at the end that each one was acknowledged once by the service, or removed for
-// a stated reason: the folder's cap (kMaxStoredLogFiles, kMaxStoredLogAgeSeconds), or a crash
-// while the log was still waiting in memory to be written. Deterministic: fixed seeds, the
-// manual clock, a scripted service, and the event queue drained after every step.
+// file operation may fail, the service answers, refuses, never answers or takes a log and loses
+// its reply, the wall clock jumps, and the process is killed at any step: before any file
+// operation, or after the service took a log and before its reply arrived. A ledger kept here,
+// apart from the store, follows every session's log and every acknowledgement the service gave,
+// and checks at the end that each log was acknowledged once, or removed for a stated reason (the
+// folder's cap, kMaxStoredLogFiles and kMaxStoredLogAgeSeconds, or a kill while the log was still
+// waiting in memory to be written).
+//
+// A log may be acknowledged again only when the store could not know that the service had taken
+// it: the delete after the acknowledgement failed, the reply was lost on the way, or the process
+// was killed between the acknowledgement and the delete. The stored file format keeps nothing
+// that could tell a sent log from an unsent one, so after such a kill the log goes up again; the
+// document's session id ("sdk_single_start_transaction_id") lets the service see the repeat.
+// Any other repeat is a log sent twice in one life of the process, and fails the soak.
+//
+// Deterministic: fixed seeds, the manual clock, a scripted service, and the event queue drained
+// after every step. TRELIS_SOAK_SESSIONS sets the sessions per seed (a long run by hand).
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <random>
@@ -24,11 +36,16 @@ using namespace eventlog_test;
 constexpr double kDay = 24 * 3600;
 
 // Sessions per seed; the sanitizer builds run fewer to stay well inside the CI budget.
+int sessionsPerSeed() {
+  if (const char* asked = std::getenv("TRELIS_SOAK_SESSIONS"); asked && std::atoi(asked) > 0) {
+    return std::atoi(asked);
+  }
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr int kSessionsPerSeed = 1000;
+  return 1000;
 #else
-constexpr int kSessionsPerSeed = 2000;
+  return 2000;
 #endif
+}
 
 // The ledger's own reading of a log name: the save second, then the same-second suffixes.
 std::optional<std::vector<std::uint64_t>> nameOrder(std::string name) {
@@ -57,10 +74,34 @@ struct PendingUpload {
   VEKOXUEventLogManager::UploadCompletion done;
 };
 
+// Why the store could not learn that the service had taken a log, each of which lets the log go
+// up once more.
+enum class Unknown { failedDelete, lostReply, killBeforeDelete };
+
+const char* describe(Unknown why) {
+  switch (why) {
+    case Unknown::failedDelete:
+      return "a failed delete";
+    case Unknown::lostReply:
+      return "a lost reply";
+    case Unknown::killBeforeDelete:
+      return "a kill between acknowledgement and delete";
+  }
+  return "";
+}
+
 struct LedgerEntry {
   int acknowledgements = 0;
-  bool removeFailedAfterAcknowledgement = false;
-  std::string removedBecause;  // "age", "cap" or "crash"
+  std::map<Unknown, int> unknownToTheStore;
+  int unknownCount() const {
+    int count = 0;
+    for (const auto& [why, times] : unknownToTheStore) count += times;
+    return count;
+  }
+  // Acknowledged in this life, its file not deleted yet.
+  bool awaitingDelete = false;
+  bool seenOnDisk = false;
+  std::string removedBecause;  // "age", "cap", or "process ended before it was written"
 };
 
 class EventLogStoreSoak : public EventLogStore, public ::testing::WithParamInterface<std::uint32_t> {
@@ -89,9 +130,11 @@ class EventLogStoreSoak : public EventLogStore, public ::testing::WithParamInter
     EventLogStore::TearDown();
   }
 
+  // An upload call of a killed process never leaves it.
   void hold(bool pictures, const Json& part, const std::shared_ptr<fnd::DispatchQueue>& queue,
             VEKOXUEventLogManager::UploadCompletion done) {
     std::lock_guard lock(mutex);
+    if (killed) return;
     pending.push_back({pictures, part, queue, std::move(done)});
     maxInFlight = std::max(maxInFlight, pending.size());
   }
@@ -106,10 +149,16 @@ class EventLogStoreSoak : public EventLogStore, public ::testing::WithParamInter
         std::count_if(names.begin(), names.end(), [](const std::string& name) { return nameOrder(name).has_value(); }));
   }
 
-  // ---- file faults and the removals they let through ------------------------------------
+  // ---- file faults, kills, and the removals they let through -------------------------------
 
   std::optional<std::error_code> decideFault(fnd::FileOperation operation, const std::filesystem::path& path) {
     std::lock_guard lock(mutex);
+    // After a kill nothing reaches the disk any more: the process is gone.
+    if (!killed && killRate > 0 && std::bernoulli_distribution(killRate)(random)) {
+      killed = true;
+      ++kills;
+    }
+    if (killed) return std::make_error_code(std::errc::io_error);
     // The defaults file fails more often: the per-install id rests on it.
     const double rate = path == defaultsFile ? 5 * faultRate : faultRate;
     const bool fail = rate > 0 && std::bernoulli_distribution(rate)(random);
@@ -129,22 +178,50 @@ class EventLogStoreSoak : public EventLogStore, public ::testing::WithParamInter
     return id.is_string() ? std::optional<std::string>(id.string_value()) : std::nullopt;
   }
 
+  // The session marker a stored file holds, read past the store; empty when it holds none.
+  // Files are deciphered once per content and id: the folder is read after every step.
+  std::string markerOnDisk(const std::filesystem::path& path) const {
+    const auto content = disk->contentsOfFile(path);
+    const auto id = storedIdOnDisk();
+    if (!content || !id) return {};
+    std::lock_guard lock(cacheMutex);
+    std::string& marker = markerCache[*id + '\0' + *content];
+    if (marker.empty()) {
+      const auto text = VEKEncryptUtil::decryptData(content, *id);
+      std::string error;
+      marker = (text ? Json::parse(*text, error) : Json())["detail"]["soak_id"].string_value();
+    }
+    return marker;
+  }
+
+  // Every session's log now in the folder.
+  std::set<std::string> markersOnDisk() const {
+    std::set<std::string> markers;
+    for (const auto& name : disk->contentsOfDirectory(folder()).value_or(std::vector<std::string>{})) {
+      if (!nameOrder(name)) continue;
+      if (const std::string marker = markerOnDisk(folder() / name); !marker.empty()) markers.insert(marker);
+    }
+    return markers;
+  }
+
+  void noteOnDisk() {
+    const auto markers = markersOnDisk();
+    std::lock_guard lock(mutex);
+    for (const auto& marker : markers) ledger.at(marker).seenOnDisk = true;
+  }
+
   // Called before the store removes a log file: the removal must have a reason the ledger knows.
   void noteRemoval(const std::filesystem::path& path, bool willFail) {
-    const auto content = disk->contentsOfFile(path);
-    if (!content) return;  // nothing there to lose
-    const auto id = storedIdOnDisk();
-    const auto text = id ? VEKEncryptUtil::decryptData(content, *id) : std::nullopt;
-    std::string error;
-    const Json document = text ? Json::parse(*text, error) : Json();
-    const std::string marker = document["detail"]["soak_id"].string_value();
+    if (!disk->contentsOfFile(path)) return;  // nothing there to lose
+    const std::string marker = markerOnDisk(path);
     if (marker.empty()) {
       ADD_FAILURE() << "removed a file that does not decipher under the stored id: " << path.filename();
       return;
     }
     LedgerEntry& entry = ledger[marker];
     if (entry.acknowledgements > 0) {
-      entry.removeFailedAfterAcknowledgement |= willFail;
+      if (willFail && entry.awaitingDelete) ++entry.unknownToTheStore[Unknown::failedDelete];  // it goes up again
+      entry.awaitingDelete = false;
       return;
     }
     if (willFail) return;
@@ -169,7 +246,9 @@ class EventLogStoreSoak : public EventLogStore, public ::testing::WithParamInter
 
   // ---- the scripted service -------------------------------------------------------------
 
-  // Answers one held upload; a log answered "SUCCESS" is acknowledged.
+  // Answers one held upload. A log answered "SUCCESS" is acknowledged; so is one the service
+  // takes before its reply is lost on the way. The process may be killed after the service has
+  // taken a log and before the reply arrives.
   void answer(PendingUpload upload, std::mt19937& rng) {
     const int roll = std::uniform_int_distribution<int>(0, 99)(rng);
     std::optional<Json> reply;
@@ -182,24 +261,41 @@ class EventLogStoreSoak : public EventLogStore, public ::testing::WithParamInter
         reply = Json::object{{"code", "SUCCESS"}, {"data", nullptr}};  // as the on-premise answer
       }
     } else {
-      if (roll < 60) {
+      if (roll < 58) {
         reply = Json::object{{"code", "SUCCESS"}};
-        acknowledge(upload.part);
+        acknowledge(upload.part, Acknowledgement::replied);
+      } else if (roll < 60) {
+        acknowledge(upload.part, Acknowledgement::replyLost);
       } else if (roll < 75) {
         reply = Json::object{{"code", "SYSTEM_ERROR"}};
       }
+      if (reply && std::bernoulli_distribution(replyKillRate)(rng)) {
+        std::lock_guard lock(mutex);
+        if (!killed) ++kills;
+        killed = true;
+      }
     }
+    std::lock_guard lock(mutex);
+    if (killed) return;  // the reply finds no process to take it
     upload.queue->async([done = std::move(upload.done), reply] { done(reply); });
   }
 
-  void acknowledge(const Json& log) {
+  enum class Acknowledgement { replied, replyLost };
+
+  void acknowledge(const Json& log, Acknowledgement how) {
     const std::string marker = log["detail"]["soak_id"].string_value();
     ASSERT_FALSE(marker.empty());
     EXPECT_TRUE(log["pictures"].is_null()) << marker;
     EXPECT_TRUE(log[VEKOXUEventLogManager::kPictureAttemptsKey].is_null()) << marker;
     EXPECT_EQ(log["mobileInfo"]["deviceId"], Json(storedIdOnDisk().value_or("none"))) << marker;
     std::lock_guard lock(mutex);
-    ++ledger.at(marker).acknowledgements;
+    LedgerEntry& entry = ledger.at(marker);
+    ++entry.acknowledgements;
+    if (how == Acknowledgement::replyLost) {
+      ++entry.unknownToTheStore[Unknown::lostReply];
+    } else {
+      entry.awaitingDelete = true;
+    }
   }
 
   // Answers some of the held uploads, in random order.
@@ -213,8 +309,12 @@ class EventLogStoreSoak : public EventLogStore, public ::testing::WithParamInter
       chosen.assign(std::make_move_iterator(pending.begin()), std::make_move_iterator(pending.begin() + count));
       pending.erase(pending.begin(), pending.begin() + count);
     }
-    for (auto& upload : chosen) answer(std::move(upload), rng);
-    drainQueue();
+    // One at a time: a kill then falls between the store's reactions to two replies, never into
+    // one of them by chance of timing.
+    for (auto& upload : chosen) {
+      answer(std::move(upload), rng);
+      drainQueue();
+    }
   }
 
   // ---- sessions, restarts, clock --------------------------------------------------------
@@ -233,17 +333,34 @@ class EventLogStoreSoak : public EventLogStore, public ::testing::WithParamInter
     drainQueue();
   }
 
-  // A crash: uploads in flight never get their answers, and what waited in memory is gone.
+  bool wasKilled() {
+    std::lock_guard lock(mutex);
+    return killed;
+  }
+
+  // A new life of the process, after a kill or a quiet exit: uploads in flight never get their
+  // answers, and what waited in memory is gone. The old life's queued work runs out first; after
+  // a kill none of it reaches the disk or the service any more.
   void restart() {
     drainQueue();
-    std::vector<Json> lost;
-    manager()->queue()->sync([&] { lost = manager()->unwrittenDocuments(); });
+    noteOnDisk();
+    const auto onDisk = markersOnDisk();
     {
       std::lock_guard lock(mutex);
       pending.clear();
-      for (const auto& document : lost) {
-        ledger.at(document["detail"]["soak_id"].string_value()).removedBecause = "crash";
+      for (auto& [marker, entry] : ledger) {
+        if (entry.awaitingDelete) {
+          // Acknowledged, and the process ended before the file was deleted.
+          ++entry.unknownToTheStore[Unknown::killBeforeDelete];
+          entry.awaitingDelete = false;
+        }
+        // Never written before the process ended: the log went with its memory.
+        if (entry.acknowledgements == 0 && entry.removedBecause.empty() && !entry.seenOnDisk &&
+            onDisk.count(marker) == 0) {
+          entry.removedBecause = "process ended before it was written";
+        }
       }
+      killed = false;
     }
     VEKOXUEventLogManager::resetSharedForTesting();
     fnd::UserDefaults::resetStandard();
@@ -269,23 +386,29 @@ class EventLogStoreSoak : public EventLogStore, public ::testing::WithParamInter
       std::lock_guard lock(mutex);
       random.seed(seed ^ 0x5eedu);
       faultRate = 0.05;
+      killRate = 0.003;
+      replyKillRate = 0.02;
     }
-    for (int number = 0; number < kSessionsPerSeed; ++number) {
+    const int sessions = sessionsPerSeed();
+    for (int number = 0; number < sessions; ++number) {
       runSession(std::to_string(seed) + "-" + std::to_string(number), rng);
+      noteOnDisk();
       answerSome(rng, false);
       const int roll = std::uniform_int_distribution<int>(0, 99)(rng);
       if (roll < 10) {
         VEKOXUEventLogManager::uploadLogIfNeeded();
         drainQueue();
-      } else if (roll < 12) {
+      } else if (roll < 12 || wasKilled()) {
         restart();
       }
       moveClock(rng);
     }
-    // The faults stop and the service answers everything: every log left must go up.
+    // The faults and kills stop and the service answers everything: every log left must go up.
     {
       std::lock_guard lock(mutex);
       faultRate = 0;
+      killRate = 0;
+      replyKillRate = 0;
     }
     restart();
     for (int round = 0; round < 100; ++round) {
@@ -306,7 +429,7 @@ class EventLogStoreSoak : public EventLogStore, public ::testing::WithParamInter
     if (all.empty()) return false;
     for (auto& upload : all) {
       Json reply = Json::object{{"code", "SUCCESS"}, {"data", Json::object{{"fileId", "F-end"}}}};
-      if (!upload.pictures) acknowledge(upload.part);
+      if (!upload.pictures) acknowledge(upload.part, Acknowledgement::replied);
       upload.queue->async([done = std::move(upload.done), reply] { done(reply); });
     }
     drainQueue();
@@ -316,12 +439,16 @@ class EventLogStoreSoak : public EventLogStore, public ::testing::WithParamInter
   void checkLedger(std::uint32_t seed) {
     EXPECT_EQ(storedLogCount(), 0u) << "seed " << seed;
     std::map<std::string, int> outcomes;
+    std::map<Unknown, int> againAfter;
     for (const auto& [marker, entry] : ledger) {
-      if (entry.acknowledgements == 1 || (entry.acknowledgements > 1 && entry.removeFailedAfterAcknowledgement)) {
-        ++outcomes[entry.acknowledgements == 1 ? "acknowledged once" : "acknowledged again after a failed delete"];
+      if (entry.acknowledgements == 1) {
+        ++outcomes["acknowledged once"];
+      } else if (entry.acknowledgements > 1 && entry.acknowledgements - 1 <= entry.unknownCount()) {
+        ++outcomes["acknowledged again"];
+        for (const auto& [why, times] : entry.unknownToTheStore) ++againAfter[why];
       } else if (entry.acknowledgements > 1) {
         ADD_FAILURE() << "seed " << seed << ": log " << marker << " acknowledged " << entry.acknowledgements
-                      << " times";
+                      << " times, " << entry.unknownCount() << " of them unknown to the store";
       } else if (!entry.removedBecause.empty()) {
         ++outcomes["removed: " + entry.removedBecause];
       } else {
@@ -329,9 +456,19 @@ class EventLogStoreSoak : public EventLogStore, public ::testing::WithParamInter
       }
     }
     EXPECT_LE(maxInFlight, VEKOXUEventLogManager::kMaxFilesInFlight);
+    EXPECT_GT(kills, 0u);
     std::string summary;
-    for (const auto& [outcome, count] : outcomes) summary += " " + outcome + "=" + std::to_string(count);
-    std::printf("seed %u: %zu sessions, %zu file faults;%s\n", seed, ledger.size(), injectedFaults, summary.c_str());
+    for (const auto& [outcome, count] : outcomes) {
+      summary += "; " + outcome + ": " + std::to_string(count);
+      if (outcome != "acknowledged again") continue;
+      std::string after;
+      for (const auto& [why, times] : againAfter) {
+        after += (after.empty() ? " (after " : ", ") + std::string(describe(why)) + ": " + std::to_string(times);
+      }
+      summary += after + ")";
+    }
+    std::printf("seed %u: %zu sessions, %zu file faults, %zu kills%s\n", seed, ledger.size(), injectedFaults, kills,
+                summary.c_str());
   }
 
   std::filesystem::path defaultsFile;
@@ -341,7 +478,13 @@ class EventLogStoreSoak : public EventLogStore, public ::testing::WithParamInter
   std::map<std::string, LedgerEntry> ledger;
   std::mt19937 random;
   double faultRate = 0;
+  double killRate = 0;
+  double replyKillRate = 0;
+  bool killed = false;
+  std::size_t kills = 0;
   std::size_t injectedFaults = 0;
+  mutable std::mutex cacheMutex;
+  mutable std::map<std::string, std::string> markerCache;
   std::shared_ptr<service_test::MemoryFileManager> disk;
   std::shared_ptr<fnd::FaultInjectingFileManager> faults;
 };

@@ -164,6 +164,16 @@ void FakeService::releaseHeldAnswers() {
   changed_.notify_all();
 }
 
+void FakeService::forgetRequests() {
+  std::lock_guard lock(mutex_);
+  requests_.clear();
+}
+
+void FakeService::holdAnswersAgain() {
+  std::lock_guard lock(mutex_);
+  released_ = false;
+}
+
 ClosedPort::ClosedPort() : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
   sockaddr_in address{};
   address.sin_family = AF_INET;

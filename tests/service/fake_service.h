@@ -63,6 +63,8 @@ class FakeService {
   void setDefaultAnswer(ScriptedAnswer answer);
 
   std::vector<RecordedRequest> requests() const;
+  // Drops the requests recorded so far (a long soak keeps its memory flat).
+  void forgetRequests();
   size_t requestCount() const;
   int inFlight() const;
   int maxInFlight() const;
@@ -73,6 +75,8 @@ class FakeService {
   bool waitForInFlight(int count, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
 
   void releaseHeldAnswers();
+  // Held answers wait again from now on (until the next releaseHeldAnswers()).
+  void holdAnswersAgain();
 
  private:
   ScriptedAnswer answerFor(const std::string& path) const;
