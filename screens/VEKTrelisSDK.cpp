@@ -1,11 +1,15 @@
 #include "trelis/VEKTrelisSDK.h"
 
+#include <utility>
+#include <vector>
+
 #include "camera/VEKOXUModelAssets.h"
 #include "common/VEKOXUCommUtil.h"
 #include "common/VEKTrelisInternalConfig.h"
 #include "platform/foundation/background_threads.h"
 #include "platform/foundation/dispatch_queue.h"
 #include "platform/foundation/log.h"
+#include "platform/foundation/run_loop.h"
 #include "platform/net/http_session.h"
 #include "platform/ui/application.h"
 #include "platform/ui/orientation.h"
@@ -34,6 +38,35 @@ void refuseStart(const std::string& reason, long code = VEKTrelisErrorCodeDevice
       fnd::log("capture flow not started: %s", reason.c_str());
     }
   });
+}
+
+// The flows started here that may still exist, so that a shutdown can take one still on screen down
+// whatever the host holds of its window and pages. Main thread only, like every entry call.
+std::vector<std::weak_ptr<ui::NavigationController>>& startedFlows() {
+  static std::vector<std::weak_ptr<ui::NavigationController>> flows;
+  return flows;
+}
+
+void rememberStartedFlow(const std::shared_ptr<ui::NavigationController>& flow) {
+  auto& flows = startedFlows();
+  std::erase_if(flows, [](const auto& started) { return started.expired(); });
+  flows.push_back(flow);
+}
+
+// Dismisses every flow still presented, at once and without a result, the way a host removes the
+// flow itself: each capture page then ends its session as forced closed and saves its log, and
+// stops its camera, while the threads that work needs are still there.
+void takeDownStartedFlows() {
+  // A presentation or dismissal under way ends first: the platform dismisses nothing in between.
+  fnd::RunLoop::main().runUntilIdle();
+  for (const auto& started : std::exchange(startedFlows(), {})) {
+    const auto flow = started.lock();
+    if (const auto presenter = flow ? flow->presentingViewController() : nullptr) {
+      presenter->dismissViewControllerAnimated(false);
+    }
+  }
+  // The dismissal ends on the main queue, and lets go of the pages there.
+  fnd::RunLoop::main().runUntilIdle();
 }
 
 // Whether a capture flow is presented in the window of the host's view controller: on the host's
@@ -168,12 +201,17 @@ void VEKTrelisSDK::startWithRootVC(const std::shared_ptr<ui::ViewController>& ro
   rootVC->presentViewController(nav, true);
   if (!nav->presentingViewController()) {
     refuseStart("the host view controller already presents another one");
+    return;
   }
+  rememberStartedFlow(nav);
 }
 
 std::string VEKTrelisSDK::sdkVersion() { return VEKTrelisInternalConfig::sdkVersion(); }
 
 void VEKTrelisSDK::shutdown() {
+  // Whatever the host still holds of a flow on screen (its window, its own page), nothing of the
+  // flow is left to start work once the threads have ended.
+  takeDownStartedFlows();
   // What the last capture queued (its log's save, an upload pass) runs first; then the exchanges
   // still under way end at once, and their answers (failures: the files stay) land on the event
   // queue before it is drained once more.

@@ -150,6 +150,15 @@ int runHost(const HostOptions& options) {
   fnd::setSandboxRoot(out.sandbox);
   auto keeper = std::make_shared<EventLogKeeper>(out.eventLogs);
   fnd::FileManager::setDefaultManager(keeper);
+  // From here on every way out of the run, a failure's too, puts the phone away last: no page,
+  // camera, queue or thread of ours outlives main(), so nothing of ours runs while the program's
+  // statics are destroyed. The component takes a flow still on screen down itself.
+  struct PutAwayLast {
+    ~PutAwayLast() {
+      VEKTrelisSDK::shutdown();
+      fnd::FileManager::setDefaultManager(nullptr);
+    }
+  } putAwayLast;
   ui::Screen::setMainScreen(ui::Screen::create(kScreenPoints, kScreenScale));
   std::vector<media::CaptureDevicePtr> cameras;
   if (source) {
@@ -205,10 +214,6 @@ int runHost(const HostOptions& options) {
     fnd::RunLoop::main().runUntilIdle();
     const auto& result = refusal->result;
     const std::string why = result && result->errorMsg() ? *result->errorMsg() : "no reason was given";
-    window.reset();
-    hostPage.reset();
-    VEKTrelisSDK::shutdown();
-    fnd::FileManager::setDefaultManager(nullptr);
     return setUpFailed("the capture flow was not started: " + why);
   }
   config->setDelegate(printer);
@@ -266,13 +271,14 @@ int runHost(const HostOptions& options) {
 
   // The capture page saves the session's log when it goes; the upload that follows is answered
   // from another thread, and rewrites the file once the pictures are sent.
-  // Settled once the service has taken the log, and the component has removed its file.
+  // Settled once the service has taken the log, and the component has removed its file. A flow still
+  // on screen after a failure has saved no log yet: nothing is waited for.
   const fs::path logFolder = fnd::documentsDirectory() / VEKOXUEventLogManager::kLogFolderName;
   const auto logSettled = [&] {
     std::error_code code;
     return !keeper->copies().empty() && (!fs::exists(logFolder, code) || fs::is_empty(logFolder, code));
   };
-  const double logWait = options.onPremise() ? kServiceWaitSeconds : kLogUploadWaitSeconds;
+  const double logWait = probe.flow() ? 0 : options.onPremise() ? kServiceWaitSeconds : kLogUploadWaitSeconds;
   for (double waited = 0; waited < logWait && !logSettled(); waited += apps::PhoneClock::kFramePeriodSeconds) {
     phone.settle(logWait);
     fnd::RunLoop::main().runUntil(logSettled, apps::PhoneClock::kFramePeriodSeconds);
@@ -293,20 +299,13 @@ int runHost(const HostOptions& options) {
   }
   std::fflush(stdout);
 
-  int exitCode = kExitResultDelivered;
   if (printer->results().size() > 1) {
     failure = "the flow delivered " + std::to_string(printer->results().size()) + " results instead of one";
   }
-  if (!failure.empty()) exitCode = setUpFailed(failure);
-
-  // The phone is put away before the process ends: no page, camera, queue or thread outlives
-  // main(), so nothing of ours runs while the program's statics are destroyed.
-  window.reset();
-  hostPage.reset();
+  if (!failure.empty()) return setUpFailed(failure);
+  // What the flow's end set off (the log's upload) runs to its end before the phone is put away.
   phone.settle(logWait);
-  VEKTrelisSDK::shutdown();
-  fnd::FileManager::setDefaultManager(nullptr);
-  return exitCode;
+  return kExitResultDelivered;
 }
 
 }  // namespace host

@@ -80,10 +80,15 @@ class VEKTrelisSDK {
   // "1.2.2".
   static std::string sdkVersion();
 
-  // Ends the component's background work, so that none of its threads runs once main() returns:
-  // waits for the last capture's event log to be saved, ends uploads still under way (their logs
-  // stay on the device and go up with a later capture), stops watching the network and ends the
-  // component's threads. Call it on the main thread once the last flow has left the screen (and
-  // the last camera component has stopped); the component may be used again afterwards.
+  // Ends the component's background work, so that none of its threads runs once main() returns.
+  // A flow still on screen is taken down first, at once and the way a host removes it itself: no
+  // result is delivered for it, and its session's event log is saved marked as forced closed.
+  // Then it waits for the last capture's event log to be saved, ends uploads still under way
+  // (their logs stay on the device and go up with a later capture), stops watching the network and
+  // ends the component's threads. Call it on the main thread, after the last camera component a
+  // host placed itself has stopped. The host's own window and view controllers may go before or
+  // after the call, in any order: nothing of ours starts work when they do. A host that kept a
+  // reference to the flow's own navigation controller or pages lets go of it before the call, so
+  // that the pages go with the flow. The component may be used again afterwards.
   static void shutdown();
 };
