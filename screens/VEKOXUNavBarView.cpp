@@ -1,6 +1,7 @@
 #include "screens/VEKOXUNavBarView.h"
 
 #include "common/VEKOXUCommUtil.h"
+#include "screens/VEKOXUControlImages.h"
 #include "screens/VEKOXUFittingLabel.h"
 
 namespace {
@@ -36,7 +37,7 @@ VEKOXUNavBarView::VEKOXUNavBarView(const gfx::Rect& frame) : ui::View(frame) { b
 void VEKOXUNavBarView::build() {
   backBtn_ = std::make_shared<VEKOXUExtButton>();
   backBtn_->setTouchExtSize(kBackTouchSize);
-  auto backImage = VEKOXUCommUtil::imgWithName("oxu_back");
+  auto backImage = VEKOXUCommUtil::imgWithName(VEKOXUControlImages::kBackImageName);
   backBtn_->setImage(backImage, ui::kControlStateNormal);
   backBtn_->setTranslatesAutoresizingMaskIntoConstraints(false);
 

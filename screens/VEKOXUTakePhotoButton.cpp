@@ -1,6 +1,7 @@
 #include "screens/VEKOXUTakePhotoButton.h"
 
 #include "common/VEKOXUCommUtil.h"
+#include "screens/VEKOXUControlImages.h"
 #include "screens/VEKOXUSmallScreen.h"
 
 namespace {
@@ -14,7 +15,7 @@ constexpr ui::LayoutPriority kOffTheBottomPriority = 600;
 
 VEKOXUTakePhotoButton::VEKOXUTakePhotoButton(bool portrait) : ui::View(gfx::Rect{}) {
   button_ = std::make_shared<ui::Button>(ui::ButtonType::Custom);
-  button_->setImage(VEKOXUCommUtil::imgWithName("oxu_take_photo"), ui::kControlStateNormal);
+  button_->setImage(VEKOXUCommUtil::imgWithName(VEKOXUControlImages::kShutterImageName), ui::kControlStateNormal);
   addSubview(button_);
   button_->setTranslatesAutoresizingMaskIntoConstraints(false);
   setPortrait(portrait);

@@ -15,6 +15,7 @@
 #include "platform/ui/orientation.h"
 #include "platform/ui/window.h"
 #include "screens/VEKOXUBaseViewController.h"
+#include "screens/VEKOXUControlImages.h"
 #include "screens/VEKOXUNavController.h"
 #include "screens/VEKOXUScreenClasses.h"
 #include "service/VEKOXUEventLogManager.h"
@@ -184,8 +185,11 @@ void VEKTrelisSDK::startWithRootVC(const std::shared_ptr<ui::ViewController>& ro
     fnd::log("capture flow not started: it is already on screen, and its session delivers its own result");
     return;
   }
-  // Without its models the capture page could only show a camera that judges nothing.
-  if (const auto problem = VEKOXUModelAssets::setUpProblem()) {
+  // Without its models the capture page could only show a camera that judges nothing; without the
+  // images of its controls, a page the user cannot leave.
+  auto problem = VEKOXUModelAssets::setUpProblem();
+  if (!problem) problem = VEKOXUControlImages::setUpProblem();
+  if (problem) {
     refuseStart(*problem, VEKTrelisErrorCodeModelError);
     return;
   }

@@ -130,8 +130,9 @@ TEST_F(TrelisHostTest, WrongUsageAndFailedSetUpAreToldInOneLine) {
   EXPECT_TRUE(fs::exists(folder / "no-pictures" / "readme.txt"));
 }
 
-// A resource bundle that is missing, or that holds a model asset that does not load, ends the run
-// at once: the component refuses the start, nothing is shown, and one line says what is wrong.
+// A resource bundle that is missing, that holds a model asset that does not load, or that lacks the
+// images of the controls the user needs to act, ends the run at once: the component refuses the
+// start, nothing is shown, and one line says what is wrong.
 TEST_F(TrelisHostTest, AMissingOrDamagedResourceBundleEndsTheRunInOneLine) {
   const fs::path empty = folder / "empty";
   fs::create_directories(empty);
@@ -141,6 +142,14 @@ TEST_F(TrelisHostTest, AMissingOrDamagedResourceBundleEndsTheRunInOneLine) {
            fs::copy_options::recursive);
   const fs::path quality = damaged / "Assets.bundle" / "trelis-quality-v1.2.data";
   fs::resize_file(quality, fs::file_size(quality) / 2);
+  const fs::path withoutControls = folder / "without-controls";
+  fs::create_directories(withoutControls);
+  fs::copy(fs::path(TRELIS_RESOURCE_DIR_FOR_TESTS) / "Assets.bundle", withoutControls / "Assets.bundle",
+           fs::copy_options::recursive);
+  for (const auto& entry : fs::directory_iterator(withoutControls / "Assets.bundle")) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("oxu_back", 0) == 0 || name.rfind("oxu_take_photo", 0) == 0) fs::remove(entry.path());
+  }
   const struct {
     fs::path resources;
     std::string line;
@@ -149,6 +158,9 @@ TEST_F(TrelisHostTest, AMissingOrDamagedResourceBundleEndsTheRunInOneLine) {
       {folder / "nowhere", "the resource folder " + (folder / "nowhere").string() + " does not exist"},
       {damaged, "the model assets trelis-card_detection-v0.2.data and trelis-quality-v1.2.data in " +
                     (damaged / "Assets.bundle").string() + " do not load (load model error): one of them is damaged"},
+      {withoutControls, "the image " + (withoutControls / "Assets.bundle" / "oxu_back.png").string() +
+                            " does not exist (nor its @2x and @3x forms): the back button (the only way to give up) "
+                            "would not show"},
   };
   for (const auto& c : cases) {
     const HostRun result = run({}, true, c.resources);

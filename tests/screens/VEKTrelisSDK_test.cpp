@@ -137,8 +137,10 @@ TEST_F(VEKTrelisSDKTest, AStartThatCannotBePresentedIsAnsweredWithAResultAfterTh
   EXPECT_EQ(delegate->results[1]->errorMsg(), "the host view controller already presents another one");
 }
 
-// A bundle the capture page could not judge a single frame with is a set-up error: the start is
-// refused with the model-error code and a message naming what is missing, and nothing shows.
+// A bundle the capture page could not judge a single frame with, or that lacks the image of a
+// control the user needs to act (so that the page would have no way out), is a set-up error: the
+// start is refused with the model-error code and a message naming what is missing, and nothing
+// shows. An image the host's image override supplies is not missing.
 TEST_F(VEKTrelisSDKTest, AStartWithoutAUsableResourceBundleIsRefusedAsAModelError) {
   test_support::ScratchFolder scratch("sdk-resources");
   const std::filesystem::path shipped = std::filesystem::path(std::getenv("TRELIS_RESOURCE_DIR")) / "Assets.bundle";
@@ -161,6 +163,22 @@ TEST_F(VEKTrelisSDKTest, AStartWithoutAUsableResourceBundleIsRefusedAsAModelErro
   const auto damaged = bundleWith("damaged", [&](const auto& bundle) {
     std::filesystem::resize_file(bundle / quality, std::filesystem::file_size(bundle / quality) / 2);
   });
+  const auto withoutImage = [&](const std::string& name, bool keepDamagedFiles) {
+    return bundleWith(name + (keepDamagedFiles ? "-damaged" : "-missing"), [&](const auto& bundle) {
+      for (const char* suffix : {"", "@2x", "@3x"}) {
+        const auto file = bundle / (name + suffix + ".png");
+        if (keepDamagedFiles) {
+          std::filesystem::resize_file(file, 40);
+        } else {
+          std::filesystem::remove(file);
+        }
+      }
+    });
+  };
+  const auto withoutBack = withoutImage("oxu_back", false);
+  const auto damagedShutter = withoutImage("oxu_take_photo", true);
+  const std::string backButton = ": the back button (the only way to give up) would not show";
+  const std::string shutter = ": the shutter (the only way to take the picture by hand) would not show";
   const struct {
     std::filesystem::path resources;
     std::string message;
@@ -172,6 +190,10 @@ TEST_F(VEKTrelisSDKTest, AStartWithoutAUsableResourceBundleIsRefusedAsAModelErro
       {folderAsModel, "the model asset " + (folderAsModel / "Assets.bundle" / quality).string() + " is a folder"},
       {damaged, "the model assets " + detector + " and " + quality + " in " + (damaged / "Assets.bundle").string() +
                     " do not load (load model error): one of them is damaged"},
+      {withoutBack, "the image " + (withoutBack / "Assets.bundle/oxu_back.png").string() +
+                        " does not exist (nor its @2x and @3x forms)" + backButton},
+      {damagedShutter,
+       "the image " + (damagedShutter / "Assets.bundle/oxu_take_photo.png").string() + " is damaged" + shutter},
   };
 
   auto delegate = std::make_shared<CountingDelegate>();
@@ -193,6 +215,18 @@ TEST_F(VEKTrelisSDKTest, AStartWithoutAUsableResourceBundleIsRefusedAsAModelErro
     EXPECT_EQ(delegate->results[0]->errorCode(), "MODEL_ERROR");
     EXPECT_EQ(delegate->results[0]->errorMsg(), c.message);
   }
+  // The host draws the missing controls itself.
+  const auto drawn = screens_testing::cardPhoto();
+  config->uiConfig()->setLoadImage([drawn](const std::string&, gfx::ImagePtr image) { return image ? image : drawn; });
+  for (const auto& resources : {withoutBack, damagedShutter}) {
+    fnd::Bundle::setResourceDirectory(resources);
+    VEKTrelisSDK::startWithRootVC(host);
+    EXPECT_NE(host->presentedViewController(), nullptr) << resources << " with the host's images starts";
+    pump();
+    host->dismissViewControllerAnimated(false);
+    pump();
+  }
+  config->uiConfig()->setLoadImage(nullptr);
   fnd::Bundle::setResourceDirectory({});
   VEKTrelisSDK::startWithRootVC(host);
   EXPECT_NE(host->presentedViewController(), nullptr) << "the shipped bundle starts";
