@@ -20,9 +20,10 @@
 // answered (a line in the log says so): the flow on screen delivers its own one result. A start
 // that cannot run (no window, the host's view controller presenting something else, a capture page
 // class that cannot be made) is answered with a result too, code VEKTrelisErrorCodeDeviceNotSupport
-// and a message saying why; a start without a usable resource bundle (missing, unreadable, or with
-// a damaged model asset) with VEKTrelisErrorCodeModelError and a message naming what is missing.
-// Either way nothing is presented.
+// and a message saying why; a start without a usable resource bundle (missing, unreadable, with a
+// damaged model asset, or without the back or shutter image that the host's image override does
+// not supply either: a page the user could not leave) with VEKTrelisErrorCodeModelError and a
+// message naming the file. Either way nothing is presented.
 
 #include <json11.hpp>
 
