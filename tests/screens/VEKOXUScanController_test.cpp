@@ -9,6 +9,8 @@
 #include "screens/VEKOXUHUD.h"
 #include "screens/VEKOXUTakePhotoMainView.h"
 #include "tests/screens/capture_flow_fixture.h"
+#include "tests/screens/capture_screen_parts.h"
+#include "tests/screens/layout_check.h"
 
 namespace capture_flow_testing {
 namespace {
@@ -389,6 +391,69 @@ TEST_F(CaptureFlowTest, AnOrientationSettingOutOfRangeFollowsTheDeviceEverywhere
   EXPECT_NEAR(viewfinder.height(), viewfinder.width() * 0.625, 1e-3);
   EXPECT_LE(viewfinder.maxX(), 375);
 }
+
+// The phone turned while the preview page covers the capture page, then "retake": the capture
+// page comes back laid out for the phone as it is now held (viewfinder, title, shutter, camera
+// picture), with nothing cut, overlapping or outside the screen and no constraint given up, and
+// the next photo is taken upright.
+class RetakeAfterTurningOnThePreview : public CaptureFlowTest, public testing::WithParamInterface<bool> {
+ protected:
+  void expectCapturePageLooksRight(bool portrait) {
+    auto view = std::dynamic_pointer_cast<VEKOXUTakePhotoMainView>(capturePage()->view());
+    ASSERT_NE(view, nullptr);
+    window->layoutIfNeeded();
+    std::vector<layout_check::Overlay> overlays;
+    if (!portrait) overlays = {{"scan tip", "viewfinder"}, {"hint", "viewfinder"}};
+    const auto faults = layout_check::findLayoutFaults(
+        *window, [&view](const ui::View& v) { return screens_testing::captureScreenPart(*view, v); }, overlays);
+    EXPECT_TRUE(faults.empty()) << testing::PrintToString(faults);
+    const gfx::Rect viewfinder = view->oxuView()->convertRectToView(view->oxuView()->bounds(), nullptr);
+    if (portrait) {
+      EXPECT_NEAR(viewfinder.height(), viewfinder.width() * 0.625, 1e-3) << viewfinder;
+    } else {
+      EXPECT_NEAR(viewfinder.height(), window->bounds().height() - 106, 1e-3) << viewfinder;
+    }
+    EXPECT_EQ(view->viewModel()->isPortrait(), portrait);
+    EXPECT_EQ(view->navView()->titleLabel()->text(), view->viewModel()->navBarTitle());
+    EXPECT_EQ(view->takePhotoBtnView()->isPortrait(), portrait);
+    EXPECT_EQ(view->oxuView()->videoPreviewLayer()->connection()->videoOrientation(),
+              ui::Device::current().orientation());
+  }
+};
+
+TEST_P(RetakeAfterTurningOnThePreview, TheCapturePageComesBackLaidOutForTheTurnedPhone) {
+  const bool startPortrait = GetParam();
+  const long turnedTo = startPortrait ? ui::kOrientationLandscapeHomeRight : ui::kOrientationPortrait;
+  config->setOperatingMode(VEKTrelisOperatingModeTakePhoto);
+  if (!startPortrait) {
+    ui::Device::current().rotate(ui::kOrientationLandscapeHomeRight);
+    settle();
+  }
+  fnd::LogCapture logs;
+  start();
+  ASSERT_NO_FATAL_FAILURE(takePhoto());
+  ui::Device::current().rotate(turnedTo);
+  settle();
+  ASSERT_TRUE(tap(previewButton(0)));  // retake
+  ASSERT_EQ(previewPage(), nullptr);
+  ASSERT_NO_FATAL_FAILURE(expectCapturePageLooksRight(!startPortrait));
+
+  ASSERT_NO_FATAL_FAILURE(takePhoto());
+  auto view = std::dynamic_pointer_cast<VEKOXUTakePhotoMainView>(capturePage()->view());
+  // The camera's pixels lie sideways to a phone held upright: a photo taken upright says so.
+  EXPECT_EQ(gfx::swapsSides(view->previewImg()->orientation()), !startPortrait)
+      << static_cast<int>(view->previewImg()->orientation());
+  ASSERT_TRUE(tap(previewButton(1)));  // continue
+  ASSERT_TRUE(runUntilResult());
+  EXPECT_EQ(host->results.front()->errorCodeEnumValue(), VEKTrelisErrorCodeSuccess);
+  EXPECT_EQ(sessionLog()["detail"]["screen_orientation_history"].string_value(), startPortrait ? "0" : "1");
+  for (const auto& line : logs.lines()) EXPECT_EQ(line.find("Layout:"), std::string::npos) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWays, RetakeAfterTurningOnThePreview, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& param) {
+                           return param.param ? "PortraitToLandscape" : "LandscapeToPortrait";
+                         });
 
 // A host page that builds no camera view at all.
 class CameralessPage : public VEKOXUScanController {
