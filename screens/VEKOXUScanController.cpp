@@ -20,6 +20,10 @@ long configuredOperatingMode() {
   return config ? config->operatingMode() : 0;
 }
 
+constexpr const char* kNoMainViewMessage =
+    "the capture page's view was replaced by one that is not the component's capture screen; a subclass may "
+    "change how the page is built, not put another view in its place";
+
 bool isPortraitDeviceOrientation(long orientation) { return orientation == 1 || orientation == 2; }
 bool isLandscapeDeviceOrientation(long orientation) { return orientation == 3 || orientation == 4; }
 
@@ -66,6 +70,12 @@ void VEKOXUScanController::viewDidLoad() {
     };
   }
   loadSDKUI();
+  if (main) {
+    // A subclass's build may have left the camera view out, and a host cannot make one: the page
+    // builds it itself, as the other views are built against it.
+    main->loadCameraView();
+    cameraView_ = main->oxuView();
+  }
 
   mainViewModel_ = std::make_shared<VEKOXUMainViewModel>();
   mainViewModel_->setELogId(eLogId_);
@@ -74,7 +84,14 @@ void VEKOXUScanController::viewDidLoad() {
     finishWithErrorCode(VEKTrelisErrorCodeDeviceNotSupport);
     return;
   }
-  if (main) installMainViewBlocks(main, operatingMode);
+  if (!main) {
+    // Without its main view the page has no camera to run and nothing that could end the session.
+    auto result = mainViewModel_->resultWithErrorCode(VEKTrelisErrorCodeDeviceNotSupport);
+    result->setErrorMsg(kNoMainViewMessage);
+    callbackWithResult(result);
+    return;
+  }
+  installMainViewBlocks(main, operatingMode);
   askCameraPermission();
 }
 

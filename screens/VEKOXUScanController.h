@@ -7,8 +7,8 @@
 // the flow's dismissal (VEKOXUScanController_results.cpp); when it goes away it finishes and saves
 // the session's event log (VEKOXUScanController_log.cpp).
 //
-// A host may register a subclass for module type 1 and override the layout hooks. Everything runs
-// on the main thread.
+// A host may register a subclass for module type 1 and override the layout hooks (what an override
+// may leave out is said at loadSDKUI). Everything runs on the main thread.
 
 #include <json11.hpp>
 
@@ -38,9 +38,20 @@ class VEKOXUScanController : public VEKOXUBaseViewController {
   // vertical centring; nullptr keeps the centring.
   virtual ui::LayoutConstraintPtr loadCameraViewPortCons(const ui::ViewPtr& cameraView);
   // Builds the page's views once, before the session's view model exists: loadCameraView, then
-  // loadAdditionalUI.
+  // loadAdditionalUI. A subclass may override any of the three and leave out what it likes:
+  //  - the camera view and its viewfinder: the page builds them itself right after loadSDKUI (a
+  //    host cannot make them), below every other view, so cameraView() is set whatever the
+  //    override did;
+  //  - the additional views (navigation bar with its back, torch and camera-switch buttons,
+  //    countdown label, top labels, scan tip): the page runs without them; without the bar the
+  //    capture page has no back button.
+  // It may add views of its own to the page's view, and call these base steps in any order; each
+  // builds its views once. What it may not do is replace the page's view (loadView): a page
+  // without its capture screen ends at once with result 2 and a message that says so.
   virtual void loadSDKUI();
+  // The camera view and the viewfinder; the page keeps the camera view as cameraView().
   virtual void loadCameraView();
+  // The additional views above; the page keeps the bar as navBarView().
   virtual void loadAdditionalUI();
 
   // The torch wish of the session (YES while there is no view model yet); ignored without one.

@@ -46,7 +46,10 @@ class VEKOXUScanMainView : public ui::View {
 
   // ---- Views and layout (VEKOXUScanMainView_layout.cpp) ----
 
+  // The camera view and the viewfinder; built once, later calls do nothing.
   void loadCameraView();
+  // The bar, countdown, top labels and scan tip, once; builds the camera view first when it is
+  // missing.
   void loadAdditionalUI();
   // The device orientation before a size transition; 1 to 4 re-lay the screen, others nothing.
   virtual void willTransitionToOrientation(long deviceOrientation);
@@ -158,6 +161,7 @@ class VEKOXUScanMainView : public ui::View {
   std::string eLogId_;
 
   std::shared_ptr<VEKOXUCameraView> oxuView_;
+  bool additionalUILoaded_ = false;
   std::vector<ui::LayoutConstraintPtr> oxuViewPorCons_;
   std::vector<ui::LayoutConstraintPtr> oxuViewLanCons_;
   std::shared_ptr<VEKOXUMaskView> viewfinderView_;

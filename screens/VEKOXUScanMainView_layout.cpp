@@ -36,12 +36,16 @@ bool VEKOXUScanMainView::portraitFromSettings() {
   }
 }
 
-void VEKOXUScanMainView::loadCameraView() { addCameraView(); }
+void VEKOXUScanMainView::loadCameraView() {
+  // Asked for again by a page that makes sure it has one: a second camera view would film twice.
+  if (!oxuView_) addCameraView();
+}
 
 void VEKOXUScanMainView::addCameraView() {
   oxuView_ = VEKCameraView::create<VEKOXUCameraView>();
   useAutoLayout(oxuView_);
-  addSubview(oxuView_);
+  // The picture lies below everything, also below views a host's page added before it was built.
+  insertSubview(oxuView_, 0);
   ui::LayoutConstraint::activateConstraints(portraitFromSettings() ? oxuViewPorCons() : oxuViewLanCons());
   viewfinderView_ = std::make_shared<VEKOXUMaskView>();
   viewfinderView_->setBackgroundColor(gfx::Color::clear());
@@ -80,6 +84,10 @@ const std::vector<ui::LayoutConstraintPtr>& VEKOXUScanMainView::oxuViewLanCons()
 }
 
 void VEKOXUScanMainView::loadAdditionalUI() {
+  if (additionalUILoaded_) return;
+  additionalUILoaded_ = true;
+  // The other views are placed against the camera view, and lie above it.
+  loadCameraView();
   const auto settings = VEKOXUScreenSettings::uiConfig();
   const auto host = VEKOXUScreenSettings::hostConfig();
   if (settings->navBarVisible()) addNavBarView();

@@ -1,7 +1,9 @@
 #pragma once
 
 // A stack of controllers: the top one's view fills the navigation controller's view. Push and pop
-// are immediate (the animated flag is accepted and ignored); the bar can be hidden.
+// are immediate (the animated flag is accepted and ignored); the bar can be hidden. Only the top
+// controller appears and disappears; every controller in the stack hears a size transition, so
+// one uncovered by a pop is already laid out for the screen it comes back to.
 
 #include <memory>
 #include <vector>

@@ -44,7 +44,11 @@ void ViewController::loadView() {
 
 void ViewController::viewWillTransitionToSize(gfx::Size size,
                                               const std::shared_ptr<TransitionCoordinator>& coordinator) {
-  for (auto& child : appearanceChildren()) child->viewWillTransitionToSize(size, coordinator);
+  // Every child hears it, also one a container keeps off screen (a page under the top of a
+  // navigation stack): when it shows again it must already be laid out for the size it finds.
+  // A copy, since a child may change the stack while it hears the change.
+  const auto children = children_;
+  for (auto& child : children) child->viewWillTransitionToSize(size, coordinator);
   if (presented_) presented_->viewWillTransitionToSize(size, coordinator);
 }
 

@@ -45,7 +45,8 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   virtual void viewDidAppear(bool /*animated*/) {}
   virtual void viewWillDisappear(bool /*animated*/) {}
   virtual void viewDidDisappear(bool /*animated*/) {}
-  // Before the view's size changes (rotation); the base passes it on to child controllers.
+  // Before the view's size changes (rotation); the base passes it on to every child controller,
+  // on screen or not, and to the controller this one presents.
   virtual void viewWillTransitionToSize(gfx::Size size, const std::shared_ptr<TransitionCoordinator>& coordinator);
 
   // Orientation and status bar (the platform's defaults).
@@ -93,7 +94,8 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   void endAppearance(bool appearing, bool animated);
 
  protected:
-  // Containers forward appearance and transitions to these (the base: all children).
+  // Containers forward appearance to these (the base: all children); size transitions go to
+  // every child.
   virtual std::vector<std::shared_ptr<ViewController>> appearanceChildren() const { return children_; }
 
  private:

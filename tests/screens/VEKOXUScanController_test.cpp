@@ -9,6 +9,8 @@
 #include "screens/VEKOXUHUD.h"
 #include "screens/VEKOXUTakePhotoMainView.h"
 #include "tests/screens/capture_flow_fixture.h"
+#include "tests/screens/capture_screen_parts.h"
+#include "tests/screens/layout_check.h"
 
 namespace capture_flow_testing {
 namespace {
@@ -390,7 +392,70 @@ TEST_F(CaptureFlowTest, AnOrientationSettingOutOfRangeFollowsTheDeviceEverywhere
   EXPECT_LE(viewfinder.maxX(), 375);
 }
 
-// A host page that builds no camera view at all.
+// The phone turned while the preview page covers the capture page, then "retake": the capture
+// page comes back laid out for the phone as it is now held (viewfinder, title, shutter, camera
+// picture), with nothing cut, overlapping or outside the screen and no constraint given up, and
+// the next photo is taken upright.
+class RetakeAfterTurningOnThePreview : public CaptureFlowTest, public testing::WithParamInterface<bool> {
+ protected:
+  void expectCapturePageLooksRight(bool portrait) {
+    auto view = std::dynamic_pointer_cast<VEKOXUTakePhotoMainView>(capturePage()->view());
+    ASSERT_NE(view, nullptr);
+    window->layoutIfNeeded();
+    std::vector<layout_check::Overlay> overlays;
+    if (!portrait) overlays = {{"scan tip", "viewfinder"}, {"hint", "viewfinder"}};
+    const auto faults = layout_check::findLayoutFaults(
+        *window, [&view](const ui::View& v) { return screens_testing::captureScreenPart(*view, v); }, overlays);
+    EXPECT_TRUE(faults.empty()) << testing::PrintToString(faults);
+    const gfx::Rect viewfinder = view->oxuView()->convertRectToView(view->oxuView()->bounds(), nullptr);
+    if (portrait) {
+      EXPECT_NEAR(viewfinder.height(), viewfinder.width() * 0.625, 1e-3) << viewfinder;
+    } else {
+      EXPECT_NEAR(viewfinder.height(), window->bounds().height() - 106, 1e-3) << viewfinder;
+    }
+    EXPECT_EQ(view->viewModel()->isPortrait(), portrait);
+    EXPECT_EQ(view->navView()->titleLabel()->text(), view->viewModel()->navBarTitle());
+    EXPECT_EQ(view->takePhotoBtnView()->isPortrait(), portrait);
+    EXPECT_EQ(view->oxuView()->videoPreviewLayer()->connection()->videoOrientation(),
+              ui::Device::current().orientation());
+  }
+};
+
+TEST_P(RetakeAfterTurningOnThePreview, TheCapturePageComesBackLaidOutForTheTurnedPhone) {
+  const bool startPortrait = GetParam();
+  const long turnedTo = startPortrait ? ui::kOrientationLandscapeHomeRight : ui::kOrientationPortrait;
+  config->setOperatingMode(VEKTrelisOperatingModeTakePhoto);
+  if (!startPortrait) {
+    ui::Device::current().rotate(ui::kOrientationLandscapeHomeRight);
+    settle();
+  }
+  fnd::LogCapture logs;
+  start();
+  ASSERT_NO_FATAL_FAILURE(takePhoto());
+  ui::Device::current().rotate(turnedTo);
+  settle();
+  ASSERT_TRUE(tap(previewButton(0)));  // retake
+  ASSERT_EQ(previewPage(), nullptr);
+  ASSERT_NO_FATAL_FAILURE(expectCapturePageLooksRight(!startPortrait));
+
+  ASSERT_NO_FATAL_FAILURE(takePhoto());
+  auto view = std::dynamic_pointer_cast<VEKOXUTakePhotoMainView>(capturePage()->view());
+  // The camera's pixels lie sideways to a phone held upright: a photo taken upright says so.
+  EXPECT_EQ(gfx::swapsSides(view->previewImg()->orientation()), !startPortrait)
+      << static_cast<int>(view->previewImg()->orientation());
+  ASSERT_TRUE(tap(previewButton(1)));  // continue
+  ASSERT_TRUE(runUntilResult());
+  EXPECT_EQ(host->results.front()->errorCodeEnumValue(), VEKTrelisErrorCodeSuccess);
+  EXPECT_EQ(sessionLog()["detail"]["screen_orientation_history"].string_value(), startPortrait ? "0" : "1");
+  for (const auto& line : logs.lines()) EXPECT_EQ(line.find("Layout:"), std::string::npos) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWays, RetakeAfterTurningOnThePreview, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& param) {
+                           return param.param ? "PortraitToLandscape" : "LandscapeToPortrait";
+                         });
+
+// A host page whose build does nothing (the page still builds its camera view).
 class CameralessPage : public VEKOXUScanController {
  public:
   void loadSDKUI() override { ++built; }
@@ -410,6 +475,110 @@ TEST_F(CaptureFlowTest, AHostPageWithoutCameraViewStillSavesTheSessionLog) {
   const json11::Json log = sessionLog();
   ASSERT_TRUE(log.is_object());
   EXPECT_EQ(log["detail"]["failed_reason"].string_value(), "CAMERA_PERMISSION_DENIED");
+}
+
+// Host pages that take over building the views and leave parts out: the page builds the camera
+// view they left out and runs the session to its result, shutter and rotations included.
+class OwnViewsOnlyPage : public VEKOXUScanController {
+ public:
+  void loadSDKUI() override {
+    auto banner = std::make_shared<ui::View>(gfx::Rect{0, 100, 100, 40});
+    banner->setBackgroundColor(gfx::Color::black());
+    view()->addSubview(banner);
+  }
+};
+class AdditionalViewsOnlyPage : public VEKOXUScanController {
+ public:
+  void loadSDKUI() override { loadAdditionalUI(); }
+};
+class SkipsTheCameraStepPage : public VEKOXUScanController {
+ public:
+  void loadCameraView() override {}
+};
+class BuildsTwicePage : public VEKOXUScanController {
+ public:
+  void loadSDKUI() override {
+    VEKOXUScanController::loadSDKUI();
+    loadAdditionalUI();
+    loadCameraView();
+  }
+};
+
+struct PartialPage {
+  const char* name;
+  std::function<std::shared_ptr<VEKOXUBaseViewController>()> make;
+  bool hasBar;
+};
+
+TEST_F(CaptureFlowTest, AHostPageThatLeavesViewsOutOfItsBuildStillCaptures) {
+  const PartialPage pages[] = {
+      {"OwnViewsOnlyPage", [] { return std::make_shared<OwnViewsOnlyPage>(); }, false},
+      {"AdditionalViewsOnlyPage", [] { return std::make_shared<AdditionalViewsOnlyPage>(); }, true},
+      {"SkipsTheCameraStepPage", [] { return std::make_shared<SkipsTheCameraStepPage>(); }, true},
+      {"BuildsTwicePage", [] { return std::make_shared<BuildsTwicePage>(); }, true},
+  };
+  for (const auto& partial : pages) {
+    VEKClassObject::registerClass<VEKOXUBaseViewController>(partial.name, VEKTrelisConfig::kScanControllerClassName,
+                                                            partial.make);
+    config->registerClass(VEKClassObject::named(partial.name), VEKTrelisModuleTypeScanPage);
+    for (const long mode : {VEKTrelisOperatingModeScan, VEKTrelisOperatingModeTakePhoto}) {
+      SCOPED_TRACE(std::string(partial.name) + (mode == VEKTrelisOperatingModeScan ? " scan" : " by hand"));
+      host->results.clear();
+      config->setOperatingMode(mode);
+      start();
+      auto page = capturePage();
+      ASSERT_NE(page, nullptr);
+      ASSERT_NE(page->cameraView(), nullptr);
+      EXPECT_EQ(page->navBarView() != nullptr, partial.hasBar);
+      const auto& subviews = page->view()->subviews();
+      EXPECT_EQ(subviews.front(), page->cameraView());  // below everything, the host's views too
+      EXPECT_EQ(std::count(subviews.begin(), subviews.end(), page->cameraView()), 1);
+      if (page->navBarView()) {
+        EXPECT_EQ(std::count(subviews.begin(), subviews.end(), page->navBarView()), 1);
+      }
+      EXPECT_EQ(std::count_if(subviews.begin(), subviews.end(),
+                              [](const auto& v) { return std::dynamic_pointer_cast<VEKOXUCameraView>(v) != nullptr; }),
+                1);
+      ui::Device::current().rotate(ui::kOrientationLandscapeHomeLeft);
+      settle();
+      ui::Device::current().rotate(ui::kOrientationPortrait);
+      settle();
+      page.reset();
+      if (mode == VEKTrelisOperatingModeTakePhoto) {
+        ASSERT_NO_FATAL_FAILURE(takePhoto());
+        ASSERT_TRUE(tap(previewButton(1)));  // continue
+      }
+      ASSERT_TRUE(runUntilResult(30)) << "page state " << pageState();
+      ASSERT_EQ(host->results.size(), 1u);
+      EXPECT_EQ(host->results.front()->errorCodeEnumValue(), VEKTrelisErrorCodeSuccess);
+    }
+  }
+}
+
+// A host page that puts a view of its own in place of the capture screen has no camera to run:
+// it ends at once with one result that says why, without asking for the camera.
+class ForeignViewPage : public VEKOXUScanController {
+ public:
+  void loadView() override {
+    VEKOXUScanController::loadView();
+    setView(std::make_shared<ui::View>());
+  }
+};
+
+TEST_F(CaptureFlowTest, AHostPageThatReplacesTheCaptureScreenEndsWithAResultThatSaysWhy) {
+  VEKClassObject::registerClass<VEKOXUBaseViewController>("ForeignViewPage", VEKTrelisConfig::kScanControllerClassName,
+                                                          [] { return std::make_shared<ForeignViewPage>(); });
+  config->registerClass(VEKClassObject::named("ForeignViewPage"), VEKTrelisModuleTypeScanPage);
+  media::CameraPermission::resetForTesting();
+  start();
+  ASSERT_TRUE(runUntilResult(5));
+  ASSERT_EQ(host->results.size(), 1u);
+  const auto& result = host->results.front();
+  EXPECT_EQ(result->errorCodeEnumValue(), VEKTrelisErrorCodeDeviceNotSupport);
+  EXPECT_NE(result->errorMsg().value_or("").find("not the component's capture screen"), std::string::npos)
+      << result->errorMsg().value_or("");
+  EXPECT_EQ(media::CameraPermission::promptCount(), 0);
+  EXPECT_EQ(sessionLog()["detail"]["failed_reason"].string_value(), "DEVICE_NOT_SUPPORT");
 }
 
 struct UnusablePageClass {

@@ -14,6 +14,7 @@
 #include "screens/VEKOXURetakeToolbar.h"
 #include "screens/VEKOXUScreenSettings.h"
 #include "screens/VEKOXUTakePhotoMainView.h"
+#include "tests/screens/capture_screen_parts.h"
 #include "tests/screens/screens_test_support.h"
 
 namespace {
@@ -98,13 +99,7 @@ class LayoutCheckTest : public screens_testing::ScreensTest, public ::testing::W
 
   void expectScanScreenLooksRight(const std::string& state) {
     expectLooksRight(state, [this](const ui::View& v) -> std::optional<std::string> {
-      if (&v == screen->navView().get()) return "bar";
-      if (&v == screen->timeLabel().get()) return "countdown";
-      if (&v == screen->topDescView().get()) return "description";
-      if (&v == screen->oxuView().get()) return "viewfinder";
-      if (&v == screen->tipView().get()) return "scan tip";
-      if (&v == screen->takePhotoBtnView().get()) return "shutter";
-      if (&v == screen->tpTipView().get()) return "hint";
+      if (auto part = screens_testing::captureScreenPart(*screen, v)) return part;
       if (dynamic_cast<const VEKOXUAlertView*>(&v)) return "alert";
       if (dynamic_cast<const VEKOXUHUD*>(&v)) return "panel";
       return std::nullopt;

@@ -201,6 +201,7 @@ class SwitchingPage : public ViewController {
  public:
   std::shared_ptr<View> finder;
   std::vector<LayoutConstraintPtr> portrait, landscape;
+  int transitionsHeard = 0;
 
   void viewDidLoad() override {
     auto main = view();
@@ -216,6 +217,7 @@ class SwitchingPage : public ViewController {
     LayoutConstraint::activateConstraints(portrait);
   }
   void viewWillTransitionToSize(gfx::Size size, const std::shared_ptr<TransitionCoordinator>& c) override {
+    ++transitionsHeard;
     long o = Device::current().orientation();
     if (o >= 1 && o <= 4) {
       bool p = o <= 2;
@@ -239,6 +241,37 @@ TEST_F(ControllerTest, RotationRelaysOutTheConstraintSets) {
     Device::current().rotate(1);
     pump();
     expectFrame(*page->finder, {37.5, 312.25, 300, 187.5});
+  }
+}
+
+// A page under another in a navigation stack hears every turn (though it does not appear or
+// disappear), so when the page above is popped it shows laid out for the screen it comes back to.
+TEST_F(ControllerTest, APageUnderAnotherHearsTheTurnAndShowsAgainLaidOutForIt) {
+  const gfx::Rect portraitFinder{37.5, 312.25, 300, 187.5};
+  const gfx::Rect landscapeFinder{197.525, 73, 416.95, 269};
+  auto page = std::make_shared<SwitchingPage>();
+  auto nav = std::make_shared<NavigationController>(page);
+  nav->setNavigationBarHidden(true, false);
+  auto window = Window::create();
+  window->setRootViewController(nav);
+  window->makeKeyAndVisible();
+  expectFrame(*page->finder, portraitFinder);
+  std::vector<std::string> journal;
+  for (long turnTo : {4L, 1L, 3L}) {
+    SCOPED_TRACE("turned to " + std::to_string(turnTo));
+    auto above = std::make_shared<Journaled>("above", journal);
+    nav->pushViewController(above, false);
+    const int heardBefore = page->transitionsHeard;
+    journal.clear();
+    Device::current().rotate(turnTo);
+    pump();
+    EXPECT_EQ(page->transitionsHeard, heardBefore + 1);
+    EXPECT_EQ(journal.front().rfind("above transition", 0), 0u) << ::testing::PrintToString(journal);
+    EXPECT_EQ(page->view()->superview(), nullptr);
+    nav->popViewControllerAnimated(false);
+    window->layoutIfNeeded();
+    EXPECT_EQ(page->view()->frame(), window->bounds());
+    expectFrame(*page->finder, turnTo == 1 ? portraitFinder : landscapeFinder);
   }
 }
 
