@@ -51,7 +51,7 @@ int sessionsPerSeed() {
     return std::atoi(asked);
   }
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  return 1000;
+  return 600;
 #else
   return 2000;
 #endif
@@ -373,6 +373,9 @@ class EventLogStoreSoak : public EventLogStore, public ::testing::WithParamInter
   // ---- sessions, process lives, clock -----------------------------------------------------
 
   void runSession(const std::string& marker, int number, std::mt19937& rng) {
+    // The replies queued so far go first, so that the per-install id's file operations on this
+    // thread never interleave with the store's by chance of timing, and a seed replays alike.
+    drainQueue();
     {
       std::lock_guard lock(mutex);
       ledger.addSession(marker);

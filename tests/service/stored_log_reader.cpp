@@ -49,12 +49,14 @@ std::optional<StoredLog> StoredLogReader::read(const std::filesystem::path& path
   const auto content = disk_->contentsOfFile(path);
   if (!content) return std::nullopt;
   const std::string id = storedId().value_or("");
-  const std::string key = id + '\0' + *content;
   std::lock_guard lock(cacheMutex_);
-  auto found = cache_.find(key);
+  constexpr std::size_t kMaxCached = 4000;
+  if (id != cachedId_ || cache_.size() >= kMaxCached) {
+    cache_.clear();
+    cachedId_ = id;
+  }
+  auto found = cache_.find(*content);
   if (found == cache_.end()) {
-    constexpr std::size_t kMaxCached = 4000;
-    if (cache_.size() >= kMaxCached) cache_.clear();
     const auto text = id.empty() ? std::nullopt : VEKEncryptUtil::decryptData(content, id);
     std::string error;
     const Json document = text ? Json::parse(*text, error) : Json();
@@ -62,7 +64,7 @@ std::optional<StoredLog> StoredLogReader::read(const std::filesystem::path& path
     StoredLog log{{},
                   document["detail"]["soak_id"].string_value(),
                   pictures.is_array() && !pictures.array_items().empty() ? pictures.dump() : std::string()};
-    found = cache_.emplace(key, std::move(log)).first;
+    found = cache_.emplace(*content, std::move(log)).first;
   }
   StoredLog log = found->second;
   log.name = name;

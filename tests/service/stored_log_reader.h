@@ -5,7 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <map>
+#include <unordered_map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -41,10 +41,12 @@ class StoredLogReader {
   std::shared_ptr<fnd::FileManager> disk_;
   std::filesystem::path folder_;
   std::filesystem::path defaultsFile_;
-  // Files are deciphered once per content and id: the folder is read after every step. Cleared
-  // when it grows past a bound, so a long run keeps its memory.
+  // Files are deciphered once per content: the folder is read after every step and at every
+  // send. Cleared when the id changes, or when it grows past a bound, so a long run keeps its
+  // memory.
   mutable std::mutex cacheMutex_;
-  mutable std::map<std::string, StoredLog> cache_;
+  mutable std::string cachedId_;
+  mutable std::unordered_map<std::string, StoredLog> cache_;
 };
 
 // The save second, then the same-second suffixes, of a name the store writes; nullopt for others.
