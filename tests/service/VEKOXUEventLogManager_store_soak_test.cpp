@@ -1,26 +1,33 @@
 // A randomized soak of the event-log store: thousands of sessions saved and uploaded while every
-// file operation may fail, the service answers, refuses, never answers or takes a log and loses
-// its reply, the wall clock jumps, and the process is killed at any step: before any file
-// operation, or after the service took a log and before its reply arrived. A ledger kept here,
-// apart from the store, follows every session's log and every acknowledgement the service gave,
-// and checks at the end that each log was acknowledged once, or removed for a stated reason (the
-// folder's cap, kMaxStoredLogFiles and kMaxStoredLogAgeSeconds, or a kill while the log was still
-// waiting in memory to be written).
+// file operation may fail (existence queries, listings, reads, writes, deletes, renames), the
+// service files, refuses, never answers, or takes an upload and loses its reply, replies come
+// late, out of order and several at once with upload passes between them, the wall clock jumps,
+// and the process is killed at any file operation or between two steps with uploads in flight.
 //
-// A log may be acknowledged again only when the store could not know that the service had taken
-// it: the delete after the acknowledgement failed, the reply was lost on the way, or the process
-// was killed between the acknowledgement and the delete. The stored file format keeps nothing
-// that could tell a sent log from an unsent one, so after such a kill the log goes up again; the
-// document's session id ("sdk_single_start_transaction_id") lets the service see the repeat.
-// Any other repeat is a log sent twice in one life of the process, and fails the soak.
+// A ledger kept apart from the store (upload_ledger.h) follows every send of a session's log and
+// of its pictures and every time the service took one. A send while the same upload is in
+// flight fails the soak. Once the service took an upload, it may be sent or taken again only
+// after something the store could not know of, earned after that take and spent by the next:
+//  - the reply was lost on the way, or its process ended before the reply reached it;
+//  - the service took it from a process that had already ended;
+//  - the store had the reply, but the delete of the log's file (or the rewrite of the file
+//    without the pictures) failed, or the process was killed at it.
+// The stored file format keeps nothing that tells a sent log from an unsent one, so after those
+// the log goes up again; the document's session id ("sdk_single_start_transaction_id") lets the
+// service see the repeat. At the end every log must have been taken, or removed for a stated
+// reason (the folder's cap, kMaxStoredLogFiles and kMaxStoredLogAgeSeconds, or a process that
+// ended while the log was still waiting in memory to be written).
 //
-// Deterministic: fixed seeds, the manual clock, a scripted service, and the event queue drained
-// after every step. TRELIS_SOAK_SESSIONS sets the sessions per seed (a long run by hand).
+// Deterministic per seed: the manual clock, a scripted service, and the event queue drained at
+// chosen points. CI runs fixed seeds and one drawn at run time; a failure names its seed, and
+// TRELIS_SOAK_SEED=<seed> makes the drawn one that seed. TRELIS_SOAK_SESSIONS sets the sessions
+// per seed (a long run by hand).
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <random>
@@ -28,10 +35,13 @@
 
 #include "tests/service/eventlog_store_fixture.h"
 #include "tests/service/memory_file_manager.h"
+#include "tests/service/stored_log_reader.h"
+#include "tests/service/upload_ledger.h"
 
 namespace {
 
 using namespace eventlog_test;
+using store_soak::Upload;
 
 constexpr double kDay = 24 * 3600;
 
@@ -41,67 +51,48 @@ int sessionsPerSeed() {
     return std::atoi(asked);
   }
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  return 1000;
+  return 600;
 #else
   return 2000;
 #endif
 }
 
-// The ledger's own reading of a log name: the save second, then the same-second suffixes.
-std::optional<std::vector<std::uint64_t>> nameOrder(std::string name) {
-  if (name.rfind("ok", 0) == 0) name.erase(0, 2);
-  const std::string extension = ".oxulog";
-  if (name.size() <= extension.size() || name.compare(name.size() - extension.size(), extension.size(), extension)) {
-    return std::nullopt;
+// 0 stands for the seed drawn when the test runs.
+constexpr std::uint32_t kDrawnSeed = 0;
+
+std::uint32_t seedFor(std::uint32_t param) {
+  if (param != kDrawnSeed) return param;
+  if (const char* asked = std::getenv("TRELIS_SOAK_SEED"); asked && *asked) {
+    return static_cast<std::uint32_t>(std::strtoul(asked, nullptr, 10));
   }
-  name.resize(name.size() - extension.size());
-  std::vector<std::uint64_t> order;
-  std::size_t at = 0;
-  while (at <= name.size()) {
-    const std::size_t dash = std::min(name.find('-', at), name.size());
-    const std::string part = name.substr(at, dash - at);
-    if (part.empty() || part.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
-    order.push_back(std::stoull(part));
-    at = dash + 1;
-  }
-  return order;
+  return std::random_device{}();
 }
 
-struct PendingUpload {
-  bool pictures = false;
+// A frame whose picture tells its session apart: ten 8x8 blocks, one of four greys each, spell
+// the session's number, and flat blocks survive JPEG as they are.
+gfx::ImagePtr pictureOf(int number) {
+  gfx::PixelBuffer pixels(80, 8);
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 80; ++x) {
+      const std::uint32_t grey = 85u * ((static_cast<unsigned>(number) >> (2 * (x / 8))) & 3u);
+      pixels.row(y)[x] = 0xFF000000u | grey << 16 | grey << 8 | grey;
+    }
+  }
+  return gfx::Image::create(std::move(pixels));
+}
+
+// One upload handed to the transport, until its reply reaches the store or its process ends.
+struct Request {
+  enum class State { waiting, answered, delivering };
+  Upload kind = Upload::log;
+  std::string marker;
   Json part;
   std::shared_ptr<fnd::DispatchQueue> queue;
   VEKOXUEventLogManager::UploadCompletion done;
-};
-
-// Why the store could not learn that the service had taken a log, each of which lets the log go
-// up once more.
-enum class Unknown { failedDelete, lostReply, killBeforeDelete };
-
-const char* describe(Unknown why) {
-  switch (why) {
-    case Unknown::failedDelete:
-      return "a failed delete";
-    case Unknown::lostReply:
-      return "a lost reply";
-    case Unknown::killBeforeDelete:
-      return "a kill between acknowledgement and delete";
-  }
-  return "";
-}
-
-struct LedgerEntry {
-  int acknowledgements = 0;
-  std::map<Unknown, int> unknownToTheStore;
-  int unknownCount() const {
-    int count = 0;
-    for (const auto& [why, times] : unknownToTheStore) count += times;
-    return count;
-  }
-  // Acknowledged in this life, its file not deleted yet.
-  bool awaitingDelete = false;
-  bool seenOnDisk = false;
-  std::string removedBecause;  // "age", "cap", or "process ended before it was written"
+  State state = State::waiting;
+  bool taken = false;         // the service filed the pictures, or accepted the log
+  bool repliedTaken = false;  // and the reply says so
+  std::optional<Json> reply;
 };
 
 class EventLogStoreSoak : public EventLogStore, public ::testing::WithParamInterface<std::uint32_t> {
@@ -110,10 +101,11 @@ class EventLogStoreSoak : public EventLogStore, public ::testing::WithParamInter
     EventLogStore::SetUp();
     VEKOXUEventLogManager::setUploadTransportForTesting(VEKOXUEventLogManager::UploadTransport{
         [this](const Json& part, const std::shared_ptr<fnd::DispatchQueue>& queue,
-               VEKOXUEventLogManager::UploadCompletion done) { hold(true, part, queue, std::move(done)); },
+               VEKOXUEventLogManager::UploadCompletion done) { hold(Upload::pictures, part, queue, std::move(done)); },
         [this](const Json& part, const std::shared_ptr<fnd::DispatchQueue>& queue,
-               VEKOXUEventLogManager::UploadCompletion done) { hold(false, part, queue, std::move(done)); }});
+               VEKOXUEventLogManager::UploadCompletion done) { hold(Upload::log, part, queue, std::move(done)); }});
     disk = std::make_shared<service_test::MemoryFileManager>();
+    reader = std::make_unique<store_soak::StoredLogReader>(disk, folder(), fnd::UserDefaults::standard()->file());
     faults = std::make_shared<fnd::FaultInjectingFileManager>(disk);
     faults->setFaultRule(
         [this](fnd::FileOperation operation, const std::filesystem::path& path) -> std::optional<std::error_code> {
@@ -121,216 +113,284 @@ class EventLogStoreSoak : public EventLogStore, public ::testing::WithParamInter
         });
     fnd::FileManager::setDefaultManager(faults);
     fnd::UserDefaults::resetStandard();
-    defaultsFile = fnd::UserDefaults::standard()->file();
   }
 
   void TearDown() override {
-    pending.clear();
+    requests.clear();
     VEKOXUEventLogManager::setUploadTransportForTesting(std::nullopt);
     EventLogStore::TearDown();
-  }
-
-  // An upload call of a killed process never leaves it.
-  void hold(bool pictures, const Json& part, const std::shared_ptr<fnd::DispatchQueue>& queue,
-            VEKOXUEventLogManager::UploadCompletion done) {
-    std::lock_guard lock(mutex);
-    if (killed) return;
-    pending.push_back({pictures, part, queue, std::move(done)});
-    maxInFlight = std::max(maxInFlight, pending.size());
   }
 
   void drainQueue() {
     manager()->queue()->sync([] {});
   }
 
-  std::size_t storedLogCount() const {
-    const auto names = disk->contentsOfDirectory(folder()).value_or(std::vector<std::string>{});
-    return static_cast<std::size_t>(
-        std::count_if(names.begin(), names.end(), [](const std::string& name) { return nameOrder(name).has_value(); }));
+  std::string now() const { return "step " + std::to_string(step) + " of life " + std::to_string(life); }
+
+  // ---- the transport: every send waits for the scripted service ------------------------
+
+  void hold(Upload kind, const Json& part, const std::shared_ptr<fnd::DispatchQueue>& queue,
+            VEKOXUEventLogManager::UploadCompletion done) {
+    std::lock_guard lock(mutex);
+    if (killed) return;  // a killed process sends nothing
+    const auto logs = reader->logs();
+    std::string marker;
+    if (kind == Upload::log) {
+      marker = part["detail"]["soak_id"].string_value();
+      if (std::none_of(logs.begin(), logs.end(), [&](const auto& log) { return log.marker == marker; })) {
+        ledger.fail(now() + ": log of " + marker + " sent, but no file holds it");
+      }
+    } else {
+      // The store sends the pictures it has just read from the session's file.
+      const std::string pictures = part.dump();
+      for (const auto& log : logs) {
+        if (log.pictures == pictures) marker = log.marker;
+      }
+      if (marker.empty()) ledger.fail(now() + ": pictures sent that no file holds");
+    }
+    ledger.sent(marker, kind, now());
+    Request request;
+    request.kind = kind;
+    request.marker = marker;
+    request.part = part;
+    request.queue = queue;
+    request.done = std::move(done);
+    requests.emplace(nextRequest++, std::move(request));
+    maxInFlight = std::max(maxInFlight, requests.size());
   }
 
-  // ---- file faults, kills, and the removals they let through -------------------------------
+  // ---- file faults and kills ---------------------------------------------------------------
 
   std::optional<std::error_code> decideFault(fnd::FileOperation operation, const std::filesystem::path& path) {
     std::lock_guard lock(mutex);
-    // After a kill nothing reaches the disk any more: the process is gone.
     if (!killed && killRate > 0 && std::bernoulli_distribution(killRate)(random)) {
       killed = true;
       ++kills;
     }
-    if (killed) return std::make_error_code(std::errc::io_error);
-    // The defaults file fails more often: the per-install id rests on it.
-    const double rate = path == defaultsFile ? 5 * faultRate : faultRate;
-    const bool fail = rate > 0 && std::bernoulli_distribution(rate)(random);
-    if (operation == fnd::FileOperation::Remove && path.parent_path() == folder() && nameOrder(path.filename())) {
-      noteRemoval(path, fail);
+    // After a kill nothing reaches the disk any more: the process is gone.
+    double rate = operation == fnd::FileOperation::Exists ? existsFaultRate : faultRate;
+    if (path == reader->defaultsFile()) rate *= 5;  // the per-install id rests on it
+    const bool fail = killed || (rate > 0 && std::bernoulli_distribution(rate)(random));
+    const bool logFile = path.parent_path() == folder() && store_soak::nameOrder(path.filename());
+    if (logFile && operation == fnd::FileOperation::Remove && !fail) noteRemoval(path);
+    if (fail && logFile && !replyInHand.empty() && operation != fnd::FileOperation::Exists &&
+        operation != fnd::FileOperation::Read) {
+      const auto log = reader->read(path);
+      failedOnReplyFile = failedOnReplyFile || (log && log->marker == replyInHand);
     }
     if (!fail) return std::nullopt;
     ++injectedFaults;
     return std::make_error_code(std::errc::io_error);
   }
 
-  std::optional<std::string> storedIdOnDisk() const {
-    const auto text = disk->contentsOfFile(defaultsFile);
-    std::string error;
-    const Json defaults = text ? Json::parse(*text, error) : Json();
-    const Json& id = defaults["kVEKOXUSDKUUID"];
-    return id.is_string() ? std::optional<std::string>(id.string_value()) : std::nullopt;
-  }
-
-  // The session marker a stored file holds, read past the store; empty when it holds none.
-  // Files are deciphered once per content and id: the folder is read after every step.
-  std::string markerOnDisk(const std::filesystem::path& path) const {
-    const auto content = disk->contentsOfFile(path);
-    const auto id = storedIdOnDisk();
-    if (!content || !id) return {};
-    std::lock_guard lock(cacheMutex);
-    std::string& marker = markerCache[*id + '\0' + *content];
-    if (marker.empty()) {
-      const auto text = VEKEncryptUtil::decryptData(content, *id);
-      std::string error;
-      marker = (text ? Json::parse(*text, error) : Json())["detail"]["soak_id"].string_value();
-    }
-    return marker;
-  }
-
-  // Every session's log now in the folder.
-  std::set<std::string> markersOnDisk() const {
-    std::set<std::string> markers;
-    for (const auto& name : disk->contentsOfDirectory(folder()).value_or(std::vector<std::string>{})) {
-      if (!nameOrder(name)) continue;
-      if (const std::string marker = markerOnDisk(folder() / name); !marker.empty()) markers.insert(marker);
-    }
-    return markers;
-  }
-
-  void noteOnDisk() {
-    const auto markers = markersOnDisk();
-    std::lock_guard lock(mutex);
-    for (const auto& marker : markers) ledger.at(marker).seenOnDisk = true;
-  }
-
-  // Called before the store removes a log file: the removal must have a reason the ledger knows.
-  void noteRemoval(const std::filesystem::path& path, bool willFail) {
-    if (!disk->contentsOfFile(path)) return;  // nothing there to lose
-    const std::string marker = markerOnDisk(path);
-    if (marker.empty()) {
-      ADD_FAILURE() << "removed a file that does not decipher under the stored id: " << path.filename();
+  // Called before the store removes a log file: unless the service took the log, the removal
+  // needs a reason the ledger knows.
+  void noteRemoval(const std::filesystem::path& path) {
+    const auto log = reader->read(path);
+    if (!log) return;  // nothing there to lose
+    if (log->marker.empty()) {
+      ledger.fail(now() + ": removed a file that does not decipher under the stored id: " + log->name);
       return;
     }
-    LedgerEntry& entry = ledger[marker];
-    if (entry.acknowledgements > 0) {
-      if (willFail && entry.awaitingDelete) ++entry.unknownToTheStore[Unknown::failedDelete];  // it goes up again
-      entry.awaitingDelete = false;
-      return;
-    }
-    if (willFail) return;
-    const std::string name = path.filename().string();
-    const double now = fnd::absoluteTime() + fnd::kAbsoluteTimeIntervalSince1970;
-    const auto order = *nameOrder(name);
-    if (now - static_cast<double>(order.front()) > VEKOXUEventLogManager::kMaxStoredLogAgeSeconds) {
-      entry.removedBecause = "age";
+    if (ledger.timesTaken(log->marker, Upload::log) > 0) return;
+    const double seconds = fnd::absoluteTime() + fnd::kAbsoluteTimeIntervalSince1970;
+    const auto order = *store_soak::nameOrder(log->name);
+    if (seconds - static_cast<double>(order.front()) > VEKOXUEventLogManager::kMaxStoredLogAgeSeconds) {
+      ledger.removeUntaken(log->marker, "age");
       return;
     }
     std::size_t newer = 0;
     for (const auto& other : disk->contentsOfDirectory(folder()).value_or(std::vector<std::string>{})) {
-      const auto otherOrder = nameOrder(other);
-      newer += other != name && otherOrder && *otherOrder >= order ? 1 : 0;
+      const auto otherOrder = store_soak::nameOrder(other);
+      newer += other != log->name && otherOrder && *otherOrder >= order ? 1 : 0;
     }
     if (newer >= VEKOXUEventLogManager::kMaxStoredLogFiles) {
-      entry.removedBecause = "cap";
+      ledger.removeUntaken(log->marker, "cap");
       return;
     }
-    ADD_FAILURE() << "log " << marker << " removed unacknowledged, within the folder's bounds: " << name;
+    ledger.fail(now() + ": log " + log->marker + " removed untaken, within the folder's bounds: " + log->name);
+  }
+
+  // Every session now in the folder, each held by one file only; one that left the folder
+  // never comes back.
+  void noteOnDisk() {
+    const auto logs = reader->logs();
+    std::lock_guard lock(mutex);
+    std::map<std::string, int> files;
+    for (const auto& log : logs) {
+      if (!log.marker.empty()) ++files[log.marker];
+    }
+    for (const auto& [marker, count] : files) {
+      if (count > 1) ledger.fail(now() + ": log " + marker + " held by " + std::to_string(count) + " files");
+      if (gone.count(marker) != 0) ledger.fail(now() + ": log " + marker + " back in the folder after it left");
+      ledger.markSeenOnDisk(marker);
+      onDisk.insert(marker);
+    }
+    for (auto it = onDisk.begin(); it != onDisk.end();) {
+      if (files.count(*it) == 0) {
+        gone.insert(*it);
+        it = onDisk.erase(it);
+      } else {
+        ++it;
+      }
+    }
   }
 
   // ---- the scripted service -------------------------------------------------------------
 
-  // Answers one held upload. A log answered "SUCCESS" is acknowledged; so is one the service
-  // takes before its reply is lost on the way. The process may be killed after the service has
-  // taken a log and before the reply arrives.
-  void answer(PendingUpload upload, std::mt19937& rng) {
-    const int roll = std::uniform_int_distribution<int>(0, 99)(rng);
-    std::optional<Json> reply;
-    if (upload.pictures) {
+  // The service's side of one upload: what it does with it, and the reply it sends back.
+  void handle(Request& request, std::mt19937& rng, bool takeAll) {
+    const int roll = takeAll ? 0 : std::uniform_int_distribution<int>(0, 99)(rng);
+    bool lost = false;
+    if (request.kind == Upload::pictures) {
       if (roll < 60) {
-        reply = Json::object{{"code", "SUCCESS"}, {"data", Json::object{{"fileId", "F-" + std::to_string(roll)}}}};
+        request.taken = request.repliedTaken = true;
+        request.reply = Json::object{{"code", "SUCCESS"}, {"data", Json::object{{"fileId", "F-" + request.marker}}}};
+      } else if (roll < 62) {
+        request.taken = lost = true;
       } else if (roll < 70) {
-        reply = Json::object{{"code", "SYSTEM_ERROR"}};
+        request.reply = Json::object{{"code", "SYSTEM_ERROR"}};
       } else if (roll < 75) {
-        reply = Json::object{{"code", "SUCCESS"}, {"data", nullptr}};  // as the on-premise answer
+        request.reply = Json::object{{"code", "SUCCESS"}, {"data", nullptr}};  // as the on-premise answer
       }
-    } else {
-      if (roll < 58) {
-        reply = Json::object{{"code", "SUCCESS"}};
-        acknowledge(upload.part, Acknowledgement::replied);
-      } else if (roll < 60) {
-        acknowledge(upload.part, Acknowledgement::replyLost);
-      } else if (roll < 75) {
-        reply = Json::object{{"code", "SYSTEM_ERROR"}};
-      }
-      if (reply && std::bernoulli_distribution(replyKillRate)(rng)) {
-        std::lock_guard lock(mutex);
-        if (!killed) ++kills;
-        killed = true;
-      }
+    } else if (roll < 58) {
+      request.taken = request.repliedTaken = true;
+      request.reply = Json::object{{"code", "SUCCESS"}};
+    } else if (roll < 60) {
+      request.taken = lost = true;
+    } else if (roll < 75) {
+      request.reply = Json::object{{"code", "SYSTEM_ERROR"}};
     }
-    std::lock_guard lock(mutex);
-    if (killed) return;  // the reply finds no process to take it
-    upload.queue->async([done = std::move(upload.done), reply] { done(reply); });
+    if (request.taken) take(request);
+    if (lost) ledger.unknownToTheStore(request.marker, request.kind, "a lost reply");
+    request.state = Request::State::answered;
   }
 
-  enum class Acknowledgement { replied, replyLost };
-
-  void acknowledge(const Json& log, Acknowledgement how) {
-    const std::string marker = log["detail"]["soak_id"].string_value();
-    ASSERT_FALSE(marker.empty());
-    EXPECT_TRUE(log["pictures"].is_null()) << marker;
-    EXPECT_TRUE(log[VEKOXUEventLogManager::kPictureAttemptsKey].is_null()) << marker;
-    EXPECT_EQ(log["mobileInfo"]["deviceId"], Json(storedIdOnDisk().value_or("none"))) << marker;
-    std::lock_guard lock(mutex);
-    LedgerEntry& entry = ledger.at(marker);
-    ++entry.acknowledgements;
-    if (how == Acknowledgement::replyLost) {
-      ++entry.unknownToTheStore[Unknown::lostReply];
-    } else {
-      entry.awaitingDelete = true;
+  void take(const Request& request) {
+    ledger.taken(request.marker, request.kind, now());
+    if (request.kind != Upload::log) return;
+    const Json& log = request.part;
+    const std::string& marker = request.marker;
+    if (!log["pictures"].is_null()) ledger.fail(now() + ": log " + marker + " went up with its pictures");
+    if (!log[VEKOXUEventLogManager::kPictureAttemptsKey].is_null()) {
+      ledger.fail(now() + ": log " + marker + " went up with the store's attempt count");
+    }
+    if (log["mobileInfo"]["deviceId"] != Json(reader->storedId().value_or("none"))) {
+      ledger.fail(now() + ": log " + marker + " went up with a device id other than the stored one");
     }
   }
 
-  // Answers some of the held uploads, in random order.
-  void answerSome(std::mt19937& rng, bool all) {
-    std::vector<PendingUpload> chosen;
+  // The service deals with some of the waiting uploads.
+  void serviceHandlesSome(std::mt19937& rng, bool all) {
+    std::lock_guard lock(mutex);
+    for (auto& [id, request] : requests) {
+      if (request.state == Request::State::waiting && (all || std::bernoulli_distribution(0.7)(rng))) {
+        handle(request, rng, all);
+      }
+    }
+  }
+
+  // Some of the replies reach the store, in random order: one at a time, or several queued at
+  // once, with now and then an upload pass queued between two of them. `meanwhile` (a session
+  // that ends and is saved) runs at a random point among them.
+  void deliverSome(std::mt19937& rng, bool all, const std::function<void()>& meanwhile = {}) {
+    std::vector<std::pair<std::uint64_t, std::shared_ptr<fnd::DispatchQueue>>> chosen;
     {
       std::lock_guard lock(mutex);
-      std::shuffle(pending.begin(), pending.end(), rng);
-      const std::size_t count =
-          all ? pending.size() : std::uniform_int_distribution<std::size_t>(0, pending.size())(rng);
-      chosen.assign(std::make_move_iterator(pending.begin()), std::make_move_iterator(pending.begin() + count));
-      pending.erase(pending.begin(), pending.begin() + count);
+      for (auto& [id, request] : requests) {
+        if (request.state == Request::State::answered && (all || std::bernoulli_distribution(0.75)(rng))) {
+          chosen.emplace_back(id, request.queue);
+        }
+      }
+      std::shuffle(chosen.begin(), chosen.end(), rng);
+      for (const auto& [id, queue] : chosen) requests.at(id).state = Request::State::delivering;
     }
-    // One at a time: a kill then falls between the store's reactions to two replies, never into
-    // one of them by chance of timing.
-    for (auto& upload : chosen) {
-      answer(std::move(upload), rng);
-      drainQueue();
+    const bool together = std::bernoulli_distribution(0.5)(rng);
+    const std::size_t meanwhileAt = std::uniform_int_distribution<std::size_t>(0, chosen.size())(rng);
+    for (std::size_t i = 0; i <= chosen.size(); ++i) {
+      if (i == meanwhileAt && meanwhile) meanwhile();
+      if (i == chosen.size()) break;
+      chosen[i].second->async([this, id = chosen[i].first] { deliver(id); });
+      if (!together) {
+        drainQueue();
+      } else if (std::bernoulli_distribution(0.2)(rng)) {
+        VEKOXUEventLogManager::uploadLogIfNeeded();
+      }
+    }
+    drainQueue();
+  }
+
+  // On the event queue: the store gets the reply.
+  void deliver(std::uint64_t id) {
+    Request request;
+    {
+      std::lock_guard lock(mutex);
+      const auto found = requests.find(id);
+      if (found == requests.end()) return;
+      if (killed) {
+        found->second.state = Request::State::answered;  // the reply finds no process to take it
+        return;
+      }
+      request = std::move(found->second);
+      requests.erase(found);
+      ledger.sendEnded(request.marker, request.kind);
+      replyInHand = request.marker;
+      failedOnReplyFile = false;
+    }
+    request.done(request.reply);
+    std::lock_guard lock(mutex);
+    afterReply(request);
+    replyInHand.clear();
+  }
+
+  // The store had a reply saying the service took the upload: it deletes the log's file, or
+  // rewrites the file without the pictures. Whatever it could not do, it could only fail at.
+  void afterReply(const Request& request) {
+    if (!request.repliedTaken) return;
+    const auto holders = reader->holding(request.marker);
+    const bool picturesKept =
+        std::any_of(holders.begin(), holders.end(), [](const auto& log) { return !log.pictures.empty(); });
+    const std::string what = std::string(store_soak::nameOf(request.kind)) + " of " + request.marker;
+    if (request.kind == Upload::log && !holders.empty()) {
+      if (failedOnReplyFile) {
+        ledger.unknownToTheStore(request.marker, Upload::log, "a failed delete");
+      } else {
+        ledger.fail(now() + ": the store had the service's acceptance of the " + what +
+                    " and kept its file without a failed delete: " + holders.front().name);
+      }
+    }
+    if (picturesKept && ledger.timesTaken(request.marker, Upload::pictures) > 0) {
+      if (failedOnReplyFile) {
+        ledger.unknownToTheStore(request.marker, Upload::pictures,
+                                 request.kind == Upload::log ? "a failed delete" : "a failed rewrite");
+      } else {
+        ledger.fail(now() + ": the store had the service's reply to the " + what +
+                    " and kept the filed pictures without a failed write or delete");
+      }
     }
   }
 
-  // ---- sessions, restarts, clock --------------------------------------------------------
+  // ---- sessions, process lives, clock -----------------------------------------------------
 
-  void runSession(const std::string& marker, std::mt19937& rng) {
+  void runSession(const std::string& marker, int number, std::mt19937& rng) {
+    // The replies queued so far go first, so that the per-install id's file operations on this
+    // thread never interleave with the store's by chance of timing, and a seed replays alike.
+    drainQueue();
     {
       std::lock_guard lock(mutex);
-      ledger[marker];
+      ledger.addSession(marker);
     }
     const std::string logId = VEKOXUEventLogManager::randomStr();
     VEKOXUEventLogManager::generateEventLogWithLogId(logId);
     manager()->addEvent(Json(marker), logId, "soak_id");
     const bool withPicture = std::bernoulli_distribution(0.5)(rng);
-    manager()->addFrame(withPicture ? gfx::Image::filled({8, 8}, 1.0, 0xFF336699u) : nullptr, badFrame(), logId);
+    manager()->addFrame(withPicture ? pictureOf(number) : nullptr, badFrame(), logId);
     VEKOXUEventLogManager::saveEventLogToFileAndUpload(logId);
-    drainQueue();
+  }
+
+  void nextStep() {
+    std::lock_guard lock(mutex);
+    ++step;
   }
 
   bool wasKilled() {
@@ -338,29 +398,42 @@ class EventLogStoreSoak : public EventLogStore, public ::testing::WithParamInter
     return killed;
   }
 
-  // A new life of the process, after a kill or a quiet exit: uploads in flight never get their
-  // answers, and what waited in memory is gone. The old life's queued work runs out first; after
-  // a kill none of it reaches the disk or the service any more.
-  void restart() {
+  void kill() {
+    std::lock_guard lock(mutex);
+    killed = true;
+    ++kills;
+  }
+
+  // A new life of the process, after a kill or a quiet exit. The old life's queued work runs out
+  // first (after a kill none of it reaches the disk or the service); what waited in memory is
+  // gone, and so are the replies still on their way. An upload still waiting for the service
+  // may be taken all the same, after its process ended.
+  void restart(std::mt19937& rng) {
     drainQueue();
     noteOnDisk();
-    const auto onDisk = markersOnDisk();
     {
       std::lock_guard lock(mutex);
-      pending.clear();
-      for (auto& [marker, entry] : ledger) {
-        if (entry.awaitingDelete) {
-          // Acknowledged, and the process ended before the file was deleted.
-          ++entry.unknownToTheStore[Unknown::killBeforeDelete];
-          entry.awaitingDelete = false;
+      for (auto& [id, request] : requests) {
+        ledger.sendEnded(request.marker, request.kind);
+        if (request.state == Request::State::waiting) {
+          if (!std::bernoulli_distribution(0.3)(rng)) continue;
+          request.taken = true;
+          take(request);
+          ledger.unknownToTheStore(request.marker, request.kind, "a take after its process ended");
+        } else if (request.taken) {
+          ledger.unknownToTheStore(request.marker, request.kind, "a reply its process did not live to see");
         }
-        // Never written before the process ended: the log went with its memory.
-        if (entry.acknowledgements == 0 && entry.removedBecause.empty() && !entry.seenOnDisk &&
-            onDisk.count(marker) == 0) {
-          entry.removedBecause = "process ended before it was written";
+      }
+      requests.clear();
+      // Never written before the process ended: the log went with its memory.
+      for (const auto& marker : ledger.sessions()) {
+        if (ledger.timesTaken(marker, Upload::log) == 0 && ledger.removedBecause(marker).empty() &&
+            !ledger.seenOnDisk(marker)) {
+          ledger.removeUntaken(marker, "process ended before it was written");
         }
       }
       killed = false;
+      ++life;
     }
     VEKOXUEventLogManager::resetSharedForTesting();
     fnd::UserDefaults::resetStandard();
@@ -386,112 +459,94 @@ class EventLogStoreSoak : public EventLogStore, public ::testing::WithParamInter
       std::lock_guard lock(mutex);
       random.seed(seed ^ 0x5eedu);
       faultRate = 0.05;
+      existsFaultRate = 0.1;
       killRate = 0.003;
-      replyKillRate = 0.02;
     }
     const int sessions = sessionsPerSeed();
     for (int number = 0; number < sessions; ++number) {
-      runSession(std::to_string(seed) + "-" + std::to_string(number), rng);
+      nextStep();
+      serviceHandlesSome(rng, false);
+      deliverSome(rng, false, [&] { runSession(std::to_string(seed) + "-" + std::to_string(number), number, rng); });
       noteOnDisk();
-      answerSome(rng, false);
       const int roll = std::uniform_int_distribution<int>(0, 99)(rng);
       if (roll < 10) {
         VEKOXUEventLogManager::uploadLogIfNeeded();
         drainQueue();
-      } else if (roll < 12 || wasKilled()) {
-        restart();
+      } else if (roll < 11) {
+        kill();  // between two steps, with uploads in flight
+        restart(rng);
+      } else if (roll < 13 || wasKilled()) {
+        restart(rng);
       }
       moveClock(rng);
     }
-    // The faults and kills stop and the service answers everything: every log left must go up.
+    // The faults and kills stop and the service takes everything: every log left must go up.
     {
       std::lock_guard lock(mutex);
-      faultRate = 0;
-      killRate = 0;
-      replyKillRate = 0;
+      faultRate = existsFaultRate = killRate = 0;
     }
-    restart();
-    for (int round = 0; round < 100; ++round) {
+    restart(rng);
+    for (int round = 0; round < 100 && !reader->logs().empty(); ++round) {
+      nextStep();
       VEKOXUEventLogManager::uploadLogIfNeeded();
       drainQueue();
-      if (!answerAllWithSuccess() && storedLogCount() == 0) break;
+      serviceHandlesSome(rng, true);
+      deliverSome(rng, true);
     }
     checkLedger(seed);
   }
 
-  // Returns whether there was anything to answer.
-  bool answerAllWithSuccess() {
-    std::vector<PendingUpload> all;
-    {
-      std::lock_guard lock(mutex);
-      all.swap(pending);
-    }
-    if (all.empty()) return false;
-    for (auto& upload : all) {
-      Json reply = Json::object{{"code", "SUCCESS"}, {"data", Json::object{{"fileId", "F-end"}}}};
-      if (!upload.pictures) acknowledge(upload.part, Acknowledgement::replied);
-      upload.queue->async([done = std::move(upload.done), reply] { done(reply); });
-    }
-    drainQueue();
-    return true;
-  }
-
   void checkLedger(std::uint32_t seed) {
-    EXPECT_EQ(storedLogCount(), 0u) << "seed " << seed;
-    std::map<std::string, int> outcomes;
-    std::map<Unknown, int> againAfter;
-    for (const auto& [marker, entry] : ledger) {
-      if (entry.acknowledgements == 1) {
-        ++outcomes["acknowledged once"];
-      } else if (entry.acknowledgements > 1 && entry.acknowledgements - 1 <= entry.unknownCount()) {
-        ++outcomes["acknowledged again"];
-        for (const auto& [why, times] : entry.unknownToTheStore) ++againAfter[why];
-      } else if (entry.acknowledgements > 1) {
-        ADD_FAILURE() << "seed " << seed << ": log " << marker << " acknowledged " << entry.acknowledgements
-                      << " times, " << entry.unknownCount() << " of them unknown to the store";
-      } else if (!entry.removedBecause.empty()) {
-        ++outcomes["removed: " + entry.removedBecause];
-      } else {
-        ADD_FAILURE() << "seed " << seed << ": log " << marker << " lost";
-      }
-    }
+    noteOnDisk();
+    EXPECT_EQ(reader->logs().size(), 0u);
+    std::lock_guard lock(mutex);
     EXPECT_LE(maxInFlight, VEKOXUEventLogManager::kMaxFilesInFlight);
     EXPECT_GT(kills, 0u);
-    std::string summary;
-    for (const auto& [outcome, count] : outcomes) {
-      summary += "; " + outcome + ": " + std::to_string(count);
-      if (outcome != "acknowledged again") continue;
-      std::string after;
-      for (const auto& [why, times] : againAfter) {
-        after += (after.empty() ? " (after " : ", ") + std::string(describe(why)) + ": " + std::to_string(times);
-      }
-      summary += after + ")";
-    }
-    std::printf("seed %u: %zu sessions, %zu file faults, %zu kills%s\n", seed, ledger.size(), injectedFaults, kills,
-                summary.c_str());
+    const std::string summary = ledger.summary();
+    const auto& failures = ledger.failures();
+    for (std::size_t i = 0; i < failures.size() && i < 20; ++i) ADD_FAILURE() << failures[i];
+    EXPECT_TRUE(failures.empty()) << failures.size() << " broken rules";
+    std::printf("seed %u: %d sessions, %zu file faults, %zu kills; %s\n", seed, sessionsPerSeed(), injectedFaults,
+                kills, summary.c_str());
   }
 
-  std::filesystem::path defaultsFile;
+  // Guards everything below but `disk`, `faults` and `reader`, which guard themselves.
   std::mutex mutex;
-  std::vector<PendingUpload> pending;
+  std::map<std::uint64_t, Request> requests;  // of the current life, until their reply reaches the store
+  std::uint64_t nextRequest = 0;
   std::size_t maxInFlight = 0;
-  std::map<std::string, LedgerEntry> ledger;
+  store_soak::UploadLedger ledger;
+  std::set<std::string> onDisk;
+  std::set<std::string> gone;
+  // The session whose reply the store is handling now, and whether a write, delete or rename of
+  // its file failed meanwhile.
+  std::string replyInHand;
+  bool failedOnReplyFile = false;
   std::mt19937 random;
   double faultRate = 0;
+  double existsFaultRate = 0;
   double killRate = 0;
-  double replyKillRate = 0;
   bool killed = false;
   std::size_t kills = 0;
   std::size_t injectedFaults = 0;
-  mutable std::mutex cacheMutex;
-  mutable std::map<std::string, std::string> markerCache;
-  std::shared_ptr<service_test::MemoryFileManager> disk;
+  int step = 0;
+  int life = 0;
+  std::shared_ptr<fnd::FileManager> disk;
   std::shared_ptr<fnd::FaultInjectingFileManager> faults;
+  std::unique_ptr<store_soak::StoredLogReader> reader;
 };
 
 // Each seed is a fresh installation: the per-install id is made under the faults too.
-TEST_P(EventLogStoreSoak, EveryLogIsAcknowledgedOnceOrRemovedForAStatedReason) { runSoak(GetParam()); }
+TEST_P(EventLogStoreSoak, EveryUploadGoesUpOnceUnlessTheStoreCouldNotKnow) {
+  const std::uint32_t seed = seedFor(GetParam());
+  SCOPED_TRACE("seed " + std::to_string(seed) + " (rerun: TRELIS_SOAK_SEED=" + std::to_string(seed) +
+               " service_tests --gtest_filter='*StoreSoak*drawn*')");
+  runSoak(seed);
+}
 
-INSTANTIATE_TEST_SUITE_P(Seeds, EventLogStoreSoak, ::testing::Values(1u, 2u, 3u));
+INSTANTIATE_TEST_SUITE_P(Seeds, EventLogStoreSoak, ::testing::Values(1u, 2u, 3u, kDrawnSeed),
+                         [](const ::testing::TestParamInfo<std::uint32_t>& seed) {
+                           return seed.param == kDrawnSeed ? std::string("drawn") : "seed" + std::to_string(seed.param);
+                         });
 
 }  // namespace
