@@ -207,7 +207,13 @@ bool LocalFileManager::moveItem(const fs::path& from, const fs::path& to, std::e
   if (::lstat(from.c_str(), &source) != 0) return failErrno(error);
   if (!S_ISDIR(source.st_mode)) {
     if (::link(from.c_str(), to.c_str()) != 0) return failErrno(error);
-    ::unlink(from.c_str());
+    if (::unlink(from.c_str()) != 0) {
+      // A file left under both names would be taken for two (a log sent twice): the move fails whole.
+      const int unlinkError = errno;
+      ::unlink(to.c_str());
+      errno = unlinkError;
+      return failErrno(error);
+    }
     succeed(error);
     return true;
   }
