@@ -89,6 +89,8 @@ TEST_F(TrelisHostTest, WrongUsageAndFailedSetUpAreToldInOneLine) {
   const fs::path huge = write("huge.json", "{\"accessKey\": \"" + std::string(1024 * 1024, 'k') + "\"}");
   fs::create_directories(folder / "no-pictures");
   write("no-pictures/readme.txt", "not a picture");
+  fs::create_directories(folder / "bad-pictures" / "folder.jpg");
+  write("bad-pictures/broken.png", "\x89PNG\r\n\x1a\n");
   const struct {
     std::vector<std::string> arguments;
     int exitCode;
@@ -114,7 +116,12 @@ TEST_F(TrelisHostTest, WrongUsageAndFailedSetUpAreToldInOneLine) {
       {{"--item-params", notObject.string()}, 1, "trelis_host: " + notObject.string() + " is not a JSON object\n"},
       {{"--pictures", (folder / "no-pictures").string()},
        1,
-       "trelis_host: no usable picture in " + (folder / "no-pictures").string() + "\n"},
+       "trelis_host: no usable picture in " + (folder / "no-pictures").string() +
+           ": it holds no .png, .jpg or .jpeg file\n"},
+      {{"--pictures", (folder / "bad-pictures").string()},
+       1,
+       "trelis_host: no usable picture in " + (folder / "bad-pictures").string() +
+           ": broken.png: corrupt PNG: the header chunk is missing; folder.jpg is a folder\n"},
       // The folder of the run's files holds other files: nothing there is touched.
       {{"--out", (folder / "no-pictures").string()},
        1,
