@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -46,12 +47,13 @@ std::string quoted(const std::string& text) {
 class TrelisHostTest : public testing::Test {
  protected:
   // The program with the arguments, writing into this test's folder unless told otherwise.
-  HostRun run(std::vector<std::string> arguments, bool ownOutput = true, const fs::path& resources = {}) const {
+  HostRun run(std::vector<std::string> arguments, bool ownOutput = true,
+              const std::optional<fs::path>& resources = std::nullopt) const {
     if (ownOutput) {
       arguments.push_back("--out");
       arguments.push_back((folder / "out").string());
     }
-    std::string command = resources.empty() ? "" : "TRELIS_RESOURCE_DIR=" + quoted(resources.string()) + " ";
+    std::string command = resources ? "TRELIS_RESOURCE_DIR=" + quoted(resources->string()) + " " : "";
     command += quoted(TRELIS_HOST_BINARY);
     for (const auto& argument : arguments) command += " " + quoted(argument);
     command += " >" + quoted((folder / "stdout").string()) + " 2>" + quoted((folder / "stderr").string());
@@ -148,25 +150,48 @@ TEST_F(TrelisHostTest, AMissingOrDamagedResourceBundleEndsTheRunInOneLine) {
            fs::copy_options::recursive);
   const fs::path quality = damaged / "Assets.bundle" / "trelis-quality-v1.2.data";
   fs::resize_file(quality, fs::file_size(quality) / 2);
+  // Damage inside a model's network description: ncnn, the network library, says on standard
+  // error what it could not read before the asset is refused.
+  const fs::path scrambled = folder / "scrambled";
+  fs::create_directories(scrambled);
+  fs::copy(fs::path(TRELIS_RESOURCE_DIR_FOR_TESTS) / "Assets.bundle", scrambled / "Assets.bundle",
+           fs::copy_options::recursive);
+  {
+    std::fstream model(scrambled / "Assets.bundle" / "trelis-quality-v1.2.data",
+                       std::ios::in | std::ios::out | std::ios::binary);
+    model.seekp(200);
+    model.write("\xff\xff\xff\xff\xff\xff\xff\xff", 8);
+  }
+  const std::string refusedModels = "the model assets trelis-card_detection-v0.2.data and trelis-quality-v1.2.data in ";
   const struct {
-    fs::path resources;
+    std::optional<fs::path> resources;
     std::string line;
+    bool ncnnSpeaks = false;
   } cases[] = {
       {empty, "the resource bundle " + (empty / "Assets.bundle").string() + " does not exist"},
       {folder / "nowhere", "the resource folder " + (folder / "nowhere").string() + " does not exist"},
-      {damaged, "the model assets trelis-card_detection-v0.2.data and trelis-quality-v1.2.data in " +
-                    (damaged / "Assets.bundle").string() + " do not load (load model error): one of them is damaged"},
+      // Empty counts as none given (and the program has no resources beside it).
+      {"", "no resource folder was found (TRELIS_RESOURCE_DIR is empty and none lies beside the program)"},
+      {damaged, refusedModels + (damaged / "Assets.bundle").string() +
+                    " do not load (load model error): one of them is damaged"},
+      {scrambled,
+       refusedModels + (scrambled / "Assets.bundle").string() +
+           " do not load (load model error): one of them is damaged",
+       true},
   };
   for (const auto& c : cases) {
     const HostRun result = run({}, true, c.resources);
     EXPECT_EQ(result.exitCode, 1) << result.err;
-    // The engine writes its model-size lines as it tries a damaged model; nothing else comes.
+    // The engine writes its model-size lines as it tries a damaged model, and ncnn its own about
+    // a network description it cannot read; the host's one line comes last.
     std::istringstream lines(result.err);
     std::string others;
     for (std::string line; std::getline(lines, line);) {
-      if (line.rfind("size of model(param, bin): ", 0) != 0) others += line + "\n";
+      const bool engine = line.rfind("size of model(param, bin): ", 0) == 0;
+      const bool ncnn = c.ncnnSpeaks && line.rfind("trelis_host: ", 0) != 0;
+      if (!engine && !ncnn) others += line + "\n";
     }
-    EXPECT_EQ(others, "trelis_host: the capture flow was not started: " + c.line + "\n");
+    EXPECT_EQ(others, "trelis_host: the capture flow was not started: " + c.line + "\n") << result.err;
     EXPECT_TRUE(result.out.empty()) << result.out;
   }
 }
