@@ -209,26 +209,19 @@ void expectInOrder(const HostRun& run, const std::vector<std::string>& lines) {
 TEST_F(TrelisHostTest, DefaultRunCapturesTheHeldCardAndShowsEverything) {
   const HostRun result = run({"--show-log"});
   ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
-  expectInOrder(result, {"page: the host's page shows",
-                         "host: starts the capture flow",
-                         "page: capture page on screen",
-                         "state: 1 scanning",
-                         "countdown: 20 s left of 20",
-                         "warn: 0 ",
-                         "warn: 4 ",
-                         "scan: a good card was held still",
-                         "upload: started",
-                         "upload: finished",
-                         "result: delivered to the host, code -2",
-                         "] component log: Event log ",
-                         "the flow has left the screen",
-                         "Result delivered to the host (JSON):",
-                         "\"errorCodeEnumValue\": -2",
-                         "Event log saved (enciphered): ",
-                         "(named by the second it was saved; \"ok\" in front: no pictures left to send with it)",
-                         "Event log, deciphered",
-                         "Screenshots (",
-                         "User steps not done (the flow ended before the screen offered them): shutter,continue"});
+  expectInOrder(
+      result,
+      {"page: the host's page shows", "host: starts the capture flow", "page: capture page on screen",
+       "state: 1 scanning", "countdown: 20 s left of 20", "warn: 0 ", "warn: 4 ", "scan: a good card was held still",
+       "upload: started", "upload: finished", "result: delivered to the host, code -2", "] component log: Event log ",
+       "the flow has left the screen", "Result delivered to the host (JSON):", "\"errorCodeEnumValue\": -2",
+       // Saved with its pictures; on premise the service files them under no id, so
+       // they are dropped and the log is rewritten without them under its "ok" name.
+       "Event log saved (enciphered): " + (folder / "out" / "event-logs").string() + "/1",
+       "\n  rewritten without its pictures (dropped, not sent): " + (folder / "out" / "event-logs").string() + "/ok1",
+       "(named by the second it was saved; \"ok\" in front once no pictures are left to send with it)",
+       "Event log, deciphered", "\"pictures\": [{\"base64FileString\": \"<", "Screenshots (",
+       "User steps not done (the flow ended before the screen offered them): shutter,continue"});
   // Standard error carries only the engine's line per network it loads (a sanitizer build adds
   // its own report at the end).
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
@@ -346,6 +339,7 @@ TEST_F(TrelisHostTest, ConfigurationDocumentPointsTheHostAtAService) {
   service.setDefaultAnswer(service_test::ScriptedAnswer::json(R"({"code":"SUCCESS"})"));
   service.setAnswer("/detect", service_test::ScriptedAnswer::json(
                                    R"({"code":"DOC_EXPIRED","message":"expired","transactionId":"T-9"})"));
+  service.setAnswer("/images", service_test::ScriptedAnswer::json(R"({"code":"SUCCESS","data":{"fileId":"F-7"}})"));
   service_test::ClosedPort closed;
   const auto configFor = [&](const std::string& name, const std::string& detectionUrl) {
     return write(name, R"({"accessKey": "key-1", "sdkType": "host-test", "detectionUrl": ")" + detectionUrl +
@@ -356,7 +350,8 @@ TEST_F(TrelisHostTest, ConfigurationDocumentPointsTheHostAtAService) {
   const HostRun answered = run({"--config", configFor("service.json", service.url("/detect")).string()});
   EXPECT_EQ(answered.exitCode, 0) << answered.out << answered.err;
   expectInOrder(answered, {"Service: over the network", "upload: started", "upload: finished",
-                           "result: delivered to the host, code -1 (DOC_EXPIRED)", "\"transactionId\": \"T-9\""});
+                           "result: delivered to the host, code -1 (DOC_EXPIRED)", "\"transactionId\": \"T-9\"",
+                           "Event log saved (enciphered): ", "  rewritten without its pictures (sent, file id F-7): "});
   bool detected = false;
   for (const auto& request : service.requests()) detected = detected || request.path == "/detect";
   EXPECT_TRUE(detected);
