@@ -75,12 +75,42 @@ class TrelisHostTest : public testing::Test {
   const fs::path folder = scratch.path();
 };
 
+// The lines a run must print, in this order (other lines may come between them).
+void expectInOrder(const HostRun& run, const std::vector<std::string>& lines) {
+  std::size_t from = 0;
+  for (const auto& line : lines) {
+    const std::size_t at = run.out.find(line, from);
+    ASSERT_NE(at, std::string::npos) << "missing, in order: \"" << line << "\"\n" << run.out << run.err;
+    from = at + line.size();
+  }
+}
+
 TEST_F(TrelisHostTest, HelpListsEveryOptionAndSucceeds) {
   const HostRun help = run({"--help"}, false);
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_TRUE(help.printed("Usage: trelis_host [OPTION]..."));
   EXPECT_TRUE(help.printed("--scenario NAME")) << help.out;
   EXPECT_TRUE(help.err.empty());
+}
+
+// The user script that --help gives as an example does every step it lists on the default scene.
+TEST_F(TrelisHostTest, TheHelpsUserExampleDoesWhatItSays) {
+  const HostRun help = run({"--help"}, false);
+  const std::string marker = "example (turns the phone, takes a picture, retakes it, sends it):\n";
+  const std::size_t at = help.out.find(marker);
+  ASSERT_NE(at, std::string::npos) << help.out;
+  const std::size_t from = at + marker.size();
+  std::istringstream example(help.out.substr(from, help.out.find('\n', from) - from));
+  std::vector<std::string> arguments;
+  for (std::string word; example >> word;) arguments.push_back(word);
+  ASSERT_EQ(arguments.size(), 4u) << help.out;
+
+  const HostRun result = run(arguments);
+  EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+  expectInOrder(result, {"user: turns the phone on its side", "user: taps the shutter", "page: preview page on screen",
+                         "user: taps \"retake\"", "page: capture page on screen", "user: taps the shutter",
+                         "user: taps \"continue\"", "result: delivered to the host, code -2"});
+  EXPECT_FALSE(result.printed("User steps not done")) << result.out;
 }
 
 TEST_F(TrelisHostTest, WrongUsageAndFailedSetUpAreToldInOneLine) {
@@ -193,16 +223,6 @@ TEST_F(TrelisHostTest, AMissingOrDamagedResourceBundleEndsTheRunInOneLine) {
     }
     EXPECT_EQ(others, "trelis_host: the capture flow was not started: " + c.line + "\n") << result.err;
     EXPECT_TRUE(result.out.empty()) << result.out;
-  }
-}
-
-// The lines a run must print, in this order (other lines may come between them).
-void expectInOrder(const HostRun& run, const std::vector<std::string>& lines) {
-  std::size_t from = 0;
-  for (const auto& line : lines) {
-    const std::size_t at = run.out.find(line, from);
-    ASSERT_NE(at, std::string::npos) << "missing, in order: \"" << line << "\"\n" << run.out << run.err;
-    from = at + line.size();
   }
 }
 
