@@ -174,21 +174,21 @@ TEST_F(TrelisHostTest, WrongUsageAndFailedSetUpAreToldInOneLine) {
 TEST_F(TrelisHostTest, AMissingOrDamagedResourceBundleEndsTheRunInOneLine) {
   const fs::path empty = folder / "empty";
   fs::create_directories(empty);
+  // A copy of the bundle, and its quality model's path.
+  const auto copyOfBundle = [&](const fs::path& resources) {
+    fs::create_directories(resources);
+    fs::copy(fs::path(TRELIS_RESOURCE_DIR_FOR_TESTS) / "Assets.bundle", resources / "Assets.bundle",
+             fs::copy_options::recursive);
+    return resources / "Assets.bundle" / "trelis-quality-v1.2.data";
+  };
   const fs::path damaged = folder / "damaged";
-  fs::create_directories(damaged);
-  fs::copy(fs::path(TRELIS_RESOURCE_DIR_FOR_TESTS) / "Assets.bundle", damaged / "Assets.bundle",
-           fs::copy_options::recursive);
-  const fs::path quality = damaged / "Assets.bundle" / "trelis-quality-v1.2.data";
+  const fs::path quality = copyOfBundle(damaged);
   fs::resize_file(quality, fs::file_size(quality) / 2);
   // Damage inside a model's network description: ncnn, the network library, says on standard
   // error what it could not read before the asset is refused.
   const fs::path scrambled = folder / "scrambled";
-  fs::create_directories(scrambled);
-  fs::copy(fs::path(TRELIS_RESOURCE_DIR_FOR_TESTS) / "Assets.bundle", scrambled / "Assets.bundle",
-           fs::copy_options::recursive);
   {
-    std::fstream model(scrambled / "Assets.bundle" / "trelis-quality-v1.2.data",
-                       std::ios::in | std::ios::out | std::ios::binary);
+    std::fstream model(copyOfBundle(scrambled), std::ios::in | std::ios::out | std::ios::binary);
     model.seekp(200);
     model.write("\xff\xff\xff\xff\xff\xff\xff\xff", 8);
   }
