@@ -146,7 +146,7 @@ void VEKCameraView::configCaptureSessionForPosition(long position) {
   auto device = captureDeviceWithPosition(position);
   if (!device) {
     session->commitConfiguration();
-    cameraDidFailToOpen("no camera at position " + std::to_string(position), false);
+    reportOpenFailure("no camera at position " + std::to_string(position), false);
     return;
   }
   {
@@ -163,7 +163,7 @@ void VEKCameraView::configCaptureSessionForPosition(long position) {
   auto input = media::CaptureDeviceInput::create(device, &error);
   if (!input || !session->canAddInput(input)) {
     session->commitConfiguration();
-    cameraDidFailToOpen(input ? "the session refused the camera input" : error, false);
+    reportOpenFailure(input ? "the session refused the camera input" : error, false);
     return;
   }
   session->addInput(input);
@@ -193,12 +193,16 @@ void VEKCameraView::startRunning() {
   auto self = std::static_pointer_cast<VEKCameraView>(shared_from_this());
   opQueue_->async([self] {
     auto session = self->captureSession();
-    if (self->currCameraPosition() == 0 || !session) {
-      self->cameraDidFailToOpen("no camera has been opened", true);
-      return;
-    }
-    if (session->inputs().empty()) {
-      self->cameraDidFailToOpen("the camera session has no camera input", true);
+    const bool notOpened = self->currCameraPosition() == 0 || !session;
+    if (notOpened || session->inputs().empty()) {
+      // A camera that failed to open was logged with its reason then: the start fails for that
+      // same reason, told to the subclass but not logged a second time.
+      if (const auto recorded = self->openFailureReason()) {
+        self->cameraDidFailToOpen(*recorded, true);
+      } else {
+        self->reportOpenFailure(notOpened ? "no camera has been opened" : "the camera session has no camera input",
+                                true);
+      }
       return;
     }
     self->beforeCameraBeginRunning();
@@ -237,8 +241,12 @@ void VEKCameraView::setActualSessionPreset(const std::string& preset) {
 
 void VEKCameraView::cameraStopedRunning() { setCameraFocusing(false); }
 
-void VEKCameraView::cameraDidFailToOpen(const std::string& reason, bool) {
+void VEKCameraView::reportOpenFailure(const std::string& reason, bool atStart) {
   fnd::log("the camera could not be opened: %s", reason.c_str());
+  cameraDidFailToOpen(reason, atStart);
+}
+
+void VEKCameraView::cameraDidFailToOpen(const std::string& reason, bool) {
   fnd::MutexLock lock(mutex_);
   openFailure_ = reason;
 }

@@ -101,12 +101,16 @@ class VEKCameraView : public ui::View, public media::CaptureVideoDataOutputSampl
   virtual void cameraDidDropFrame(const media::SampleBufferPtr&) {}  // frame queue
   virtual void cameraPositionDidChanged(long) {}                     // op queue
   // The camera could not be opened: no device at the position, an input that was refused, or a
-  // start without a camera input (op queue). atStart tells a start from a position change.
+  // start without a camera input (op queue). atStart tells a start from a position change. The
+  // view has logged the failure once; a start that fails because the camera did not open passes
+  // on the reason the opening gave.
   virtual void cameraDidFailToOpen(const std::string& reason, bool atStart);
 
  private:
   void createAndConfigPreviewLayer() EXCLUDES(mutex_);
   void configCaptureSessionForPosition(long position) EXCLUDES(mutex_);
+  // Logs why the camera could not be opened, then tells the subclass.
+  void reportOpenFailure(const std::string& reason, bool atStart) EXCLUDES(mutex_);
   void observeFocusMode(const media::CaptureDevicePtr& device) REQUIRES(mutex_);
 
   // Set once by initCameraView(), before the view is handed to any queue; constant after that.

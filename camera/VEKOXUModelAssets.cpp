@@ -1,5 +1,6 @@
 #include "camera/VEKOXUModelAssets.h"
 
+#include <cstdlib>
 #include <string_view>
 #include <utility>
 
@@ -40,7 +41,10 @@ std::string missingBundleProblem() {
   }
   const auto searched = fnd::Bundle::resourceDirectoryPath();
   if (!searched.empty()) return "the resource folder " + searched.string() + " does not exist";
-  return "no resource folder was found (TRELIS_RESOURCE_DIR is not set and none lies beside the program)";
+  // An empty value counts as none given, but is told as what it is.
+  const char* given = std::getenv("TRELIS_RESOURCE_DIR");
+  return std::string("no resource folder was found (TRELIS_RESOURCE_DIR ") + (given ? "is empty" : "is not set") +
+         " and none lies beside the program)";
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ function(trelis_example_host program folder)
     file(CREATE_LINK "${apps}/${linked}" "${own_root}/apps/${linked}" SYMBOLIC)
   endforeach()
   add_executable(${program} ${ARGN} "${apps}/common/result_json.cpp" "${apps}/common/phone_clock.cpp"
-    "${apps}/common/component_log.cpp" "${apps}/common/built_in_service.cpp")
+    "${apps}/common/component_log.cpp" "${apps}/common/built_in_service.cpp" "${apps}/common/example_arguments.cpp")
   target_include_directories(${program} PRIVATE "${own_root}")
   target_link_libraries(${program} PRIVATE trelis::trelis)
   if(TARGET trelis_warnings)

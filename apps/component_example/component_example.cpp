@@ -17,6 +17,7 @@
 
 #include "apps/common/built_in_service.h"
 #include "apps/common/component_log.h"
+#include "apps/common/example_arguments.h"
 #include "apps/common/phone_clock.h"
 #include "apps/component_example/example_delegate.h"
 #include "platform/foundation/bundle.h"
@@ -74,9 +75,14 @@ bool runUntilComplete(apps::PhoneClock& phone, apps::ComponentLog& log, const Ex
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 2) {
-    std::fprintf(stderr, "usage: %s [OUTPUT_FOLDER]\n", argv[0]);
-    return 2;
+  if (const auto end = apps::exampleArgumentsEnd(
+          argc, argv, 1, "[OUTPUT_FOLDER]",
+          "Embeds the camera component in a host screen of its own on a simulated phone filming a\n"
+          "synthetic card, runs a scan and a photo session answered on premise, prints what the host\n"
+          "hears and each result as JSON, and writes a picture of the component and the phone's sandbox\n"
+          "into OUTPUT_FOLDER (default: " TRELIS_EXAMPLE_DEFAULT_OUTPUT_DIR ").\n"
+          "Exit status 0 only when both sessions succeed.\n")) {
+    return *end;
   }
   const std::filesystem::path output = argc == 2 ? argv[1] : TRELIS_EXAMPLE_DEFAULT_OUTPUT_DIR;
   std::error_code error;

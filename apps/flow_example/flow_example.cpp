@@ -18,6 +18,7 @@
 
 #include "apps/common/built_in_service.h"
 #include "apps/common/component_log.h"
+#include "apps/common/example_arguments.h"
 #include "apps/common/phone_clock.h"
 #include "apps/common/result_json.h"
 #include "apps/flow_example/example_capture_page.h"
@@ -50,9 +51,14 @@ class ResultKeeper final : public VEKTrelisDelegate {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 3) {
-    std::fprintf(stderr, "usage: %s [PICTURES_FOLDER [OUTPUT_FOLDER]]\n", argv[0]);
-    return 2;
+  if (const auto end = apps::exampleArgumentsEnd(
+          argc, argv, 2, "[PICTURES_FOLDER [OUTPUT_FOLDER]]",
+          "Films the PNG and JPEG photographs of PICTURES_FOLDER (default: the resource bundle's sample\n"
+          "card) on a simulated phone, 2 s each, with a capture page of the host's own, until the flow\n"
+          "delivers the service's verdict. Writes the screen at the first good verdict and the phone's\n"
+          "sandbox into OUTPUT_FOLDER (default: " TRELIS_EXAMPLE_DEFAULT_OUTPUT_DIR ").\n"
+          "Exit status 0 only for a successful verdict.\n")) {
+    return *end;
   }
   setenv("TRELIS_RESOURCE_DIR", TRELIS_DEFAULT_RESOURCE_DIR, 0);
   const auto resources = fnd::Bundle::resources();

@@ -40,13 +40,22 @@ json11::Json EventLogKeeper::abridged(const json11::Json& document) {
   return document;
 }
 
-void EventLogKeeper::keep(const std::filesystem::path& path, std::string_view content) {
+std::string EventLogKeeper::picturesOutcome(const std::filesystem::path& rewritten) {
+  const json11::Json document = decipher(rewritten);
+  if (!document.is_object()) return "";
+  const json11::Json& fileId = document["detail"]["picture_file_id"];
+  return fileId.is_string() ? "sent, file id " + fileId.string_value() : "dropped, not sent";
+}
+
+void EventLogKeeper::keep(const std::filesystem::path& path, std::string_view content, bool replace) {
   if (path.extension() != VEKOXUEventLogManager::kLogFileExtension || content.empty()) return;
   const std::filesystem::path copy = copyFolder_ / path.filename();
   std::lock_guard lock(mutex_);
+  const bool known = std::find(copies_.begin(), copies_.end(), copy) != copies_.end();
+  if (known && !replace) return;
   local_.createDirectory(copyFolder_, true, nullptr);
   local_.writeAtomically(copy, content, nullptr);
-  if (std::find(copies_.begin(), copies_.end(), copy) == copies_.end()) copies_.push_back(copy);
+  if (!known) copies_.push_back(copy);
 }
 
 bool EventLogKeeper::fileExists(const std::filesystem::path& path, bool* isDirectory) const {
@@ -69,18 +78,23 @@ std::optional<std::string> EventLogKeeper::contentsOfFile(const std::filesystem:
 bool EventLogKeeper::writeAtomically(const std::filesystem::path& path, std::string_view content,
                                      std::error_code* error) {
   const bool written = local_.writeAtomically(path, content, error);
-  if (written) keep(path, content);
+  // A rewrite in place (the pictures' upload counted, or the pictures taken out before the move
+  // to the "ok" name): the copy stays the log as saved.
+  if (written) keep(path, content, false);
   return written;
 }
 bool EventLogKeeper::createAtomically(const std::filesystem::path& path, std::string_view content,
                                       std::error_code* error) {
   const bool written = local_.createAtomically(path, content, error);
-  if (written) keep(path, content);
+  if (written) keep(path, content, true);
   return written;
 }
 bool EventLogKeeper::moveItem(const std::filesystem::path& from, const std::filesystem::path& to,
                               std::error_code* error) {
-  return local_.moveItem(from, to, error);
+  if (!local_.moveItem(from, to, error)) return false;
+  // The log under its new name, as it is now.
+  if (const auto content = local_.contentsOfFile(to, nullptr)) keep(to, *content, true);
+  return true;
 }
 
 }  // namespace host

@@ -3,6 +3,11 @@
 // Keeps a copy of every event-log file the component writes on the simulated phone. Once the
 // service has taken a log the component deletes its file, so the copy is what the main job can
 // show afterwards: where it was saved, and, deciphered, what it says.
+//
+// A log is saved under its second, with its pictures; once they have gone up (or been dropped)
+// the component rewrites it without them and moves it to its "ok" name. The copies follow that:
+// one of the log as saved, under the name it was saved by (a rewrite in place does not replace
+// it), and one under each name it was moved to, as it was then.
 
 #include <json11.hpp>
 
@@ -24,6 +29,10 @@ class EventLogKeeper final : public fnd::FileManager {
 
   // The copies made so far, in writing order (a name written twice is listed once).
   std::vector<std::filesystem::path> copies() const;
+  // What became of the pictures of a copy rewritten without them: "sent, file id F" when the
+  // service filed them, "dropped, not sent" when it did not; empty when the copy does not
+  // decipher.
+  static std::string picturesOutcome(const std::filesystem::path& rewritten);
 
   // The deciphered document of a copy; a JSON null when it does not decipher.
   static json11::Json decipher(const std::filesystem::path& copy);
@@ -41,7 +50,8 @@ class EventLogKeeper final : public fnd::FileManager {
   bool moveItem(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code* error) override;
 
  private:
-  void keep(const std::filesystem::path& path, std::string_view content);
+  // A copy of the file under its name; an existing copy of that name is replaced only when asked.
+  void keep(const std::filesystem::path& path, std::string_view content, bool replace);
 
   const std::filesystem::path copyFolder_;
   fnd::LocalFileManager local_;

@@ -100,12 +100,15 @@ void printEventLog(const EventLogKeeper& keeper, bool decipher) {
     return;
   }
   // The component names a log by the second it was saved, with "ok" in front once it holds no
-  // pictures left to send (none were kept, or they have been sent).
+  // pictures left to send: none were kept, or they went up or were dropped, and the log was
+  // rewritten without them under its "ok" name.
   std::printf("Event log saved (enciphered): %s\n", copies.front().c_str());
   for (std::size_t index = 1; index < copies.size(); ++index) {
-    std::printf("  rewritten once its pictures were sent: %s\n", copies[index].c_str());
+    const std::string outcome = EventLogKeeper::picturesOutcome(copies[index]);
+    std::printf("  rewritten without its pictures%s: %s\n", outcome.empty() ? "" : (" (" + outcome + ")").c_str(),
+                copies[index].c_str());
   }
-  std::printf("  (named by the second it was saved; \"ok\" in front: no pictures left to send with it)\n");
+  std::printf("  (named by the second it was saved; \"ok\" in front once no pictures are left to send with it)\n");
   if (!decipher) return;
   const json11::Json document = EventLogKeeper::decipher(copies.front());
   std::printf("Event log, deciphered (long texts such as pictures shown by their length):\n%s\n",

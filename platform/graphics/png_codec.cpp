@@ -67,6 +67,21 @@ std::int64_t unpackedRowBytes(std::uint32_t width, std::uint32_t height, std::ui
   return std::int64_t{height} * (1 + (bitsPerRow + 7) / 8);
 }
 
+// What a failed decode says about the data. The drawing library reports every error of the PNG
+// decoder (a bad checksum, damaged image data) as "out of memory"; the checks above already bound
+// what decoding takes, so it is the data that is wrong. Its read error is this reader's only
+// failure: the bytes ran out.
+std::string decodeFailure(cairo_status_t status) {
+  switch (status) {
+    case CAIRO_STATUS_NO_MEMORY:
+      return "its data does not decode (damaged chunks or image data)";
+    case CAIRO_STATUS_READ_ERROR:
+      return "the file ends before the picture does";
+    default:
+      return cairo_status_to_string(status);
+  }
+}
+
 }  // namespace
 
 Result<ImagePtr> decodePNG(std::span<const std::uint8_t> bytes, double scale) {
@@ -97,9 +112,7 @@ Result<ImagePtr> decodePNG(std::span<const std::uint8_t> bytes, double scale) {
   ReadCursor cursor{bytes};
   SurfaceHandle surface(cairo_image_surface_create_from_png_stream(readFromSpan, &cursor));
   const cairo_status_t status = cairo_surface_status(surface.get());
-  if (status != CAIRO_STATUS_SUCCESS) {
-    return R::failure(std::string("corrupt PNG: ") + cairo_status_to_string(status));
-  }
+  if (status != CAIRO_STATUS_SUCCESS) return R::failure("corrupt PNG: " + decodeFailure(status));
   PixelBuffer pixels = pixelsOfSurface(surface.get());
   if (pixels.empty()) return R::failure("PNG size is not acceptable");
   ImagePtr image = Image::create(std::move(pixels), scale);

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <system_error>
 
+#include "platform/foundation/bounded_read.h"
+#include "platform/graphics/file_bytes.h"
 #include "platform/graphics/image_file.h"
 
 namespace media {
@@ -17,14 +20,29 @@ bool isPictureFile(const std::filesystem::path& path) {
   return extension == ".png" || extension == ".jpg" || extension == ".jpeg";
 }
 
+// Why a folder gives the camera nothing, on one line: what it lacks, or each skipped file's reason
+// (the first few).
+std::string noUsablePicture(const std::filesystem::path& folder, const std::vector<std::string>& skipped) {
+  std::string text = "no usable picture in " + folder.string() + ": ";
+  if (skipped.empty()) return text + "it holds no .png, .jpg or .jpeg file";
+  constexpr std::size_t kReasonsTold = 5;
+  for (std::size_t index = 0; index < skipped.size() && index < kReasonsTold; ++index) {
+    text += (index == 0 ? "" : "; ") + skipped[index];
+  }
+  if (skipped.size() > kReasonsTold) text += "; and " + std::to_string(skipped.size() - kReasonsTold) + " more";
+  return text;
+}
+
 }  // namespace
 
 std::shared_ptr<ImageFolderSource> ImageFolderSource::create(const std::filesystem::path& folder,
                                                              double secondsPerImage, std::string* error) {
   std::error_code code;
   std::vector<std::filesystem::path> files;
+  // Every entry named as a picture, whatever it is: a folder or a FIFO named "x.jpg" is skipped
+  // with its reason, not passed over in silence.
   for (std::filesystem::directory_iterator it(folder, code), end; !code && it != end; it.increment(code)) {
-    if (it->is_regular_file(code) && isPictureFile(it->path())) files.push_back(it->path());
+    if (isPictureFile(it->path())) files.push_back(it->path());
   }
   if (code) {
     if (error) *error = "cannot list " + folder.string() + ": " + code.message();
@@ -34,9 +52,17 @@ std::shared_ptr<ImageFolderSource> ImageFolderSource::create(const std::filesyst
   auto source = std::shared_ptr<ImageFolderSource>(new ImageFolderSource());
   source->secondsPerImage_ = secondsPerImage > 0 && std::isfinite(secondsPerImage) ? secondsPerImage : 1.0;
   for (const auto& file : files) {
-    auto image = gfx::loadImage(file);
+    const std::string name = file.filename().string();
+    // Read without trusting the entry (a FIFO with no writer is not waited for), then decoded.
+    const auto read = fnd::readRegularFile(file, gfx::kMaxPictureFileBytes);
+    if (!read) {
+      source->skipped_.push_back(name + " " + read.failure);
+      continue;
+    }
+    const auto image =
+        gfx::decodeImage({reinterpret_cast<const std::uint8_t*>(read.bytes->data()), read.bytes->size()});
     if (!image) {
-      source->skipped_.push_back(file.filename().string() + ": " + image.error());
+      source->skipped_.push_back(name + ": " + image.error());
       continue;
     }
     gfx::PixelBuffer pixels = image.value()->uprightPixels();
@@ -47,14 +73,14 @@ std::shared_ptr<ImageFolderSource> ImageFolderSource::create(const std::filesyst
     }
     auto frame = BiPlanarPixelBuffer::fromPixels(pixels);
     if (!frame) {
-      source->skipped_.push_back(file.filename().string() + ": too small for a camera frame");
+      source->skipped_.push_back(name + ": too small for a camera frame");
       continue;
     }
     source->frames_.push_back(std::move(frame));
     source->used_.push_back(file);
   }
   if (source->frames_.empty()) {
-    if (error) *error = "no usable picture in " + folder.string();
+    if (error) *error = noUsablePicture(folder, source->skipped_);
     return nullptr;
   }
   return source;

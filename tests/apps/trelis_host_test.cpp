@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -46,12 +47,13 @@ std::string quoted(const std::string& text) {
 class TrelisHostTest : public testing::Test {
  protected:
   // The program with the arguments, writing into this test's folder unless told otherwise.
-  HostRun run(std::vector<std::string> arguments, bool ownOutput = true, const fs::path& resources = {}) const {
+  HostRun run(std::vector<std::string> arguments, bool ownOutput = true,
+              const std::optional<fs::path>& resources = std::nullopt) const {
     if (ownOutput) {
       arguments.push_back("--out");
       arguments.push_back((folder / "out").string());
     }
-    std::string command = resources.empty() ? "" : "TRELIS_RESOURCE_DIR=" + quoted(resources.string()) + " ";
+    std::string command = resources ? "TRELIS_RESOURCE_DIR=" + quoted(resources->string()) + " " : "";
     command += quoted(TRELIS_HOST_BINARY);
     for (const auto& argument : arguments) command += " " + quoted(argument);
     command += " >" + quoted((folder / "stdout").string()) + " 2>" + quoted((folder / "stderr").string());
@@ -73,12 +75,42 @@ class TrelisHostTest : public testing::Test {
   const fs::path folder = scratch.path();
 };
 
+// The lines a run must print, in this order (other lines may come between them).
+void expectInOrder(const HostRun& run, const std::vector<std::string>& lines) {
+  std::size_t from = 0;
+  for (const auto& line : lines) {
+    const std::size_t at = run.out.find(line, from);
+    ASSERT_NE(at, std::string::npos) << "missing, in order: \"" << line << "\"\n" << run.out << run.err;
+    from = at + line.size();
+  }
+}
+
 TEST_F(TrelisHostTest, HelpListsEveryOptionAndSucceeds) {
   const HostRun help = run({"--help"}, false);
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_TRUE(help.printed("Usage: trelis_host [OPTION]..."));
   EXPECT_TRUE(help.printed("--scenario NAME")) << help.out;
   EXPECT_TRUE(help.err.empty());
+}
+
+// The user script that --help gives as an example does every step it lists on the default scene.
+TEST_F(TrelisHostTest, TheHelpsUserExampleDoesWhatItSays) {
+  const HostRun help = run({"--help"}, false);
+  const std::string marker = "example (turns the phone, takes a picture, retakes it, sends it):\n";
+  const std::size_t at = help.out.find(marker);
+  ASSERT_NE(at, std::string::npos) << help.out;
+  const std::size_t from = at + marker.size();
+  std::istringstream example(help.out.substr(from, help.out.find('\n', from) - from));
+  std::vector<std::string> arguments;
+  for (std::string word; example >> word;) arguments.push_back(word);
+  ASSERT_EQ(arguments.size(), 4u) << help.out;
+
+  const HostRun result = run(arguments);
+  EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+  expectInOrder(result, {"user: turns the phone on its side", "user: taps the shutter", "page: preview page on screen",
+                         "user: taps \"retake\"", "page: capture page on screen", "user: taps the shutter",
+                         "user: taps \"continue\"", "result: delivered to the host, code -2"});
+  EXPECT_FALSE(result.printed("User steps not done")) << result.out;
 }
 
 TEST_F(TrelisHostTest, WrongUsageAndFailedSetUpAreToldInOneLine) {
@@ -89,6 +121,8 @@ TEST_F(TrelisHostTest, WrongUsageAndFailedSetUpAreToldInOneLine) {
   const fs::path huge = write("huge.json", "{\"accessKey\": \"" + std::string(1024 * 1024, 'k') + "\"}");
   fs::create_directories(folder / "no-pictures");
   write("no-pictures/readme.txt", "not a picture");
+  fs::create_directories(folder / "bad-pictures" / "folder.jpg");
+  write("bad-pictures/broken.png", "\x89PNG\r\n\x1a\n");
   const struct {
     std::vector<std::string> arguments;
     int exitCode;
@@ -114,7 +148,12 @@ TEST_F(TrelisHostTest, WrongUsageAndFailedSetUpAreToldInOneLine) {
       {{"--item-params", notObject.string()}, 1, "trelis_host: " + notObject.string() + " is not a JSON object\n"},
       {{"--pictures", (folder / "no-pictures").string()},
        1,
-       "trelis_host: no usable picture in " + (folder / "no-pictures").string() + "\n"},
+       "trelis_host: no usable picture in " + (folder / "no-pictures").string() +
+           ": it holds no .png, .jpg or .jpeg file\n"},
+      {{"--pictures", (folder / "bad-pictures").string()},
+       1,
+       "trelis_host: no usable picture in " + (folder / "bad-pictures").string() +
+           ": broken.png: corrupt PNG: the header chunk is missing; folder.jpg is a folder\n"},
       // The folder of the run's files holds other files: nothing there is touched.
       {{"--out", (folder / "no-pictures").string()},
        1,
@@ -136,28 +175,46 @@ TEST_F(TrelisHostTest, WrongUsageAndFailedSetUpAreToldInOneLine) {
 TEST_F(TrelisHostTest, AMissingOrDamagedResourceBundleEndsTheRunInOneLine) {
   const fs::path empty = folder / "empty";
   fs::create_directories(empty);
+  // A copy of the bundle, and its quality model's path.
+  const auto copyOfBundle = [&](const fs::path& resources) {
+    fs::create_directories(resources);
+    fs::copy(fs::path(TRELIS_RESOURCE_DIR_FOR_TESTS) / "Assets.bundle", resources / "Assets.bundle",
+             fs::copy_options::recursive);
+    return resources / "Assets.bundle" / "trelis-quality-v1.2.data";
+  };
   const fs::path damaged = folder / "damaged";
-  fs::create_directories(damaged);
-  fs::copy(fs::path(TRELIS_RESOURCE_DIR_FOR_TESTS) / "Assets.bundle", damaged / "Assets.bundle",
-           fs::copy_options::recursive);
-  const fs::path quality = damaged / "Assets.bundle" / "trelis-quality-v1.2.data";
+  const fs::path quality = copyOfBundle(damaged);
   fs::resize_file(quality, fs::file_size(quality) / 2);
   const fs::path withoutControls = folder / "without-controls";
-  fs::create_directories(withoutControls);
-  fs::copy(fs::path(TRELIS_RESOURCE_DIR_FOR_TESTS) / "Assets.bundle", withoutControls / "Assets.bundle",
-           fs::copy_options::recursive);
+  copyOfBundle(withoutControls);
   for (const auto& entry : fs::directory_iterator(withoutControls / "Assets.bundle")) {
     const std::string name = entry.path().filename().string();
     if (name.rfind("oxu_back", 0) == 0 || name.rfind("oxu_take_photo", 0) == 0) fs::remove(entry.path());
   }
+  // Damage inside a model's network description: ncnn, the network library, says on standard
+  // error what it could not read before the asset is refused.
+  const fs::path scrambled = folder / "scrambled";
+  {
+    std::fstream model(copyOfBundle(scrambled), std::ios::in | std::ios::out | std::ios::binary);
+    model.seekp(200);
+    model.write("\xff\xff\xff\xff\xff\xff\xff\xff", 8);
+  }
+  const std::string refusedModels = "the model assets trelis-card_detection-v0.2.data and trelis-quality-v1.2.data in ";
   const struct {
-    fs::path resources;
+    std::optional<fs::path> resources;
     std::string line;
+    bool ncnnSpeaks = false;
   } cases[] = {
       {empty, "the resource bundle " + (empty / "Assets.bundle").string() + " does not exist"},
       {folder / "nowhere", "the resource folder " + (folder / "nowhere").string() + " does not exist"},
-      {damaged, "the model assets trelis-card_detection-v0.2.data and trelis-quality-v1.2.data in " +
-                    (damaged / "Assets.bundle").string() + " do not load (load model error): one of them is damaged"},
+      // Empty counts as none given (and the program has no resources beside it).
+      {"", "no resource folder was found (TRELIS_RESOURCE_DIR is empty and none lies beside the program)"},
+      {damaged, refusedModels + (damaged / "Assets.bundle").string() +
+                    " do not load (load model error): one of them is damaged"},
+      {scrambled,
+       refusedModels + (scrambled / "Assets.bundle").string() +
+           " do not load (load model error): one of them is damaged",
+       true},
       {withoutControls, "the image " + (withoutControls / "Assets.bundle" / "oxu_back.png").string() +
                             " does not exist (nor its @2x and @3x forms): the back button (the only way to give up) "
                             "would not show"},
@@ -165,50 +222,36 @@ TEST_F(TrelisHostTest, AMissingOrDamagedResourceBundleEndsTheRunInOneLine) {
   for (const auto& c : cases) {
     const HostRun result = run({}, true, c.resources);
     EXPECT_EQ(result.exitCode, 1) << result.err;
-    // The engine writes its model-size lines as it tries a damaged model; nothing else comes.
+    // The engine writes its model-size lines as it tries a damaged model, and ncnn its own about
+    // a network description it cannot read; the host's one line comes last.
     std::istringstream lines(result.err);
     std::string others;
     for (std::string line; std::getline(lines, line);) {
-      if (line.rfind("size of model(param, bin): ", 0) != 0) others += line + "\n";
+      const bool engine = line.rfind("size of model(param, bin): ", 0) == 0;
+      const bool ncnn = c.ncnnSpeaks && line.rfind("trelis_host: ", 0) != 0;
+      if (!engine && !ncnn) others += line + "\n";
     }
-    EXPECT_EQ(others, "trelis_host: the capture flow was not started: " + c.line + "\n");
+    EXPECT_EQ(others, "trelis_host: the capture flow was not started: " + c.line + "\n") << result.err;
     EXPECT_TRUE(result.out.empty()) << result.out;
-  }
-}
-
-// The lines a run must print, in this order (other lines may come between them).
-void expectInOrder(const HostRun& run, const std::vector<std::string>& lines) {
-  std::size_t from = 0;
-  for (const auto& line : lines) {
-    const std::size_t at = run.out.find(line, from);
-    ASSERT_NE(at, std::string::npos) << "missing, in order: \"" << line << "\"\n" << run.out << run.err;
-    from = at + line.size();
   }
 }
 
 TEST_F(TrelisHostTest, DefaultRunCapturesTheHeldCardAndShowsEverything) {
   const HostRun result = run({"--show-log"});
   ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
-  expectInOrder(result, {"page: the host's page shows",
-                         "host: starts the capture flow",
-                         "page: capture page on screen",
-                         "state: 1 scanning",
-                         "countdown: 20 s left of 20",
-                         "warn: 0 ",
-                         "warn: 4 ",
-                         "scan: a good card was held still",
-                         "upload: started",
-                         "upload: finished",
-                         "result: delivered to the host, code -2",
-                         "] component log: Event log ",
-                         "the flow has left the screen",
-                         "Result delivered to the host (JSON):",
-                         "\"errorCodeEnumValue\": -2",
-                         "Event log saved (enciphered): ",
-                         "(named by the second it was saved; \"ok\" in front: no pictures left to send with it)",
-                         "Event log, deciphered",
-                         "Screenshots (",
-                         "User steps not done (the flow ended before the screen offered them): shutter,continue"});
+  expectInOrder(
+      result,
+      {"page: the host's page shows", "host: starts the capture flow", "page: capture page on screen",
+       "state: 1 scanning", "countdown: 20 s left of 20", "warn: 0 ", "warn: 4 ", "scan: a good card was held still",
+       "upload: started", "upload: finished", "result: delivered to the host, code -2", "] component log: Event log ",
+       "the flow has left the screen", "Result delivered to the host (JSON):", "\"errorCodeEnumValue\": -2",
+       // Saved with its pictures; on premise the service files them under no id, so
+       // they are dropped and the log is rewritten without them under its "ok" name.
+       "Event log saved (enciphered): " + (folder / "out" / "event-logs").string() + "/1",
+       "\n  rewritten without its pictures (dropped, not sent): " + (folder / "out" / "event-logs").string() + "/ok1",
+       "(named by the second it was saved; \"ok\" in front once no pictures are left to send with it)",
+       "Event log, deciphered", "\"pictures\": [{\"base64FileString\": \"<", "Screenshots (",
+       "User steps not done (the flow ended before the screen offered them): shutter,continue"});
   // Standard error carries only the engine's line per network it loads (a sanitizer build adds
   // its own report at the end).
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
@@ -326,6 +369,7 @@ TEST_F(TrelisHostTest, ConfigurationDocumentPointsTheHostAtAService) {
   service.setDefaultAnswer(service_test::ScriptedAnswer::json(R"({"code":"SUCCESS"})"));
   service.setAnswer("/detect", service_test::ScriptedAnswer::json(
                                    R"({"code":"DOC_EXPIRED","message":"expired","transactionId":"T-9"})"));
+  service.setAnswer("/images", service_test::ScriptedAnswer::json(R"({"code":"SUCCESS","data":{"fileId":"F-7"}})"));
   service_test::ClosedPort closed;
   const auto configFor = [&](const std::string& name, const std::string& detectionUrl) {
     return write(name, R"({"accessKey": "key-1", "sdkType": "host-test", "detectionUrl": ")" + detectionUrl +
@@ -336,7 +380,8 @@ TEST_F(TrelisHostTest, ConfigurationDocumentPointsTheHostAtAService) {
   const HostRun answered = run({"--config", configFor("service.json", service.url("/detect")).string()});
   EXPECT_EQ(answered.exitCode, 0) << answered.out << answered.err;
   expectInOrder(answered, {"Service: over the network", "upload: started", "upload: finished",
-                           "result: delivered to the host, code -1 (DOC_EXPIRED)", "\"transactionId\": \"T-9\""});
+                           "result: delivered to the host, code -1 (DOC_EXPIRED)", "\"transactionId\": \"T-9\"",
+                           "Event log saved (enciphered): ", "  rewritten without its pictures (sent, file id F-7): "});
   bool detected = false;
   for (const auto& request : service.requests()) detected = detected || request.path == "/detect";
   EXPECT_TRUE(detected);

@@ -11,6 +11,7 @@
 #include "trelis/VEKTrelisUIConfig.h"
 #include "platform/ui/application.h"
 #include "platform/ui/device.h"
+#include "platform/foundation/log.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/graphics/image_file.h"
 #include "platform/media/camera_permission.h"
@@ -284,11 +285,22 @@ TEST_F(CameraViewTest, CameraThatCannotBeOpenedReportsNotRunning) {
     description.refusesInput = c.refuses;
     makeCamera(media::SyntheticScene::create(48, 64, {SceneStep::absent(1)}), {240, 320}, description);
     if (!c.installDevice) media::CaptureDevice::setSystemDevices({});
+    fnd::LogCapture log;
     view->setCurrCameraPosition(media::kCaptureDevicePositionBack);
     view->startRunning();
     settle();
     EXPECT_EQ(recorder->begins, (std::vector<bool>{false})) << c.what;
     EXPECT_TRUE(view->openFailureReason().has_value()) << c.what;
+    // One failure, one line: the start that follows fails for the reason the opening gave.
+    std::vector<std::string> failures;
+    for (const auto& line : log.lines()) {
+      if (line.find("the camera could not be opened") != std::string::npos) failures.push_back(line);
+    }
+    EXPECT_EQ(failures, (std::vector<std::string>{"the camera could not be opened: " + *view->openFailureReason()}))
+        << c.what;
+    EXPECT_EQ(*view->openFailureReason(),
+              c.refuses ? "the capture device " + device->uniqueID() + " cannot be opened" : "no camera at position 1")
+        << c.what;
     EXPECT_FALSE(view->isRunning()) << c.what;
     EXPECT_EQ(view->currCameraPosition(), 0) << c.what;
     recorder = std::make_shared<Recorder>();

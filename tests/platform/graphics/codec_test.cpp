@@ -106,7 +106,11 @@ TEST(PngTest, CorruptInputGivesAnErrorNotACrash) {
     const auto decoded = decodePNG(bytes);
     EXPECT_FALSE(decoded) << bytes.size() << " bytes";
     EXPECT_FALSE(decoded.error().empty());
+    // Damage is told as damage: the decoder's own report of it is "out of memory".
+    EXPECT_EQ(decoded.error().find("memory"), std::string::npos) << decoded.error();
   }
+  EXPECT_EQ(decodePNG(bad[3]).error(), "corrupt PNG: the file ends before the picture does");
+  EXPECT_EQ(decodePNG(flipped).error(), "corrupt PNG: its data does not decode (damaged chunks or image data)");
 }
 
 TEST(JpegTest, RoundTripStaysClose) {

@@ -1,6 +1,7 @@
 // Camera devices, capture session, late-frame dropping, permission and frame sources, on the
 // injectable clock.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -268,18 +269,33 @@ TEST_F(CameraCaptureTest, ImageFolderSourceCyclesAndSkipsBrokenFiles) {
   };
   writeImage("a.png", odd);
   writeImage("b.png", even);
+  // Entries named as pictures that are none: each skipped with its reason, none waited for.
   std::ofstream(folder / "c.jpg") << "not a picture";
+  std::filesystem::create_directory(folder / "d.png");
+  ASSERT_EQ(::mkfifo((folder / "e.jpg").c_str(), 0600), 0);
   std::ofstream(folder / "notes.txt") << "ignored";
+  const std::vector<std::string> reasons = {"c.jpg: neither a PNG nor a JPEG", "d.png is a folder",
+                                            "e.jpg is not a regular file"};
 
   std::string error;
   auto source = ImageFolderSource::create(folder, 0.5, &error);
   ASSERT_NE(source, nullptr) << error;
   EXPECT_EQ(source->frameCount(), 2u);
-  EXPECT_EQ(source->skippedFiles().size(), 1u);
+  EXPECT_EQ(source->skippedFiles(), reasons);
   EXPECT_EQ(source->frameAtTime(0.1)->width(), 32);
   EXPECT_EQ(source->frameAtTime(0.6)->width(), 40);
   EXPECT_EQ(source->frameAtTime(1.1)->width(), 32);
 
+  // Without a usable picture the one error line says why.
+  std::filesystem::remove(folder / "a.png");
+  std::filesystem::remove(folder / "b.png");
+  EXPECT_EQ(ImageFolderSource::create(folder, 1, &error), nullptr);
+  EXPECT_EQ(error,
+            "no usable picture in " + folder.string() + ": " + reasons[0] + "; " + reasons[1] + "; " + reasons[2]);
+  const test_support::ScratchFolder empty("camera_folder_empty");
+  std::ofstream(empty.path() / "notes.txt") << "ignored";
+  EXPECT_EQ(ImageFolderSource::create(empty.path(), 1, &error), nullptr);
+  EXPECT_EQ(error, "no usable picture in " + empty.path().string() + ": it holds no .png, .jpg or .jpeg file");
   EXPECT_EQ(ImageFolderSource::create(folder / "missing", 1, &error), nullptr);
 }
 
