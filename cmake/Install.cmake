@@ -6,7 +6,8 @@
 #   <prefix>/lib/trelis/              the folder libraries (static)
 #   <prefix>/lib/trelis/ncnn/         the build of ncnn the libraries were compiled against (the
 #                                     engine's network library, static, with its headers and
-#                                     package files), found relative to the package configuration
+#                                     package files and licence), found relative to the package
+#                                     configuration
 #   <prefix>/lib/cmake/trelis/        the package configuration and version files
 #   <prefix>/share/trelis/resources/  the resource bundle, where the component looks beside a
 #                                     program installed in <prefix>/bin (and trelis_RESOURCE_DIR)
@@ -39,6 +40,7 @@ install(DIRECTORY "${PROJECT_SOURCE_DIR}/resources/" DESTINATION "${TRELIS_INSTA
 install(DIRECTORY "${TRELIS_NCNN_PREFIX}/include/" DESTINATION "${TRELIS_INSTALL_NCNNDIR}/include")
 install(DIRECTORY "${TRELIS_NCNN_PREFIX}/lib/" DESTINATION "${TRELIS_INSTALL_NCNNDIR}/lib"
   PATTERN "pkgconfig" EXCLUDE)
+install(FILES "${TRELIS_NCNN_PREFIX}/share/licenses/ncnn/LICENSE.txt" DESTINATION "${TRELIS_INSTALL_NCNNDIR}")
 
 # The libraries' file names, in link order, for the configuration file.
 set(TRELIS_PACKAGE_LIBRARY_FILES "")
