@@ -1,5 +1,7 @@
 #include "platform/ui/animation.h"
 
+#include <algorithm>
+#include <iterator>
 #include <mutex>
 
 #include "platform/foundation/clock.h"
@@ -18,9 +20,29 @@ thread_local std::vector<BlockContext> blockStack;
 
 struct Registry {
   std::mutex mutex;
-  std::vector<AnimationRecord> records;
+  std::vector<AnimationRecord> records;  // by id, ascending
   std::uint64_t nextId = 1;
 };
+
+// A host animates for as long as it runs, so the log keeps only what can still be looked at: the
+// records of views and layers that still exist (a record's weak reference would also keep a gone
+// object's storage), and of those the latest, for a view that lives as long as the host and
+// animates again and again.
+
+bool targetGone(const AnimationRecord& record) { return record.view.expired() && record.layer.expired(); }
+
+void makeRoomForOneMore(Registry& r) {
+  std::erase_if(r.records, targetGone);
+  if (r.records.size() < Animations::kMostRecords) return;
+  r.records.erase(r.records.begin(),
+                  r.records.begin() + static_cast<std::ptrdiff_t>(r.records.size() - Animations::kMostRecords + 1));
+}
+
+AnimationRecord* findRecord(Registry& r, std::uint64_t id) {
+  auto it = std::lower_bound(r.records.begin(), r.records.end(), id,
+                             [](const AnimationRecord& record, std::uint64_t wanted) { return record.id < wanted; });
+  return it != r.records.end() && it->id == id ? &*it : nullptr;
+}
 
 // Never destroyed: layers held by objects that outlive static destruction (a queue's pending
 // block, a thread still winding down at exit) end their animations through it.
@@ -32,6 +54,7 @@ Registry& registry() {
 std::uint64_t append(AnimationRecord record) {
   auto& r = registry();
   std::lock_guard lock(r.mutex);
+  makeRoomForOneMore(r);
   record.id = r.nextId++;
   record.startTime = fnd::mediaTime();
   r.records.push_back(std::move(record));
@@ -41,9 +64,9 @@ std::uint64_t append(AnimationRecord record) {
 void finish(const std::vector<std::uint64_t>& ids) {
   auto& r = registry();
   std::lock_guard lock(r.mutex);
-  for (auto& rec : r.records)
-    for (auto id : ids)
-      if (rec.id == id && !rec.removed) rec.completed = true;
+  for (auto id : ids) {
+    if (auto* record = findRecord(r, id); record && !record->removed) record->completed = true;
+  }
 }
 
 thread_local std::vector<std::vector<std::uint64_t>> blockRecordIds;
@@ -53,7 +76,10 @@ thread_local std::vector<std::vector<std::uint64_t>> blockRecordIds;
 std::vector<AnimationRecord> Animations::records() {
   auto& r = registry();
   std::lock_guard lock(r.mutex);
-  return r.records;
+  std::vector<AnimationRecord> living;
+  std::copy_if(r.records.begin(), r.records.end(), std::back_inserter(living),
+               [](const AnimationRecord& record) { return !targetGone(record); });
+  return living;
 }
 
 void Animations::clearRecords() {
@@ -110,13 +136,12 @@ std::uint64_t Animations::recordLayerAnimation(const std::shared_ptr<Layer>& lay
 void Animations::markLayerAnimationEnded(std::uint64_t id, bool completed) {
   auto& r = registry();
   std::lock_guard lock(r.mutex);
-  for (auto& rec : r.records) {
-    if (rec.id != id) continue;
-    if (completed)
-      rec.completed = true;
-    else if (!rec.completed)
-      rec.removed = true;
-  }
+  auto* record = findRecord(r, id);
+  if (!record) return;
+  if (completed)
+    record->completed = true;
+  else if (!record->completed)
+    record->removed = true;
 }
 
 }  // namespace ui

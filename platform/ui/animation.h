@@ -6,6 +6,7 @@
 // injectable clock has passed delay + duration. Keyed layer animations (such as a repeating
 // translation) are records too, attached to their layer under their key.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -61,7 +62,10 @@ struct AnimationRecord {
 
 class Animations {
  public:
-  // Every record since the last clear, oldest first.
+  static constexpr std::size_t kMostRecords = 512;
+
+  // The records since the last clear whose view or layer still exists (the latest kMostRecords
+  // of them), oldest first.
   static std::vector<AnimationRecord> records();
   static void clearRecords();
 

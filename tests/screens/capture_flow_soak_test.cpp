@@ -7,7 +7,8 @@
 // After every session: exactly one result, with a code that fits how the session ended; the flow
 // gone from the screen; its event log saved and deciphering, telling the same ending; no work left
 // on any queue. At the end, after the host's shutdown: no thread of ours left, and (in the plain
-// build) memory no larger than after the first sessions.
+// build) memory that stopped growing after the warm-up: the heap's floor from session end to
+// session end, and in a long run also the process's resident memory.
 //
 // Deterministic for a seed apart from the order in which the service's answers arrive.
 // TRELIS_FLOW_SOAK_SESSIONS sets the sessions per seed (a long run by hand).
@@ -15,11 +16,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "camera/VEKOXUMainViewModel.h"
 #include "platform/foundation/background_threads.h"
@@ -29,6 +35,8 @@
 #include "screens/VEKOXUHUD.h"
 #include "screens/VEKOXUTakePhotoMainView.h"
 #include "tests/screens/capture_flow_fixture.h"
+#include "tests/support/allocation_counter.h"
+#include "tests/support/memory_floor.h"
 
 namespace capture_flow_testing {
 namespace {
@@ -43,9 +51,22 @@ int sessionsPerSeed() {
 #elif defined(__SANITIZE_ADDRESS__)
   return 30;
 #else
-  return 40;
+  return 60;
 #endif
 }
+
+// Sessions left out of the memory figures: the first ones fill the caches (the images of each
+// screen, strings, the service's connections). A long run leaves out its first third, so that one
+// of 6,000 sessions measures from session 2,000 on.
+int warmUpSessions(int sessions) { return sessions < 300 ? 10 : sessions / 3; }
+
+// The heap is read exactly (the blocks the program holds, whatever the allocator keeps), so its
+// floor shows a pile-up of a few hundred bytes a session within a short run; resident memory moves
+// by megabytes as the allocator's arenas grow and shrink, and shows one only over thousands of
+// sessions, where it may grow by half a megabyte per thousand sessions at most.
+constexpr double kMostHeapGrowthPerSession = 256;
+constexpr double kMostResidentGrowthPerSession = 512;
+constexpr std::size_t kSessionsForResidentTrend = 1000;
 
 // Resident memory of the process, in bytes.
 std::size_t residentBytes() {
@@ -353,8 +374,11 @@ class CaptureFlowSoak : public CaptureFlowFixture, public testing::WithParamInte
 TEST_P(CaptureFlowSoak, EverySessionEndsWithOneFittingResultAndLeavesNothingBehind) {
   std::mt19937 rng(GetParam());
   const int sessions = sessionsPerSeed();
+  const int warmUp = warmUpSessions(sessions);
   std::size_t threadsAfterFirstSession = 0;
   std::size_t memoryAfterWarmUp = 0;
+  std::vector<long long> heapAtEnd;  // after each session past the warm-up
+  std::vector<long long> residentAtEnd;
   for (int number = 0; number < sessions; ++number) {
     ASSERT_NO_FATAL_FAILURE(runSession(drawPlan(rng), rng, number));
     if (number == 0) {
@@ -365,8 +389,17 @@ TEST_P(CaptureFlowSoak, EverySessionEndsWithOneFittingResultAndLeavesNothingBehi
       threadsAfterFirstSession = processThreadCount();
     }
     if (number == std::min(sessions - 1, 9)) memoryAfterWarmUp = residentBytes();
+    if (number >= warmUp) {
+      if (const auto live = test_support::liveHeapBytes()) heapAtEnd.push_back(*live);
+      residentAtEnd.push_back(static_cast<long long>(residentBytes()));
+    }
   }
   const std::size_t memoryAtEnd = residentBytes();
+  const std::size_t block = std::max<std::size_t>(5, residentAtEnd.size() / 12);
+  const auto heapGrowth = test_support::floorGrowthPerRound(heapAtEnd, block);
+  const auto residentGrowth = residentAtEnd.size() >= kSessionsForResidentTrend
+                                  ? test_support::floorGrowthPerRound(residentAtEnd, block)
+                                  : std::nullopt;
 
   ui::Device::current().rotate(ui::kOrientationPortrait);
   VEKTrelisSDK::shutdown();
@@ -375,13 +408,23 @@ TEST_P(CaptureFlowSoak, EverySessionEndsWithOneFittingResultAndLeavesNothingBehi
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
   // The sanitizers hold freed memory back on purpose; their own leak check covers those builds.
   EXPECT_LT(memoryAtEnd, memoryAfterWarmUp + 64 * 1024 * 1024) << "memory grew with the sessions";
+  if (heapGrowth) {
+    EXPECT_LT(*heapGrowth, kMostHeapGrowthPerSession) << "the heap grows with the sessions";
+  }
+  if (residentGrowth) {
+    EXPECT_LT(*residentGrowth, kMostResidentGrowthPerSession) << "memory grows with the sessions";
+  }
 #endif
+  const auto perSession = [](std::optional<double> growth) {
+    return growth ? std::to_string(std::lround(*growth)) + " bytes per session" : std::string("not measured");
+  };
   std::string summary;
   for (const auto& [code, count] : codes) summary += " " + std::to_string(code) + ":" + std::to_string(count);
   std::printf(
-      "seed %u: %d sessions, %d user taps; result codes%s; resident memory %zu MB after 10 sessions, %zu MB "
-      "at the end\n",
-      GetParam(), sessions, taps, summary.c_str(), memoryAfterWarmUp >> 20, memoryAtEnd >> 20);
+      "seed %u: %d sessions, %d user taps; result codes%s; after session %d the heap's floor grows %s; resident "
+      "memory %zu MB after 10 sessions, %zu MB at the end, its floor grows %s\n",
+      GetParam(), sessions, taps, summary.c_str(), warmUp, perSession(heapGrowth).c_str(), memoryAfterWarmUp >> 20,
+      memoryAtEnd >> 20, perSession(residentGrowth).c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, CaptureFlowSoak, testing::Values(1u, 2u));

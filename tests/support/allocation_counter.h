@@ -5,8 +5,14 @@
 // builds without a sanitizer (whose own allocator must see every call) malloc and its kin too, so
 // that C libraries count. Link allocation_counter.cpp into the program.
 
+#include <optional>
+
 namespace test_support {
 
 long long allocationCount();
+
+// The bytes of the heap blocks the program holds now, on every thread; nothing in the builds with
+// a sanitizer, whose allocator keeps the books itself (and holds freed blocks back on purpose).
+std::optional<long long> liveHeapBytes();
 
 }  // namespace test_support

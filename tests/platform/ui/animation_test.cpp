@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/ui/activity_indicator_view.h"
@@ -92,6 +93,43 @@ TEST_F(AnimationTest, KeyedRepeatingTranslationUntilRemoved) {
   fnd::RunLoop::main().runFor(2.0);
   EXPECT_FALSE(line->layer()->animationForKey("once").has_value());
   EXPECT_TRUE(Animations::records().back().completed);
+}
+
+// A host animates for as long as it runs: the log must not grow with everything it ever animated.
+TEST_F(AnimationTest, RecordsOfGoneViewsAndLayersGoAndTheLogStaysBounded) {
+  auto kept = std::make_shared<View>(gfx::Rect{0, 0, 10, 10});
+  std::weak_ptr<View> goneView;
+  std::weak_ptr<Layer> goneLayer;
+  {
+    auto panel = std::make_shared<View>(gfx::Rect{0, 0, 10, 10});
+    View::animate(0.3, [&] { panel->setAlpha(0); });
+    BasicAnimation sweep;
+    sweep.keyPath = "transform.translation.x";
+    sweep.repeatCount = kRepeatForever;
+    panel->layer()->addAnimation(sweep, "txa");
+    goneView = panel;
+    goneLayer = panel->layer();
+  }
+  View::animate(0.3, [&] { kept->setAlpha(0); });
+  ASSERT_TRUE(goneView.expired());
+  ASSERT_TRUE(goneLayer.expired());
+  auto records = Animations::records();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].view.lock(), kept);
+
+  // A view that stays and animates again and again keeps only the latest records; the ends of
+  // those still come to the right ones.
+  const auto total = Animations::kMostRecords + 40;
+  for (std::size_t i = 0; i < total; ++i) {
+    View::animate(1.0, [&] { kept->setAlpha(i % 2 == 0 ? 1.0 : 0.0); });
+  }
+  records = Animations::records();
+  ASSERT_EQ(records.size(), Animations::kMostRecords);
+  EXPECT_EQ(std::get<double>(records.back().to), (total - 1) % 2 == 0 ? 1.0 : 0.0);
+  EXPECT_FALSE(records.back().completed);
+  fnd::RunLoop::main().runFor(1.01);
+  records = Animations::records();
+  EXPECT_TRUE(std::all_of(records.begin(), records.end(), [](const auto& record) { return record.completed; }));
 }
 
 TEST_F(AnimationTest, ActivityIndicatorShowsOnlyWhileTurning) {
