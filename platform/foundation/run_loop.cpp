@@ -12,6 +12,7 @@
 #include "platform/foundation/detail/delay_scheduler.h"
 #include "platform/foundation/detail/timer_scheduling.h"
 #include "platform/foundation/detail/worker_pool.h"
+#include "platform/foundation/ring_queue.h"
 #include "platform/foundation/thread_annotations.h"
 #include "platform/foundation/timer.h"
 
@@ -32,12 +33,16 @@ namespace detail {
 struct RunLoopState {
   Mutex mutex;
   std::condition_variable_any changed;
-  // Guarded by mutex.
-  std::deque<std::function<void()>> work GUARDED_BY(mutex);
+  // Guarded by mutex. A ring, so that a loop in steady state queues and runs work without
+  // allocating.
+  RingQueue<std::function<void()>> work GUARDED_BY(mutex);
   std::vector<std::shared_ptr<Timer>> timers GUARDED_BY(mutex);
   std::thread::id owner GUARDED_BY(mutex);
   std::uint64_t generation GUARDED_BY(mutex) = 0;
   bool stopRequested GUARDED_BY(mutex) = false;
+  // What wakes this loop when the worker pool falls quiet; made once, handed to the pool by a
+  // reference count on every runUntilQuiet(). Only the loop's own thread touches it.
+  std::shared_ptr<const std::function<void()>> quietHook;
 
   void notify() EXCLUDES(mutex) {
     {
@@ -53,6 +58,17 @@ struct RunLoopState {
     double next = kNoTimer;
     for (const auto& t : timers) next = std::min(next, t->fireDate());
     return next;
+  }
+
+  // The valid timer due at `now` with the earliest fire date (the first scheduled among equals).
+  std::shared_ptr<Timer> earliestDueTimer(double now) EXCLUDES(mutex) {
+    MutexLock lock(mutex);
+    std::erase_if(timers, [](const auto& t) { return !t->isValid(); });
+    std::shared_ptr<Timer> earliest;
+    for (const auto& t : timers) {
+      if (t->fireDate() <= now && (!earliest || t->fireDate() < earliest->fireDate())) earliest = t;
+    }
+    return earliest;
   }
 
   std::uint64_t currentGeneration() EXCLUDES(mutex) {
@@ -153,36 +169,34 @@ std::size_t RunLoop::runUntilIdle() {
   }
   std::size_t ran = 0;
   for (;;) {
-    std::deque<std::function<void()>> work;
+    // The work queued now; what it queues in turn runs after the timers that are due.
+    std::size_t batch = 0;
     {
       MutexLock lock(state_->mutex);
-      work.swap(state_->work);
+      batch = state_->work.size();
     }
-    for (auto& item : work) {
-      item();
-      item = nullptr;
-      ++ran;
-    }
-
-    const double now = currentClock()->mediaTime();
-    std::vector<std::shared_ptr<Timer>> due;
-    {
-      MutexLock lock(state_->mutex);
-      std::erase_if(state_->timers, [](const auto& t) { return !t->isValid(); });
-      for (const auto& t : state_->timers) {
-        if (t->fireDate() <= now) due.push_back(t);
+    std::size_t items = 0;
+    for (; items < batch; ++items) {
+      std::function<void()> item;
+      {
+        MutexLock lock(state_->mutex);
+        if (state_->work.empty()) break;  // a nested pump ran it
+        item = std::move(state_->work.front());
+        state_->work.pop_front();
       }
+      item();
     }
-    std::stable_sort(due.begin(), due.end(),
-                     [](const auto& a, const auto& b) { return a->fireDate() < b->fireDate(); });
+    ran += items;
+
+    // Due timers fire earliest first, each once: a repeating one moves past now when it fires.
+    const double now = currentClock()->mediaTime();
     std::size_t ticks = 0;
-    for (const auto& t : due) {
-      if (!t->isValid()) continue;
-      detail::TimerScheduling::fireScheduled(*t, now);
+    while (const auto timer = state_->earliestDueTimer(now)) {
+      detail::TimerScheduling::fireScheduled(*timer, now);
       ++ticks;
     }
     ran += ticks;
-    if (work.empty() && ticks == 0) return ran;
+    if (items == 0 && ticks == 0) return ran;
   }
 }
 
@@ -224,7 +238,13 @@ bool RunLoop::runUntil(const std::function<bool()>& condition, double wallLimitS
 bool RunLoop::runUntilQuiet(double wallLimitSeconds) {
   // A worker that finishes the last task wakes this loop, so the wait below sees the pool fall
   // quiet even when that task posted nothing here.
-  detail::setWorkerPoolQuietHook([state = state_] { state->notify(); });
+  if (!state_->quietHook) {
+    state_->quietHook =
+        std::make_shared<const std::function<void()>>([weak = std::weak_ptr<detail::RunLoopState>(state_)] {
+          if (const auto state = weak.lock()) state->notify();
+        });
+  }
+  detail::setWorkerPoolQuietHook(state_->quietHook);
   const auto limit =
       std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                              std::chrono::duration<double>(std::max(0.0, wallLimitSeconds)));
@@ -294,15 +314,13 @@ bool isMainThread() { return RunLoop::main().isCurrent(); }
 namespace detail {
 
 void wakeAllRunLoops() {
-  std::vector<std::shared_ptr<RunLoopState>> loops;
-  {
-    auto& all = registry();
-    MutexLock lock(all.mutex);
-    for (const auto& w : all.loops) {
-      if (auto s = w.lock()) loops.push_back(std::move(s));
-    }
+  // Woken under the registry's lock, which no loop's own lock is ever held around, so that a clock
+  // move allocates nothing.
+  auto& all = registry();
+  MutexLock lock(all.mutex);
+  for (const auto& w : all.loops) {
+    if (const auto s = w.lock()) s->notify();
   }
-  for (const auto& s : loops) s->notify();
 }
 
 }  // namespace detail

@@ -8,5 +8,7 @@
 namespace test_support {
 
 long long allocationCount();
+// Those the calling thread has made so far.
+long long threadAllocationCount();
 
 }  // namespace test_support
