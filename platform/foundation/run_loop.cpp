@@ -40,9 +40,14 @@ struct RunLoopState {
   std::thread::id owner GUARDED_BY(mutex);
   std::uint64_t generation GUARDED_BY(mutex) = 0;
   bool stopRequested GUARDED_BY(mutex) = false;
+  // Only the thread that runs the loop touches these.
   // What wakes this loop when the worker pool falls quiet; made once, handed to the pool by a
-  // reference count on every runUntilQuiet(). Only the loop's own thread touches it.
+  // reference count on every runUntilQuiet().
   std::shared_ptr<const std::function<void()>> quietHook;
+  // The work each pump (runUntilIdle, and one inside a work item, and so on) took from the queue:
+  // kept from pump to pump, so that taking work allocates nothing once the rings have grown.
+  std::vector<std::unique_ptr<RingQueue<std::function<void()>>>> batches;
+  std::size_t pumpDepth = 0;
 
   void notify() EXCLUDES(mutex) {
     {
@@ -167,23 +172,27 @@ std::size_t RunLoop::runUntilIdle() {
     MutexLock lock(state_->mutex);
     state_->owner = std::this_thread::get_id();
   }
+  // This pump's batch: a pump inside a work item takes only what was queued since.
+  if (state_->batches.size() <= state_->pumpDepth) {
+    state_->batches.push_back(std::make_unique<RingQueue<std::function<void()>>>());
+  }
+  RingQueue<std::function<void()>>& work = *state_->batches[state_->pumpDepth];
+  ++state_->pumpDepth;
+  struct Leave {
+    detail::RunLoopState& state;
+    ~Leave() { --state.pumpDepth; }
+  } leave{*state_};
   std::size_t ran = 0;
   for (;;) {
     // The work queued now; what it queues in turn runs after the timers that are due.
-    std::size_t batch = 0;
     {
       MutexLock lock(state_->mutex);
-      batch = state_->work.size();
+      work.swap(state_->work);
     }
     std::size_t items = 0;
-    for (; items < batch; ++items) {
-      std::function<void()> item;
-      {
-        MutexLock lock(state_->mutex);
-        if (state_->work.empty()) break;  // a nested pump ran it
-        item = std::move(state_->work.front());
-        state_->work.pop_front();
-      }
+    for (; !work.empty(); ++items) {
+      std::function<void()> item = std::move(work.front());
+      work.pop_front();
       item();
     }
     ran += items;
