@@ -45,6 +45,8 @@ VEKOXUTakePhotoLanTipView::VEKOXUTakePhotoLanTipView() : ui::View(gfx::Rect{}) {
         badgeLabel_->widthAnchor().constraintEqualToConstant(kBadgeSide),
         badgeLabel_->heightAnchor().constraintEqualToConstant(kBadgeSide),
         badgeLabel_->centerYAnchor().constraintEqualToAnchor(contentView_->centerYAnchor()),
+        // The band holds the badge whole even when the text beside it is empty.
+        contentView_->heightAnchor().constraintGreaterThanOrEqualToConstant(kBadgeSide),
     });
     leading = badgeLabel_->rightAnchor();
   }

@@ -72,8 +72,11 @@ void ProgressPrinter::poll() {
   }
   if (now.landscape != before.landscape && shown_) print(now.landscape ? "screen: landscape" : "screen: portrait");
   shown_ = now;
-  if (const std::string label = screenLabel(); label != shownLabel_) {
-    shownLabel_ = label;
+  // The label is made only when what it tells may have changed.
+  if (labelled_ == std::pair(now, warnCode_)) return;
+  labelled_ = std::pair(now, warnCode_);
+  if (std::string label = screenLabel(); label != shownLabel_) {
+    shownLabel_ = std::move(label);
     takeScreenshot();
   }
 }

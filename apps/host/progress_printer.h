@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "apps/common/component_log.h"
@@ -73,6 +74,7 @@ class ProgressPrinter final : public VEKOXUDetectionDelegate,
   std::optional<ScreenState> shown_;
   long warnCode_ = -1;
   std::string shownLabel_;
+  std::optional<std::pair<ScreenState, long>> labelled_;  // what shownLabel_ was last made from
   std::weak_ptr<ui::View> delegateOf_;
   std::weak_ptr<void> observed_;  // the view model whose page state is followed
   bool uploading_ = false;

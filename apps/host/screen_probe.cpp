@@ -80,18 +80,21 @@ std::shared_ptr<ui::NavigationController> ScreenProbe::flow() const {
   return std::dynamic_pointer_cast<ui::NavigationController>(hostPage_->presentedViewController());
 }
 
-std::shared_ptr<VEKOXUScanMainView> ScreenProbe::scanScreen() const {
+// The flow's first page, the capture page; read in place, since the screen is read after every
+// step of the clock.
+std::shared_ptr<ui::ViewController> ScreenProbe::capturePage() const {
   const auto nav = flow();
-  const auto pages = nav ? nav->viewControllers() : std::vector<std::shared_ptr<ui::ViewController>>{};
-  if (pages.empty()) return nullptr;
-  const auto& root = pages.front();
-  return root->isViewLoaded() ? std::dynamic_pointer_cast<VEKOXUScanMainView>(root->view()) : nullptr;
+  if (!nav || nav->childViewControllers().empty()) return nullptr;
+  return nav->childViewControllers().front();
+}
+
+std::shared_ptr<VEKOXUScanMainView> ScreenProbe::scanScreen() const {
+  const auto root = capturePage();
+  return root && root->isViewLoaded() ? std::dynamic_pointer_cast<VEKOXUScanMainView>(root->view()) : nullptr;
 }
 
 std::shared_ptr<VEKOXUMainViewModel> ScreenProbe::viewModel() const {
-  const auto nav = flow();
-  const auto pages = nav ? nav->viewControllers() : std::vector<std::shared_ptr<ui::ViewController>>{};
-  const auto page = pages.empty() ? nullptr : std::dynamic_pointer_cast<VEKOXUScanController>(pages.front());
+  const auto page = std::dynamic_pointer_cast<VEKOXUScanController>(capturePage());
   return page ? page->mainViewModel() : nullptr;
 }
 
@@ -106,7 +109,7 @@ ScreenState ScreenProbe::read() const {
   state.landscape = ui::Application::shared().statusBarOrientation() >= 3;
   const auto nav = flow();
   if (!nav) return state;
-  state.page = nav->viewControllers().size() > 1 ? Page::preview : Page::capture;
+  state.page = nav->childViewControllers().size() > 1 ? Page::preview : Page::capture;
   if (const auto model = viewModel()) state.pageState = model->state();
   // While the service is asked, the page on top takes no touches (and shows the wait panel).
   if (const auto top = topPageView()) state.uploading = !top->isUserInteractionEnabled();

@@ -59,6 +59,7 @@ class ScreenProbe {
 
  private:
   std::optional<gfx::Point> toolbarButton(std::size_t index) const;
+  std::shared_ptr<ui::ViewController> capturePage() const;
 
   std::shared_ptr<ui::Window> window_;
   std::shared_ptr<ui::ViewController> hostPage_;

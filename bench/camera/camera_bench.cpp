@@ -34,8 +34,6 @@
 
 namespace {
 
-long long ncnnAllocations() { return bench_networks::passes.allocations + bench_networks::helpers.allocations; }
-
 void configureTuning() {
   VEKTrelisInternalConfig::resetShareConfigForTesting();
   VEKTrelisInternalConfig::TuningValues tuning;
@@ -142,11 +140,11 @@ void BM_Frame1080p(benchmark::State& state, bool withCard) {
   const long long allocationsBefore = test_support::allocationCount();
   for (auto _ : state) {
     const double passesBefore = bench_networks::passes.seconds;
-    const long long ncnnBefore = ncnnAllocations();
+    const long long ncnnBefore = bench_networks::allocations();
     const double start = bench_clock::threadSeconds();
     view->captureOutputDidOutputSampleBuffer(*output, sample, connection);
     const double frame = bench_clock::millisecondsSince(start);
-    frameNcnnAllocations += ncnnAllocations() - ncnnBefore;
+    frameNcnnAllocations += bench_networks::allocations() - ncnnBefore;
     const double outside = frame - (bench_networks::passes.seconds - passesBefore) * 1000;
     const double ref = reference.pass();
     const double copy = frameCopy.copy();
@@ -158,7 +156,7 @@ void BM_Frame1080p(benchmark::State& state, bool withCard) {
   const double frames = static_cast<double>(state.iterations());
   // Everything outside ncnn is ours: the reference's pass allocates inside ncnn only, the copy and
   // the figures' room (reserved) not at all.
-  state.counters["allocs_ours"] = static_cast<double>(allocations - ncnnAllocations()) / frames;
+  state.counters["allocs_ours"] = static_cast<double>(allocations - bench_networks::allocations()) / frames;
   state.counters["allocs_ncnn"] = static_cast<double>(frameNcnnAllocations) / frames;
   figures.report(state);
   // The share of frames judged a good card: 1 with the card, 0 without.

@@ -59,18 +59,20 @@ inline int wrapDepth = 0;
 
 // Runs call inside window; a wrapped call made from inside another counts only in the outer one.
 // The result is returned straight from the call (no copy: ncnn's extractor copies allocate).
+// Allocations are the calling thread's (ncnn is built without OpenMP: all its work runs there), so
+// that what another thread allocates meanwhile is not taken for ncnn's.
 class WindowScope {
  public:
   explicit WindowScope(PassWindow& window)
       : window_(window),
         outermost_(wrapDepth++ == 0),
-        allocationsBefore_(test_support::allocationCount()),
+        allocationsBefore_(test_support::threadAllocationCount()),
         start_(bench_clock::threadSeconds()) {}
   ~WindowScope() {
     --wrapDepth;
     if (!outermost_) return;
     window_.seconds += bench_clock::threadSeconds() - start_;
-    window_.allocations += test_support::allocationCount() - allocationsBefore_;
+    window_.allocations += test_support::threadAllocationCount() - allocationsBefore_;
   }
   WindowScope(const WindowScope&) = delete;
   WindowScope& operator=(const WindowScope&) = delete;
@@ -92,6 +94,9 @@ template <class Call>
 auto timedPass(Call call) {
   return timedCall(passes, call);
 }
+
+// Every allocation inside ncnn so far: the passes' and the helpers'.
+inline long long allocations() { return passes.allocations + helpers.allocations; }
 
 inline void resetWindows() {
   passes = {};

@@ -96,18 +96,17 @@ void BM_ShippedNetworks(benchmark::State& state, bool withCard) {
   }
   bench_reference::FrameFigures figures(state);
   bench_networks::resetWindows();
-  const auto inNcnn = [] { return bench_networks::passes.allocations + bench_networks::helpers.allocations; };
   long long ours = 0;
   long long ncnnTotal = 0;
   for (auto _ : state) {
     const double passesBefore = bench_networks::passes.seconds;
-    const long long ncnnBefore = inNcnn();
+    const long long ncnnBefore = bench_networks::allocations();
     const long long allBefore = test_support::allocationCount();
     const double start = bench_clock::threadSeconds();
     result = ukv::TrelisServiceResult{};
     service.predict(frame, result);
     const double ms = bench_clock::millisecondsSince(start);
-    const long long ncnn = inNcnn() - ncnnBefore;
+    const long long ncnn = bench_networks::allocations() - ncnnBefore;
     ncnnTotal += ncnn;
     ours += test_support::allocationCount() - allBefore - ncnn;
     const double outside = ms - (bench_networks::passes.seconds - passesBefore) * 1000;

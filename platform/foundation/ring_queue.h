@@ -25,6 +25,12 @@ class RingQueue {
     return slots_[(head_ + count_ - 1) % slots_.size()];
   }
   void push_back(T item) { pushSlot() = std::move(item); }
+  // Trades contents and slots with another queue; allocates nothing.
+  void swap(RingQueue& other) noexcept {
+    slots_.swap(other.slots_);
+    std::swap(head_, other.head_);
+    std::swap(count_, other.count_);
+  }
 
   T& front() { return slots_[head_]; }
   // Drops the first item from the queue (its slot is left as it is).

@@ -12,6 +12,7 @@
 #include "platform/foundation/detail/delay_scheduler.h"
 #include "platform/foundation/detail/timer_scheduling.h"
 #include "platform/foundation/detail/worker_pool.h"
+#include "platform/foundation/ring_queue.h"
 #include "platform/foundation/thread_annotations.h"
 #include "platform/foundation/timer.h"
 
@@ -32,12 +33,21 @@ namespace detail {
 struct RunLoopState {
   Mutex mutex;
   std::condition_variable_any changed;
-  // Guarded by mutex.
-  std::deque<std::function<void()>> work GUARDED_BY(mutex);
+  // Guarded by mutex. A ring, so that a loop in steady state queues and runs work without
+  // allocating.
+  RingQueue<std::function<void()>> work GUARDED_BY(mutex);
   std::vector<std::shared_ptr<Timer>> timers GUARDED_BY(mutex);
   std::thread::id owner GUARDED_BY(mutex);
   std::uint64_t generation GUARDED_BY(mutex) = 0;
   bool stopRequested GUARDED_BY(mutex) = false;
+  // Only the thread that runs the loop touches these.
+  // What wakes this loop when the worker pool falls quiet; made once, handed to the pool by a
+  // reference count on every runUntilQuiet().
+  std::shared_ptr<const std::function<void()>> quietHook;
+  // The work each pump (runUntilIdle, and one inside a work item, and so on) took from the queue:
+  // kept from pump to pump, so that taking work allocates nothing once the rings have grown.
+  std::vector<std::unique_ptr<RingQueue<std::function<void()>>>> batches;
+  std::size_t pumpDepth = 0;
 
   void notify() EXCLUDES(mutex) {
     {
@@ -53,6 +63,17 @@ struct RunLoopState {
     double next = kNoTimer;
     for (const auto& t : timers) next = std::min(next, t->fireDate());
     return next;
+  }
+
+  // The valid timer due at `now` with the earliest fire date (the first scheduled among equals).
+  std::shared_ptr<Timer> earliestDueTimer(double now) EXCLUDES(mutex) {
+    MutexLock lock(mutex);
+    std::erase_if(timers, [](const auto& t) { return !t->isValid(); });
+    std::shared_ptr<Timer> earliest;
+    for (const auto& t : timers) {
+      if (t->fireDate() <= now && (!earliest || t->fireDate() < earliest->fireDate())) earliest = t;
+    }
+    return earliest;
   }
 
   std::uint64_t currentGeneration() EXCLUDES(mutex) {
@@ -151,38 +172,40 @@ std::size_t RunLoop::runUntilIdle() {
     MutexLock lock(state_->mutex);
     state_->owner = std::this_thread::get_id();
   }
+  // This pump's batch: a pump inside a work item takes only what was queued since.
+  if (state_->batches.size() <= state_->pumpDepth) {
+    state_->batches.push_back(std::make_unique<RingQueue<std::function<void()>>>());
+  }
+  RingQueue<std::function<void()>>& work = *state_->batches[state_->pumpDepth];
+  ++state_->pumpDepth;
+  struct Leave {
+    detail::RunLoopState& state;
+    ~Leave() { --state.pumpDepth; }
+  } leave{*state_};
   std::size_t ran = 0;
   for (;;) {
-    std::deque<std::function<void()>> work;
+    // The work queued now; what it queues in turn runs after the timers that are due.
     {
       MutexLock lock(state_->mutex);
       work.swap(state_->work);
     }
-    for (auto& item : work) {
+    std::size_t items = 0;
+    for (; !work.empty(); ++items) {
+      std::function<void()> item = std::move(work.front());
+      work.pop_front();
       item();
-      item = nullptr;
-      ++ran;
     }
+    ran += items;
 
+    // Due timers fire earliest first, each once: a repeating one moves past now when it fires.
     const double now = currentClock()->mediaTime();
-    std::vector<std::shared_ptr<Timer>> due;
-    {
-      MutexLock lock(state_->mutex);
-      std::erase_if(state_->timers, [](const auto& t) { return !t->isValid(); });
-      for (const auto& t : state_->timers) {
-        if (t->fireDate() <= now) due.push_back(t);
-      }
-    }
-    std::stable_sort(due.begin(), due.end(),
-                     [](const auto& a, const auto& b) { return a->fireDate() < b->fireDate(); });
     std::size_t ticks = 0;
-    for (const auto& t : due) {
-      if (!t->isValid()) continue;
-      detail::TimerScheduling::fireScheduled(*t, now);
+    while (const auto timer = state_->earliestDueTimer(now)) {
+      detail::TimerScheduling::fireScheduled(*timer, now);
       ++ticks;
     }
     ran += ticks;
-    if (work.empty() && ticks == 0) return ran;
+    if (items == 0 && ticks == 0) return ran;
   }
 }
 
@@ -224,7 +247,13 @@ bool RunLoop::runUntil(const std::function<bool()>& condition, double wallLimitS
 bool RunLoop::runUntilQuiet(double wallLimitSeconds) {
   // A worker that finishes the last task wakes this loop, so the wait below sees the pool fall
   // quiet even when that task posted nothing here.
-  detail::setWorkerPoolQuietHook([state = state_] { state->notify(); });
+  if (!state_->quietHook) {
+    state_->quietHook =
+        std::make_shared<const std::function<void()>>([weak = std::weak_ptr<detail::RunLoopState>(state_)] {
+          if (const auto state = weak.lock()) state->notify();
+        });
+  }
+  detail::setWorkerPoolQuietHook(state_->quietHook);
   const auto limit =
       std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                              std::chrono::duration<double>(std::max(0.0, wallLimitSeconds)));
@@ -294,15 +323,13 @@ bool isMainThread() { return RunLoop::main().isCurrent(); }
 namespace detail {
 
 void wakeAllRunLoops() {
-  std::vector<std::shared_ptr<RunLoopState>> loops;
-  {
-    auto& all = registry();
-    MutexLock lock(all.mutex);
-    for (const auto& w : all.loops) {
-      if (auto s = w.lock()) loops.push_back(std::move(s));
-    }
+  // Woken under the registry's lock, which no loop's own lock is ever held around, so that a clock
+  // move allocates nothing.
+  auto& all = registry();
+  MutexLock lock(all.mutex);
+  for (const auto& w : all.loops) {
+    if (const auto s = w.lock()) s->notify();
   }
-  for (const auto& s : loops) s->notify();
 }
 
 }  // namespace detail

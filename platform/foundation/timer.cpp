@@ -18,7 +18,7 @@ Timer::Timer(double intervalSeconds, bool repeats, Action action)
       repeats_(repeats),
       origin_(mediaTime() + interval_),
       fireDate_(origin_),
-      action_(std::move(action)) {}
+      action_(action ? std::make_shared<const Action>(std::move(action)) : nullptr) {}
 
 std::shared_ptr<Timer> Timer::create(double intervalSeconds, bool repeats, Action action) {
   return std::shared_ptr<Timer>(new Timer(intervalSeconds, repeats, std::move(action)));
@@ -58,7 +58,7 @@ bool Timer::isValid() const {
 }
 
 void Timer::invalidate() {
-  Action released;
+  std::shared_ptr<const Action> released;
   {
     MutexLock lock(mutex_);
     valid_ = false;
@@ -70,19 +70,19 @@ void Timer::invalidate() {
 }
 
 void Timer::fire() {
-  Action action;
+  std::shared_ptr<const Action> action;
   {
     MutexLock lock(mutex_);
     if (!valid_) return;
     action = action_;
   }
   auto self = shared_from_this();
-  if (action) action(self);
+  if (action) (*action)(self);
   if (!repeats_) invalidate();
 }
 
 bool Timer::fireScheduled(double now) {
-  Action action;
+  std::shared_ptr<const Action> action;
   {
     MutexLock lock(mutex_);
     if (!valid_) return false;
@@ -100,7 +100,7 @@ bool Timer::fireScheduled(double now) {
     }
   }
   auto self = shared_from_this();
-  if (action) action(self);
+  if (action) (*action)(self);
   return isValid();
 }
 

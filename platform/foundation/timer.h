@@ -66,7 +66,9 @@ class Timer : public std::enable_shared_from_this<Timer> {
   double ticks_ GUARDED_BY(mutex_) = 0.0;
   double fireDate_ GUARDED_BY(mutex_) = 0.0;
   bool valid_ GUARDED_BY(mutex_) = true;
-  Action action_ GUARDED_BY(mutex_);
+  // Shared, so that a tick takes it out of the lock by a reference count, not a copy (which may
+  // allocate).
+  std::shared_ptr<const Action> action_ GUARDED_BY(mutex_);
 };
 
 }  // namespace fnd

@@ -192,10 +192,15 @@ void LayoutConstraint::setActive(bool active) {
   }
 }
 
+void LayoutConstraint::markHolderChanged() {
+  if (!active_) return;
+  if (View* holder = holder_.get()) holder->markLayoutChanged();
+}
+
 void LayoutConstraint::setConstant(double constant) {
   if (!std::isfinite(constant) || constant == constant_) return;
   constant_ = constant;
-  if (active_) bumpLayoutGeneration();
+  markHolderChanged();
 }
 
 void LayoutConstraint::setPriority(LayoutPriority priority) {
@@ -203,7 +208,7 @@ void LayoutConstraint::setPriority(LayoutPriority priority) {
   priority = std::clamp(priority, 1.0f, 1000.0f);
   if (priority == priority_) return;
   priority_ = priority;
-  if (active_) bumpLayoutGeneration();
+  markHolderChanged();
 }
 
 std::string LayoutConstraint::description() const {

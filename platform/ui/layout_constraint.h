@@ -131,6 +131,8 @@ class LayoutConstraint : public std::enable_shared_from_this<LayoutConstraint> {
   friend class LayoutEngine;
   LayoutConstraint(LayoutAnchor first, LayoutRelation relation, std::optional<LayoutAnchor> second, double multiplier,
                    double constant);
+  // An active constraint changed: the tree of the view that keeps it is solved again.
+  void markHolderChanged();
 
   LayoutAnchor first_;
   std::optional<LayoutAnchor> second_;

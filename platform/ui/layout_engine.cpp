@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -20,6 +21,7 @@ constexpr int kMaxPasses = 12;
 constexpr int kMaxSolveRounds = 4;
 
 std::size_t lastCount = 0;
+std::size_t solves = 0;
 thread_local int layoutDepth = 0;
 
 double snap(double v) {
@@ -146,6 +148,8 @@ class Solve {
     for (std::size_t i = 1; i < plan_.views.size(); ++i) {
       if (!plan_.included[i] || !isLaidOut(i)) continue;
       View* v = plan_.views[i];
+      // What the view's content asked for, so that a change that keeps it needs no new solve.
+      v->noteLaidOutContentSize(contentSize(i), v->hasHeightForWidth() ? widthForHeight_[i] : -1.0);
       const AbsRect& r = result_[i];
       const AbsRect& p = result_[plan_.index.at(v->superviewPointer())];
       gfx::Rect pb = v->superviewPointer()->bounds();
@@ -156,6 +160,15 @@ class Solve {
 
  private:
   bool isLaidOut(std::size_t i) const { return i != 0 && !plan_.views[i]->translatesAutoresizingMaskIntoConstraints(); }
+
+  // The content size a view is given: wrapping text at the width the last round gave it.
+  gfx::Size contentSize(std::size_t i) const {
+    View* v = plan_.views[i];
+    gfx::Size size = v->intrinsicContentSize();
+    if (v->hasHeightForWidth() && widthForHeight_[i] >= 0.0)
+      size.height = v->intrinsicHeightForWidth(widthForHeight_[i]);
+    return size;
+  }
 
   void computeInsets(const std::vector<AbsRect>& frames) {
     auto* window = dynamic_cast<Window*>(&root_);
@@ -306,9 +319,7 @@ class Solve {
     for (std::size_t i = 1; i < plan_.views.size(); ++i) {
       if (!plan_.included[i] || !isLaidOut(i)) continue;
       View* v = plan_.views[i];
-      gfx::Size size = v->intrinsicContentSize();
-      if (v->hasHeightForWidth() && widthForHeight_[i] >= 0.0)
-        size.height = v->intrinsicHeightForWidth(widthForHeight_[i]);
+      const gfx::Size size = contentSize(i);
       if (size.width >= 0.0) {
         soft(problem, var(i, kW), solver::Relation::GreaterOrEqual, size.width,
              v->contentCompressionResistancePriority(LayoutAxis::Horizontal));
@@ -405,24 +416,34 @@ bool solveTree(View& root, LayoutSolutionMemo& memo) {
   solve.run();
   solve.apply();
   lastCount = solve.constraintCount();
+  ++solves;
   return true;
 }
 
+bool anyNeedsLayout(const View& v) {
+  if (v.needsLayout()) return true;
+  for (const auto& s : v.subviews())
+    if (anyNeedsLayout(*s)) return true;
+  return false;
+}
+
 bool runLayoutSubviews(View& v) {
-  bool ran = false;
+  // A settled tree is only read: a pass with nothing to do allocates nothing.
+  if (!anyNeedsLayout(v)) return false;
   if (v.needsLayout()) {
     v.clearNeedsLayout();
     v.layoutSubviews();
-    ran = true;
   }
-  auto subviews = v.subviews();
-  for (const auto& s : subviews) ran = runLayoutSubviews(*s) || ran;
-  return ran;
+  auto subviews = v.subviews();  // layoutSubviews may add or remove views
+  for (const auto& s : subviews) runLayoutSubviews(*s);
+  return true;
 }
 
-std::unordered_map<const View*, std::uint64_t>& solvedGenerations() {
-  static std::unordered_map<const View*, std::uint64_t> map;
-  return map;
+// Whether the tree must be solved: something marked it, or (for a window) the safe area moved.
+bool needsSolve(View& root) {
+  if (root.layoutChanged()) return true;
+  auto* window = dynamic_cast<Window*>(&root);
+  return window && window->safeAreaInsetsMovedSinceLayout();
 }
 
 }  // namespace
@@ -435,22 +456,26 @@ double LayoutEngine::strengthForPriority(LayoutPriority priority) {
 
 std::size_t LayoutEngine::lastConstraintCount() { return lastCount; }
 
+std::size_t LayoutEngine::solveCount() { return solves; }
+
 void LayoutEngine::layoutTree(View& root) {
-  if (layoutDepth > 0) return;  // a pass is running; it repeats until the tree is settled
+  // A pass is running; it repeats until the tree is settled.
+  if (layoutDepth > 0) return;
+  // A settled tree: nothing marked it changed and no view asked to lay its subviews out.
+  if (!needsSolve(root) && !anyNeedsLayout(root)) return;
   ++layoutDepth;
   auto keep = root.weak_from_this().lock();
-  auto& memo = solvedGenerations();
-  if (memo.size() > 4096) memo.clear();
-  LayoutSolutionMemo solutions;  // for this call only: later calls solve afresh
+  std::optional<LayoutSolutionMemo> solutions;  // for this call only: later calls solve afresh
   for (int pass = 0; pass < kMaxPasses; ++pass) {
-    std::uint64_t before = layoutGeneration();
-    auto it = memo.find(&root);
-    if (it == memo.end() || it->second != before) {
-      solveTree(root, solutions);
-      memo[&root] = layoutGeneration();
+    if (needsSolve(root)) {
+      if (!solutions) solutions.emplace();
+      solveTree(root, *solutions);
+      // What the solve itself set off (a stack view making its constraints) is in this solve.
+      root.clearLayoutChanged();
+      if (auto* window = dynamic_cast<Window*>(&root)) window->noteSafeAreaInsetsLaidOut();
     }
     bool ran = runLayoutSubviews(root);
-    if (!ran && layoutGeneration() == memo[&root]) break;
+    if (!ran && !needsSolve(root)) break;
   }
   --layoutDepth;
 }

@@ -1,9 +1,12 @@
 #pragma once
 
-// The layout pass of a view tree: collects the active constraints whose views all belong to the
-// tree, adds the content sizes of constraint-laid views (hugging and compression resistance) and
-// pins frame-placed views where they are, solves, writes frames, then runs layoutSubviews()
-// top-down for the views that need it, and repeats while that changes anything. Each solve is
+// The layout pass of a view tree. The tree is solved only when something marked it changed
+// (View::markLayoutChanged) or, for a window, its safe area moved; otherwise a pass only runs the
+// layoutSubviews() that views asked for, and a settled tree costs a walk over it. A solve collects
+// the active constraints whose views all belong to the tree, adds the content sizes of
+// constraint-laid views (hugging and compression resistance) and pins frame-placed views where
+// they are, solves, writes frames; then layoutSubviews() runs top-down for the views that need it,
+// and the pass repeats while that changes anything. Each solve is
 // posed afresh; one that poses the very system an earlier solve of the same pass did takes that
 // answer instead of solving it again.
 //
@@ -31,6 +34,8 @@ class LayoutEngine {
   static double strengthForPriority(LayoutPriority priority);
   // Constraints given to the solver in the last pass (diagnostics, benchmarks).
   static std::size_t lastConstraintCount();
+  // Trees solved so far (diagnostics, tests): a tree that nothing marked changed is not solved.
+  static std::size_t solveCount();
 };
 
 }  // namespace ui

@@ -20,7 +20,7 @@ StackView::StackView(const std::vector<std::shared_ptr<View>>& arrangedSubviews)
 
 void StackView::changed() {
   dirty_ = true;
-  bumpLayoutGeneration();
+  markLayoutChanged();
 }
 
 void StackView::addArrangedSubview(const std::shared_ptr<View>& view) { insertArrangedSubview(view, arranged_.size()); }

@@ -1,7 +1,6 @@
 #include "platform/ui/view.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 #include "platform/ui/layout_engine.h"
@@ -9,21 +8,8 @@
 
 namespace ui {
 
-namespace {
-
-// Views belong to the main thread; the counter is atomic only so that a stray call from another
-// thread cannot tear it.
-std::atomic<std::uint64_t>& generationCounter() {
-  static std::atomic<std::uint64_t> generation{1};
-  return generation;
-}
-
-}  // namespace
-
-std::uint64_t layoutGeneration() { return generationCounter().load(); }
-
-void bumpLayoutGeneration() {
-  ++generationCounter();
+void View::markLayoutChanged() {
+  rootView()->layoutChanged_ = true;
   Window::scheduleLayoutPass();
 }
 
@@ -43,7 +29,7 @@ void View::setFrame(const gfx::Rect& frame) {
   gfx::Size oldSize = layer_->bounds().size;
   layer_->setFrame(frame);
   boundsSizeChanged(oldSize);
-  if (translatesMask_ && !(old == frame)) bumpLayoutGeneration();
+  if (translatesMask_ && !(old == frame)) markLayoutChanged();
 }
 
 void View::setFrameFromLayout(const gfx::Rect& frame) {
@@ -56,7 +42,7 @@ void View::setBounds(const gfx::Rect& bounds) {
   gfx::Size oldSize = layer_->bounds().size;
   layer_->setBounds(bounds);
   boundsSizeChanged(oldSize);
-  if (translatesMask_ && !(oldSize == bounds.size)) bumpLayoutGeneration();
+  if (translatesMask_ && !(oldSize == bounds.size)) markLayoutChanged();
 }
 
 void View::setCenter(gfx::Point center) {
@@ -64,7 +50,7 @@ void View::setCenter(gfx::Point center) {
   if (old == center) return;
   if (Animations::inAnimationBlock()) Animations::recordViewChange(shared_from_this(), "center", old, center);
   layer_->setPosition(center);
-  if (translatesMask_) bumpLayoutGeneration();
+  if (translatesMask_) markLayoutChanged();
 }
 
 namespace {
@@ -102,7 +88,7 @@ void View::setHidden(bool hidden) {
   if (hidden == layer_->isHidden()) return;
   layer_->setHidden(hidden);
   if (superview_) superview_->setNeedsLayout();
-  bumpLayoutGeneration();
+  markLayoutChanged();
 }
 
 void View::setAlpha(double alpha) {
@@ -152,7 +138,7 @@ void View::attachSubview(const std::shared_ptr<View>& view, std::size_t index) {
   placeLayer(view, index);
   view->needsLayout_ = true;
   needsLayout_ = true;
-  bumpLayoutGeneration();
+  markLayoutChanged();
   view->didMoveToSuperview();
   if (window()) {
     std::function<void(View&)> notify = [&](View& v) {
@@ -176,7 +162,8 @@ void View::detachFromSuperview() {
   layer_->removeFromSuperlayer();
   superview_ = nullptr;
   parent->needsLayout_ = true;
-  bumpLayoutGeneration();
+  parent->markLayoutChanged();
+  markLayoutChanged();  // a root of its own now, laid out afresh if it is laid out alone
 }
 
 void View::addSubview(const std::shared_ptr<View>& view) {
@@ -328,7 +315,7 @@ gfx::Rect View::convertRectFromView(const gfx::Rect& rect, const View* view) con
 void View::setTranslatesAutoresizingMaskIntoConstraints(bool translates) {
   if (translates == translatesMask_) return;
   translatesMask_ = translates;
-  bumpLayoutGeneration();
+  markLayoutChanged();
 }
 
 gfx::EdgeInsets View::safeAreaInsets() const {
@@ -354,7 +341,7 @@ gfx::Rect View::SafeAreaGuide::layoutFrame() const {
 
 void View::keepConstraint(const LayoutConstraintPtr& constraint) {
   constraints_.push_back(constraint);
-  bumpLayoutGeneration();
+  markLayoutChanged();
 }
 
 void View::dropConstraint(const LayoutConstraint* constraint) {
@@ -363,25 +350,40 @@ void View::dropConstraint(const LayoutConstraint* constraint) {
   if (it != constraints_.end()) {
     auto keep = *it;
     constraints_.erase(it);
-    bumpLayoutGeneration();
+    markLayoutChanged();
   }
 }
 
 double View::intrinsicHeightForWidth(double) const { return intrinsicContentSize().height; }
 
 void View::invalidateIntrinsicContentSize() {
+  // A countdown's new digits take the room the old ones took: nothing moves, only the drawing
+  // changes, and the tree is not solved again for it.
+  if (contentSizeStillLaidOut()) return;
   if (superview_) superview_->needsLayout_ = true;
-  bumpLayoutGeneration();
+  markLayoutChanged();
+}
+
+bool View::contentSizeStillLaidOut() const {
+  if (translatesMask_ || !laidOutContent_) return false;
+  gfx::Size now = intrinsicContentSize();
+  if (hasHeightForWidth() && laidOutContent_->widthForHeight >= 0.0)
+    now.height = intrinsicHeightForWidth(laidOutContent_->widthForHeight);
+  return now == laidOutContent_->size;
+}
+
+void View::noteLaidOutContentSize(gfx::Size size, double widthForHeight) {
+  laidOutContent_ = LaidOutContent{size, widthForHeight};
 }
 
 void View::setContentHuggingPriority(LayoutPriority priority, LayoutAxis axis) {
   hugging_[static_cast<int>(axis)] = std::clamp(priority, 1.0f, 1000.0f);
-  bumpLayoutGeneration();
+  markLayoutChanged();
 }
 
 void View::setContentCompressionResistancePriority(LayoutPriority priority, LayoutAxis axis) {
   compression_[static_cast<int>(axis)] = std::clamp(priority, 1.0f, 1000.0f);
-  bumpLayoutGeneration();
+  markLayoutChanged();
 }
 
 gfx::Size View::sizeThatFits(gfx::Size) const {

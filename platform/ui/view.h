@@ -176,8 +176,8 @@ class View : public std::enable_shared_from_this<View> {
   // The smallest size (target {0, 0}) the view's constraints and content allow.
   gfx::Size systemLayoutSizeFittingSize(gfx::Size target) const;
 
-  // Layout pass: marks, runs the pass over the whole tree (constraints first, then layoutSubviews
-  // top-down for views that need it).
+  // Layout pass: marks, runs the pass over the whole tree (constraints first, solved only when the
+  // tree was marked changed, then layoutSubviews top-down for views that need it).
   void setNeedsLayout();
   bool needsLayout() const { return needsLayout_; }
   void layoutIfNeeded();
@@ -209,12 +209,24 @@ class View : public std::enable_shared_from_this<View> {
   void dropConstraint(const LayoutConstraint* constraint);
   void setFrameFromLayout(const gfx::Rect& frame);
   void clearNeedsLayout() { needsLayout_ = false; }
+  // Marks the tree this view is in for a new constraint solve (its root keeps the mark) and
+  // schedules a layout pass: called by whatever changes what a solve reads (frames of frame-placed
+  // views, constraints, content sizes and their priorities, visibility, the tree itself).
+  void markLayoutChanged();
+  // On a root: whether the tree was marked since its last solve.
+  bool layoutChanged() const { return layoutChanged_; }
+  void clearLayoutChanged() { layoutChanged_ = false; }
+  // The content size the last solve gave this view (its height for the width it was laid out at,
+  // widthForHeight, when it wraps; widthForHeight < 0 otherwise).
+  void noteLaidOutContentSize(gfx::Size size, double widthForHeight);
 
  private:
   void attachSubview(const std::shared_ptr<View>& view, std::size_t index);
   void detachFromSuperview();
   void placeLayer(const std::shared_ptr<View>& view, std::size_t index);
   void boundsSizeChanged(gfx::Size oldSize);
+  // A view laid out by constraints whose content size is still the one its last solve used.
+  bool contentSizeStillLaidOut() const;
 
   std::shared_ptr<Layer> layer_;
   std::shared_ptr<int> alive_;
@@ -225,6 +237,12 @@ class View : public std::enable_shared_from_this<View> {
   bool translatesMask_ = true;
   unsigned autoresizingMask_ = kAutoresizingNone;
   bool needsLayout_ = true;
+  bool layoutChanged_ = true;
+  struct LaidOutContent {
+    gfx::Size size;
+    double widthForHeight;
+  };
+  std::optional<LaidOutContent> laidOutContent_;
   ContentMode contentMode_ = ContentMode::ScaleToFill;
   long tag_ = 0;
   LayoutPriority hugging_[2] = {kLayoutPriorityDefaultLow, kLayoutPriorityDefaultLow};
@@ -232,9 +250,5 @@ class View : public std::enable_shared_from_this<View> {
 };
 
 using ViewPtr = std::shared_ptr<View>;
-
-// Bumped by every change that can move a constraint layout (tests and the layout pass use it).
-std::uint64_t layoutGeneration();
-void bumpLayoutGeneration();
 
 }  // namespace ui

@@ -61,7 +61,7 @@ gfx::EdgeInsets Window::windowSafeAreaInsets() const {
 
 void Window::setSafeAreaInsetsOverride(std::optional<gfx::EdgeInsets> insets) {
   insetsOverride_ = insets;
-  bumpLayoutGeneration();
+  markLayoutChanged();
 }
 
 std::shared_ptr<View> Window::hitTestAt(gfx::Point point) {

@@ -53,10 +53,16 @@ class Window : public View {
   static void scheduleLayoutPass();
   static void layoutAllWindows();
 
+  // Internal to the layout pass: the insets its last solve used differ from today's (a turn from
+  // one landscape to the other keeps the bounds and swaps the insets); noting a solve.
+  bool safeAreaInsetsMovedSinceLayout() const { return laidOutInsets_ != windowSafeAreaInsets(); }
+  void noteSafeAreaInsetsLaidOut() { laidOutInsets_ = windowSafeAreaInsets(); }
+
  private:
   std::shared_ptr<ViewController> root_;
   unsigned long orientationMask_ = kOrientationMaskAllButUpsideDown;
   std::optional<gfx::EdgeInsets> insetsOverride_;
+  std::optional<gfx::EdgeInsets> laidOutInsets_;
 };
 
 }  // namespace ui

@@ -108,6 +108,22 @@ TEST_F(VEKOXUTakePhotoTipViewTest, FramesInBothOrientationsWithAndWithoutTheIcon
   }
 }
 
+// A host text that is empty leaves the landscape band its insets and the badge: the badge is not
+// cut to a band 10 points high.
+TEST_F(VEKOXUTakePhotoTipViewTest, AnEmptyLandscapeHintStillHoldsItsBadgeWhole) {
+  config_->uiConfig()->setTakePhotoTipAttrText(gfx::AttributedText("", gfx::Font::systemFont(14), gfx::Color::white()));
+  auto window = makeWindow(false);
+  auto camera = cameraViewIn(*window, false);
+  auto tip = VEKOXUTakePhotoTipView::tipWithIfPortrait(false);
+  place(*tip, *window, *camera, false);
+  window->layoutIfNeeded();
+  EXPECT_NEAR(tip->frame().size.height, 5 + 14 + 5, 1e-3);
+  auto child = lan(*tip);
+  ASSERT_TRUE(child && child->badgeLabel());
+  const gfx::Rect badge = frameInWindow(*child->badgeLabel());
+  EXPECT_EQ(badge.intersection(frameInWindow(*tip)), badge);
+}
+
 TEST_F(VEKOXUTakePhotoTipViewTest, DataSourceIsAskedOncePerOrientationAndChildrenAreKept) {
   auto source = std::make_shared<ScriptedDataSource>();
   source->portraitView = std::make_shared<ui::View>();

@@ -23,12 +23,14 @@ namespace {
 constexpr double kSlack = 0.5;
 // Except at the end of a line: a line a hair wider than its room loses its end to an ellipsis.
 constexpr double kLineSlack = 0.01;
+// What nothing clips: the window's own edge is tested, not cut to.
+constexpr gfx::Rect kUnclipped{-1.0e6, -1.0e6, 2.0e6, 2.0e6};
 
 struct Thing {
   const ui::View* view;
   std::string part;
   std::string what;
-  gfx::Rect rect;  // window coordinates, cut to the clipping views above
+  gfx::Rect rect;  // window coordinates, cut to the clipping views above (not to the window)
 };
 
 bool hasArea(const gfx::Rect& r) { return !r.isNull() && r.width() > kSlack && r.height() > kSlack; }
@@ -140,7 +142,7 @@ class Reader {
     } else if (typeid(view) == typeid(VEKOXUOverlayView)) {
       for (const gfx::Rect& leg : cornerLegs(view)) add(view, kCornerMarks, "corner mark", toWindow(view, leg), clip);
     } else if (!backdrop && seen(view)) {
-      add(view, here, kindOf(view), frame, clip);
+      add(view, here, kindOf(view), drawnArea(view), clip);
     }
     if (dynamic_cast<const ui::Label*>(&view) && paints(view) && !backdrop) add(view, here, "label band", frame, clip);
     const gfx::Rect inner = view.clipsToBounds() ? shown : clip;
@@ -169,6 +171,18 @@ class Reader {
 
   static gfx::Rect toWindow(const ui::View& view, const gfx::Rect& rect) {
     return view.convertRectToView(rect, nullptr);
+  }
+
+  // The view's bounds and the layers of its own content (not those of its subviews), such as a
+  // camera preview made larger than the view; cut to the bounds when the view clips.
+  static gfx::Rect drawnArea(const ui::View& view) {
+    gfx::Rect area = view.bounds();
+    if (!view.clipsToBounds()) {
+      for (const auto& layer : view.layer()->sublayers()) {
+        if (layer->ownerView() == nullptr && !layer->isHidden()) area = area.unionWith(layer->frame());
+      }
+    }
+    return toWindow(view, area);
   }
 
   void readText(const ui::Label& label, const gfx::Rect& clip, const std::string& part) {
@@ -210,16 +224,23 @@ std::string name(const Thing& t) { return t.what + " (" + t.part + ") at " + des
 std::vector<std::string> findLayoutFaults(const ui::Window& window, const PartNamer& partOf,
                                           const std::vector<Overlay>& overlays) {
   Reader reader(window, partOf);
-  reader.read(window, window.bounds(), "");
+  reader.read(window, kUnclipped, "");
   std::vector<std::string> faults = std::move(reader.faults);
   const auto& things = reader.things;
-  const gfx::Rect safe = window.bounds().insetBy(window.safeAreaInsets());
+  const gfx::Rect screen = window.bounds();
+  const gfx::Rect safe = screen.insetBy(window.safeAreaInsets());
   for (std::size_t i = 0; i < things.size(); ++i) {
     const Thing& a = things[i];
-    if (!inside(a.rect, safe)) faults.push_back("outside the safe area " + describe(safe) + ": " + name(a));
+    if (!inside(a.rect, screen)) {
+      faults.push_back("outside the window " + describe(screen) + ": " + name(a));
+    } else if (!inside(a.rect, safe)) {
+      faults.push_back("outside the safe area " + describe(safe) + ": " + name(a));
+    }
+    // Only what is on screen can be seen lying over something else.
+    const gfx::Rect seenPart = a.rect.intersection(screen);
     for (std::size_t j = i + 1; j < things.size(); ++j) {
       const Thing& b = things[j];
-      if (!hasArea(a.rect.intersection(b.rect))) continue;
+      if (!hasArea(seenPart.intersection(b.rect))) continue;
       if (a.view->isDescendantOfView(b.view) || b.view->isDescendantOfView(a.view)) continue;
       if (overlayAllowed(a, b, overlays)) continue;
       faults.push_back("overlap: " + name(a) + " and " + name(b));

@@ -2,15 +2,20 @@
 
 // Reads a laid-out window as the user sees it and lists what is wrong with it: a text that is cut
 // (an ellipsis, a line or a part of a letter missing, or a container that clips it), two visible
-// things lying over each other where no rule says they may, and anything visible outside the
-// window's safe area.
+// things lying over each other where no rule says they may, and anything drawn partly or wholly
+// outside the window or its safe area.
 //
 // What counts as visible: a text (the part of the label its letters take), an image, a button's
 // background or border, a spinner, the camera picture, any view with a background colour or a
-// border, and the viewfinder's corner marks (the legs the overlay draws); each cut to the views
-// above it that clip. A view hidden, or faded out, shows nothing and neither do its subviews.
-// Layers that cover the whole window (the page's background, a dimming layer) are backdrops,
-// not things that can lie over others.
+// border, and the viewfinder's corner marks (the legs the overlay draws). A view hidden, or faded
+// out, shows nothing and neither do its subviews.
+//
+// What counts as drawn: the whole of such a thing, together with the layers of its own content
+// (a camera preview laid past its view), cut only to the views above it that clip, and to itself
+// when it clips. The window's edge cuts nothing here, since a thing cut by it is what the check
+// looks for; a preview made larger than its view on purpose is not a fault as long as a view
+// clips it. Layers that cover the whole window (the page's background, a dimming layer) are
+// backdrops, not things that can lie over others, and may reach past the window.
 //
 // The checker knows no screen: the caller names the parts of its screens (the views and their
 // subviews make up a part), and says which part may lie over which.

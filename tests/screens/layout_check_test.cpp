@@ -228,6 +228,64 @@ TEST_F(LayoutCheckSelfTest, SeesACutTextAnOverlapAndContentOutsideTheSafeArea) {
   EXPECT_EQ(faults.size(), 2u) << ::testing::PrintToString(faults);
 }
 
+// The window's edge on every phone, with or without safe-area margins: a band with 30 of its 72
+// points on screen is caught; what a clipping view cuts off, or what lies behind everything, is
+// not.
+TEST_F(LayoutCheckSelfTest, SeesWhatIsDrawnPastTheWindowOnEveryPhone) {
+  auto band = [](gfx::Rect frame) {
+    auto view = std::make_shared<ui::View>(frame);
+    view->setBackgroundColor(gfx::Color::gray());
+    return view;
+  };
+  // A layer of the view's own content, made larger than the view, as a camera preview is.
+  auto withEnlargedContent = [](std::shared_ptr<ui::View> view, double overhang) {
+    auto content = ui::Layer::create();
+    const gfx::Rect b = view->bounds();
+    content->setFrame({-overhang, -overhang, b.width() + 2 * overhang, b.height() + 2 * overhang});
+    view->layer()->addSublayer(content);
+    return view;
+  };
+  const auto noParts = [](const ui::View&) -> std::optional<std::string> { return std::nullopt; };
+  for (const Phone& phone : kPhones) {
+    for (bool portrait : {true, false}) {
+      SCOPED_TRACE(std::string(phone.name) + " " + orientationName(portrait));
+      ui::Screen::setMainScreen(ui::Screen::create(phone.portraitSize));
+      auto window = makeWindow(portrait);
+      const gfx::Rect screen = window->bounds();
+      auto faultsWith = [&](const std::shared_ptr<ui::View>& view) {
+        window->addSubview(view);
+        window->layoutIfNeeded();
+        auto faults = layout_check::findLayoutFaults(*window, noParts, {});
+        view->removeFromSuperview();
+        return faults;
+      };
+
+      // The shutter's place, pushed down until 30 of its 72 points are left on screen.
+      auto faults = faultsWith(band({screen.midX() - 36, screen.maxY() - 30, 72, 72}));
+      ASSERT_EQ(faults.size(), 1u) << ::testing::PrintToString(faults);
+      EXPECT_EQ(faults[0].rfind("outside the window", 0), 0u) << faults[0];
+      // Wholly off the right edge.
+      faults = faultsWith(band({screen.maxX() + 10, screen.midY(), 40, 40}));
+      EXPECT_EQ(faults.size(), 1u) << ::testing::PrintToString(faults);
+      // Its content reaching past the window from a view that does not clip it.
+      faults = faultsWith(withEnlargedContent(band({screen.midX() - 50, screen.midY() - 50, 100, 100}), 400));
+      EXPECT_EQ(faults.size(), 1u) << ::testing::PrintToString(faults);
+
+      // The same content clipped by its view, as the scan screen's camera view clips its preview.
+      auto clipped = withEnlargedContent(band({screen.midX() - 50, screen.midY() - 50, 100, 100}), 400);
+      clipped->setClipsToBounds(true);
+      EXPECT_EQ(faultsWith(clipped), std::vector<std::string>{});
+      // A band laid past the window inside a view that clips it to the middle of the screen.
+      auto container = std::make_shared<ui::View>(gfx::Rect{screen.midX() - 50, screen.midY() - 50, 100, 100});
+      container->setClipsToBounds(true);
+      container->addSubview(band({-1000, 20, 3000, 40}));
+      EXPECT_EQ(faultsWith(container), std::vector<std::string>{});
+      // A backdrop larger than the window.
+      EXPECT_EQ(faultsWith(band(screen.insetBy(-50, -50))), std::vector<std::string>{});
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(PhonesOrientationsLanguages, LayoutCheckTest, ::testing::ValuesIn(allCases()),
                          [](const auto& instance) { return caseName(instance.param); });
 

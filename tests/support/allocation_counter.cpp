@@ -13,14 +13,22 @@ namespace {
 
 std::atomic<long long> gAllocations{0};
 std::atomic<long long> gLiveBytes{0};
+// Plain data with no constructor, so that reading it needs no set-up of the thread's storage,
+// which may itself allocate.
+thread_local long long tAllocations = 0;
 
-void count() { gAllocations.fetch_add(1, std::memory_order_relaxed); }
+void count() {
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  ++tAllocations;
+}
 
 }  // namespace
 
 namespace test_support {
 
 long long allocationCount() { return gAllocations.load(std::memory_order_relaxed); }
+
+long long threadAllocationCount() { return tAllocations; }
 
 }  // namespace test_support
 

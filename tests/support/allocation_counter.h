@@ -10,6 +10,8 @@
 namespace test_support {
 
 long long allocationCount();
+// Those the calling thread has made so far.
+long long threadAllocationCount();
 
 // The bytes of the heap blocks the program holds now, on every thread; nothing in the builds with
 // a sanitizer, whose allocator keeps the books itself (and holds freed blocks back on purpose).

@@ -34,12 +34,9 @@ class WorkerPool {
     return inFlight_;
   }
 
-  void setQuietHook(std::function<void()> hook) EXCLUDES(mutex_) {
-    // Shared, so that a worker takes it by a reference count instead of a copy of the function
-    // (which may allocate) every time the pool falls quiet.
-    auto shared = hook ? std::make_shared<const std::function<void()>>(std::move(hook)) : nullptr;
+  void setQuietHook(std::shared_ptr<const std::function<void()>> hook) EXCLUDES(mutex_) {
     MutexLock lock(mutex_);
-    quietHook_ = std::move(shared);
+    quietHook_ = std::move(hook);
   }
 
   void stop() EXCLUDES(mutex_) {
@@ -145,7 +142,9 @@ void submitToWorkerPool(std::function<void()> task) { sharedPool().submit(std::m
 
 std::size_t workerPoolTasksInFlight() { return sharedPool().inFlight(); }
 
-void setWorkerPoolQuietHook(std::function<void()> hook) { sharedPool().setQuietHook(std::move(hook)); }
+void setWorkerPoolQuietHook(std::shared_ptr<const std::function<void()>> hook) {
+  sharedPool().setQuietHook(std::move(hook));
+}
 
 void stopWorkerPool() { sharedPool().stop(); }
 

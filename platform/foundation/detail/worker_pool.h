@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 
 namespace fnd::detail {
 
@@ -14,8 +15,10 @@ void submitToWorkerPool(std::function<void()> task);
 std::size_t workerPoolTasksInFlight();
 
 // Called on a worker each time the last task in flight has finished (so that a loop waiting for
-// the pool to fall quiet wakes); replaces the previous hook.
-void setWorkerPoolQuietHook(std::function<void()> hook);
+// the pool to fall quiet wakes); replaces the previous hook. Shared, so that a worker takes it by a
+// reference count instead of a copy of the function (which may allocate) every time the pool falls
+// quiet, and a loop that sets the same hook again and again allocates nothing.
+void setWorkerPoolQuietHook(std::shared_ptr<const std::function<void()>> hook);
 
 // Makes every worker leave and joins it; meant for a pool with nothing in flight (tasks submitted
 // meanwhile stay queued and start new workers once it returns).

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -23,6 +24,24 @@ TEST_F(RunLoopTest, RunsPerformedWorkInOrderOnTheMainThread) {
   EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
   EXPECT_TRUE(fnd::isMainThread());
   EXPECT_EQ(&fnd::RunLoop::current(), &loop);
+}
+
+// A work item that pumps the loop itself (as a test's callback may) runs only what was queued
+// since: the items behind it belong to the pump that took them, and each runs once.
+TEST_F(RunLoopTest, APumpInsideAWorkItemLeavesTheOuterPumpItsItems) {
+  std::vector<std::string> order;
+  auto& loop = fnd::RunLoop::main();
+  std::size_t nested = 0;
+  loop.perform([&] {
+    order.push_back("outer begins");
+    loop.perform([&] { order.push_back("queued inside"); });
+    nested = loop.runUntilIdle();
+    order.push_back("outer ends");
+  });
+  loop.perform([&] { order.push_back("second"); });
+  EXPECT_EQ(loop.runUntilIdle(), 2u);
+  EXPECT_EQ(nested, 1u);
+  EXPECT_EQ(order, (std::vector<std::string>{"outer begins", "queued inside", "outer ends", "second"}));
 }
 
 TEST_F(RunLoopTest, RunUntilWaitsForWorkPostedFromAnotherThread) {
