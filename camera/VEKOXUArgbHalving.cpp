@@ -74,26 +74,52 @@ template <int kBytes>
     // fractional bits and dropping them gives, since the luma is whole.
     const I16 offsets[3] = {(cb * kBlueFromCb + 31) >> 6, (31 - cb * kGreenFromCb - cr * kGreenFromCr) >> 6,
                             (cr * kRedFromCr + 31) >> 6};
+    // No pixel of any block leaves 0..255 (most of a photograph): the clipped sum is the luma's
+    // sum plus four offsets, the same for every channel.
+    const I16 zero{};
+    const U8 least = rows[0] < rows[1] ? rows[0] : rows[1];
+    const U8 most = rows[0] > rows[1] ? rows[0] : rows[1];
+    const U16 leastWords = reinterpret_cast<U16>(least);
+    const U16 mostWords = reinterpret_cast<U16>(most);
+    const U16 leastLuma = (leastWords & 0xFF) < (leastWords >> 8) ? (leastWords & 0xFF) : (leastWords >> 8);
+    const U16 mostLuma = (mostWords & 0xFF) > (mostWords >> 8) ? (mostWords & 0xFF) : (mostWords >> 8);
+    I16 lowest = offsets[0] < offsets[1] ? offsets[0] : offsets[1];
+    lowest = lowest < offsets[2] ? lowest : offsets[2];
+    I16 highest = offsets[0] > offsets[1] ? offsets[0] : offsets[1];
+    highest = highest > offsets[2] ? highest : offsets[2];
+    // Negative where a block's darkest pixel would go below 0 or its brightest above 255.
+    const I16 clips = (reinterpret_cast<I16>(leastLuma) + lowest) | (255 - reinterpret_cast<I16>(mostLuma) - highest);
+    std::uint64_t clipWords[kBytes / 8];
+    std::memcpy(clipWords, &clips, sizeof clips);
+    std::uint64_t anyClips = 0;
+    for (const std::uint64_t word : clipWords) anyClips |= word;
+    anyClips &= 0x8000800080008000ull;
     U16 channels[3];
-    for (int c = 0; c < 3; ++c) {
-      // The offset in both bytes of a lane (a block's two pixels in a row), split by sign, so that
-      // byte arithmetic clips: min(y, 255 - up) + up stops at 255, max(y, down) - down at 0.
-      const I16 zero{};
-      const U16 upWord = reinterpret_cast<U16>(offsets[c] > zero ? offsets[c] : zero);
-      const U16 downWord = reinterpret_cast<U16>(offsets[c] < zero ? -offsets[c] : zero);
-      const U8 up = reinterpret_cast<U8>(upWord | upWord << 8);
-      const U8 down = reinterpret_cast<U8>(downWord | downWord << 8);
-      const U8 room = ~up;
-      U16 sum{};
-      for (const U8& row : rows) {
-        U8 clipped = row < room ? row : room;
-        clipped += up;
-        clipped = clipped > down ? clipped : down;
-        clipped -= down;
-        const U16 words = reinterpret_cast<U16>(clipped);
-        sum += (words & 0xFF) + (words >> 8);
+    if (anyClips == 0) {
+      const U16 first = reinterpret_cast<U16>(rows[0]);
+      const U16 second = reinterpret_cast<U16>(rows[1]);
+      const I16 lumaSum = reinterpret_cast<I16>((first & 0xFF) + (first >> 8) + (second & 0xFF) + (second >> 8));
+      for (int c = 0; c < 3; ++c) channels[c] = reinterpret_cast<U16>((lumaSum + 4 * offsets[c] + 2) >> 2);
+    } else {
+      for (int c = 0; c < 3; ++c) {
+        // The offset in both bytes of a lane (a block's two pixels in a row), split by sign, so
+        // that byte arithmetic clips: min(y, 255 - up) + up stops at 255, max(y, down) - down at 0.
+        const U16 upWord = reinterpret_cast<U16>(offsets[c] > zero ? offsets[c] : zero);
+        const U16 downWord = reinterpret_cast<U16>(offsets[c] < zero ? -offsets[c] : zero);
+        const U8 up = reinterpret_cast<U8>(upWord | upWord << 8);
+        const U8 down = reinterpret_cast<U8>(downWord | downWord << 8);
+        const U8 room = ~up;
+        U16 sum{};
+        for (const U8& row : rows) {
+          U8 clipped = row < room ? row : room;
+          clipped += up;
+          clipped = clipped > down ? clipped : down;
+          clipped -= down;
+          const U16 words = reinterpret_cast<U16>(clipped);
+          sum += (words & 0xFF) + (words >> 8);
+        }
+        channels[c] = (sum + 2) >> 2;
       }
-      channels[c] = (sum + 2) >> 2;
     }
     const U16 low = channels[0] | channels[1] << 8;
     const U16 high = channels[2] | 0xFF00;
@@ -184,21 +210,36 @@ struct Kernels {
   HalveBothRow halveBoth = halveBothBase;
 };
 
-Kernels pickKernels() {
-  Kernels kernels;
+// The widest build this processor runs (0 picks by the processor); nothing for a width it cannot.
+bool kernelsFor(int vectorBytes, Kernels& kernels) {
+  if (vectorBytes == 16) {
+    kernels = {convertHalveBase, halveBothBase};
+    return true;
+  }
 #if defined(__x86_64__)
   __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl")) {
+  const bool avx512 = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
+  const bool avx2 = __builtin_cpu_supports("avx2");
+  if ((vectorBytes == 0 || vectorBytes == 64) && avx512) {
     kernels = {convertHalveAvx512, halveBothAvx512};
-  } else if (__builtin_cpu_supports("avx2")) {
+    return true;
+  }
+  if ((vectorBytes == 0 || vectorBytes == 32) && avx2) {
     kernels = {convertHalveAvx2, halveBothAvx2};
+    return true;
   }
 #endif
-  return kernels;
+  if (vectorBytes != 0) return false;
+  kernels = {convertHalveBase, halveBothBase};
+  return true;
 }
 
-const Kernels& kernels() {
-  static const Kernels picked = pickKernels();
+Kernels& kernels() {
+  static Kernels picked = [] {
+    Kernels widest;
+    (void)kernelsFor(0, widest);
+    return widest;
+  }();
   return picked;
 }
 
@@ -212,6 +253,8 @@ void VEKOXUArgbHalving::convertHalveRow(const std::uint8_t* luma0, const std::ui
 void VEKOXUArgbHalving::halveBoth(const std::uint32_t* row0, const std::uint32_t* row1, std::uint32_t* out, int count) {
   kernels().halveBoth(row0, row1, out, count);
 }
+
+bool VEKOXUArgbHalving::useVectorBytesForTesting(int bytes) { return kernelsFor(bytes, kernels()); }
 
 void VEKOXUArgbHalving::halveAcross(const std::uint32_t* row, std::uint32_t* out, int count) {
   for (int i = 0; i < count; ++i) out[i] = meanOfTwo(row[2 * i], row[2 * i + 1]);

@@ -22,4 +22,9 @@ struct VEKOXUArgbHalving {
   static void halveAcross(const std::uint32_t* row, std::uint32_t* out, int count);
   // 1 x 2: two rows, pixel by pixel.
   static void halveDown(const std::uint32_t* row0, const std::uint32_t* row1, std::uint32_t* out, int count);
+
+  // The two vector kernels are built for 16-, 32- and 64-byte vectors and the widest the processor
+  // runs is used. Tests pick a width (0: back to the processor's choice) to check each build;
+  // false when the processor cannot run it. Not for use while frames are being made.
+  [[nodiscard]] static bool useVectorBytesForTesting(int bytes);
 };
