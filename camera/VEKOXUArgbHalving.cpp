@@ -12,35 +12,15 @@ constexpr int kGreenFromCb = 22;
 constexpr int kGreenFromCr = 46;
 constexpr int kRedFromCr = 90;
 
-// Compiler vectors of one width (their sizes must be literal to the compiler).
+// Compiler vectors of one width (typedefs: GCC drops a dependent vector_size on a using-alias).
 template <int kBytes>
-struct Vectors;
-template <>
-struct Vectors<16> {
-  using I16 = std::int16_t __attribute__((vector_size(16)));
-  using U16 = std::uint16_t __attribute__((vector_size(16)));
-  using U8 = std::uint8_t __attribute__((vector_size(16)));
-  using U64 = std::uint64_t __attribute__((vector_size(16)));
-  using U32 = std::uint32_t __attribute__((vector_size(32)));     // as many lanes as U16
-  using HalfU32 = std::uint32_t __attribute__((vector_size(8)));  // as many lanes as U64
-};
-template <>
-struct Vectors<32> {
-  using I16 = std::int16_t __attribute__((vector_size(32)));
-  using U16 = std::uint16_t __attribute__((vector_size(32)));
-  using U8 = std::uint8_t __attribute__((vector_size(32)));
-  using U64 = std::uint64_t __attribute__((vector_size(32)));
-  using U32 = std::uint32_t __attribute__((vector_size(64)));
-  using HalfU32 = std::uint32_t __attribute__((vector_size(16)));
-};
-template <>
-struct Vectors<64> {
-  using I16 = std::int16_t __attribute__((vector_size(64)));
-  using U16 = std::uint16_t __attribute__((vector_size(64)));
-  using U8 = std::uint8_t __attribute__((vector_size(64)));
-  using U64 = std::uint64_t __attribute__((vector_size(64)));
-  using U32 = std::uint32_t __attribute__((vector_size(128)));
-  using HalfU32 = std::uint32_t __attribute__((vector_size(32)));
+struct Vectors {
+  typedef std::int16_t I16 __attribute__((vector_size(kBytes)));
+  typedef std::uint16_t U16 __attribute__((vector_size(kBytes)));
+  typedef std::uint8_t U8 __attribute__((vector_size(kBytes)));
+  typedef std::uint64_t U64 __attribute__((vector_size(kBytes)));
+  typedef std::uint32_t U32 __attribute__((vector_size(2 * kBytes)));      // as many lanes as U16
+  typedef std::uint32_t HalfU32 __attribute__((vector_size(kBytes / 2)));  // as many lanes as U64
 };
 
 // Both kernels work on compiler vectors of kBytes bytes and are built once per instruction set
