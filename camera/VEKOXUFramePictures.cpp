@@ -1,5 +1,7 @@
 #include "camera/VEKOXUFramePictures.h"
 
+#include "camera/VEKOXUArgbHalving.h"
+
 #include <libyuv.h>
 
 #include <algorithm>
@@ -59,18 +61,27 @@ std::optional<gfx::PixelBuffer> convertedCut(const PlaneWindow& window, int luma
   return cut;
 }
 
-libyuv::RotationMode rotationFor(gfx::ImageOrientation orientation) {
-  switch (orientation) {
-    case gfx::ImageOrientation::Down:
-      return libyuv::kRotate180;
-    case gfx::ImageOrientation::Right:
-      return libyuv::kRotate90;
-    case gfx::ImageOrientation::Left:
-      return libyuv::kRotate270;
-    default:
-      return libyuv::kRotate0;
+// Level-1 rows per band of the first two halvings: the band stays in cache between the two.
+constexpr int kBandRows = 16;
+
+// How often a side can be halved (rounding down) and stay at least the target.
+int halvingsOf(int side, int target) {
+  int halvings = 0;
+  while (side / 2 >= target) {
+    side /= 2;
+    ++halvings;
   }
+  return halvings;
 }
+
+std::uint32_t* grown(std::vector<std::uint32_t>& buffer, int width, int height) {
+  const auto pixels = static_cast<std::size_t>(width) * height;
+  if (buffer.size() < pixels) buffer.resize(pixels);
+  return buffer.data();
+}
+
+const std::uint8_t* bytesOf(const std::uint32_t* pixels) { return reinterpret_cast<const std::uint8_t*>(pixels); }
+std::uint8_t* bytesOf(std::uint32_t* pixels) { return reinterpret_cast<std::uint8_t*>(pixels); }
 
 }  // namespace
 
@@ -102,35 +113,6 @@ std::pair<gfx::PixelBuffer*, std::shared_ptr<const gfx::PixelBuffer>> VEKOXUFram
   std::shared_ptr<const gfx::PixelBuffer> shared(&buffer, SlotRelease{slots_, index},
                                                  VEKOXURecyclingAllocator<char>(recycler_));
   return {&buffer, std::move(shared)};
-}
-
-VEKOXUFramePictures::PlaneView VEKOXUFramePictures::boxHalved(PlaneView plane, int halvings, int bytesPerSample,
-                                                              std::vector<std::uint8_t>& first,
-                                                              std::vector<std::uint8_t>& second) {
-  std::vector<std::uint8_t>* into = &first;
-  while (halvings > 0) {
-    // Quartered in one pass where it can be: luma with libyuv's exact quarter, chroma (whose
-    // sides are multiples of four when the luma's halves are even) a band at a time.
-    const bool quarter = halvings >= 2 && (bytesPerSample == 1 || (plane.width % 4 == 0 && plane.height % 4 == 0));
-    const int factor = quarter ? 4 : 2;
-    const PlaneView to{nullptr, plane.width / factor * bytesPerSample, plane.width / factor, plane.height / factor};
-    const auto bytes = static_cast<std::size_t>(to.stride) * to.height;
-    if (into->size() < bytes) into->resize(bytes);
-    std::uint8_t* out = into->data();
-    if (bytesPerSample == 2 && factor == 4) {
-      chromaQuarter_.run(plane.data, plane.stride, plane.width, plane.height, out, to.stride);
-    } else if (bytesPerSample == 2) {
-      libyuv::UVScale(plane.data, plane.stride, plane.width, plane.height, out, to.stride, to.width, to.height,
-                      libyuv::kFilterBox);
-    } else {
-      libyuv::ScalePlane(plane.data, plane.stride, plane.width, plane.height, out, to.stride, to.width, to.height,
-                         libyuv::kFilterBox);
-    }
-    plane = {out, to.stride, to.width, to.height};
-    into = into == &first ? &second : &first;
-    halvings -= factor / 2;
-  }
-  return plane;
 }
 
 gfx::Rect VEKOXUFramePictures::storedRectOfShownRect(const gfx::Rect& shown, gfx::ImageOrientation orientation,
@@ -202,65 +184,139 @@ gfx::ImagePtr VEKOXUFrameCrop::viewfinderImage() const {
   return gfx::Image::create(std::move(*pixels), 1.0, orientation);
 }
 
-VEKOXUFramePictures::Planes420 VEKOXUFramePictures::planes420(std::vector<std::uint8_t>& buffer, int width,
-                                                              int height) {
-  const auto lumaBytes = static_cast<std::size_t>(width) * height;
-  const auto chromaBytes = static_cast<std::size_t>((width + 1) / 2) * ((height + 1) / 2);
-  if (buffer.size() < lumaBytes + 2 * chromaBytes) buffer.resize(lumaBytes + 2 * chromaBytes);
-  std::uint8_t* y = buffer.data();
-  return {y, y + lumaBytes, y + lumaBytes + chromaBytes, width, height};
+VEKOXUFramePictures::PixelsView VEKOXUFramePictures::halvedWindow(const std::uint8_t* luma, int lumaStride,
+                                                                  const std::uint8_t* chroma, int chromaStride,
+                                                                  int width, int height, int across, int down) {
+  int both = std::min(across, down);
+  across -= both;
+  down -= both;
+  std::vector<std::uint32_t>* into = &halved_[0];
+  const auto flip = [&into, this] { into = into == &halved_[0] ? &halved_[1] : &halved_[0]; };
+  PixelsView view{};
+  if (both == 0) {
+    std::uint32_t* out = grown(*into, width, height);
+    libyuv::NV12ToARGBMatrix(luma, lumaStride, chroma, chromaStride, bytesOf(out), width * 4,
+                             &libyuv::kYuvJPEGConstants, width, height);
+    view = {out, width, width, height};
+  } else if (both == 1) {
+    // The window's last column and row drop out when its sides are odd, as in any halving.
+    const int w = width / 2;
+    const int h = height / 2;
+    std::uint32_t* out = grown(*into, w, h);
+    for (int y = 0; y < h; ++y) {
+      VEKOXUArgbHalving::convertHalveRow(
+          luma + static_cast<std::size_t>(2 * y) * lumaStride, luma + static_cast<std::size_t>(2 * y + 1) * lumaStride,
+          chroma + static_cast<std::size_t>(y) * chromaStride, out + static_cast<std::size_t>(y) * w, w);
+    }
+    view = {out, w, w, h};
+    both = 0;
+  } else {
+    // Converted and halved twice a band at a time: the first halving's rows stay in cache for the
+    // second instead of going out to memory and back. Only the rows and columns the second
+    // halving keeps are made.
+    const int w = width / 4;
+    const int h = height / 4;
+    std::uint32_t* out = grown(*into, w, h);
+    std::uint32_t* band = grown(band_, 2 * w, 2 * kBandRows);
+    for (int y = 0; y < h; y += kBandRows) {
+      const int rows = std::min(kBandRows, h - y);
+      for (int r = 0; r < 2 * rows; ++r) {
+        const int first = 2 * y + r;  // row of the first halving
+        // The frame comes from memory, not cache: asking for the rows a few ahead lets the
+        // reading overlap the arithmetic (a quarter of a millisecond a 1080p frame).
+        if (const int ahead = first + 4; ahead < height / 2) {
+          const std::uint8_t* rowsAhead[3] = {luma + static_cast<std::size_t>(2 * ahead) * lumaStride,
+                                              luma + static_cast<std::size_t>(2 * ahead + 1) * lumaStride,
+                                              chroma + static_cast<std::size_t>(ahead) * chromaStride};
+          for (const std::uint8_t* row : rowsAhead) {
+            for (int x = 0; x < 4 * w; x += 64) __builtin_prefetch(row + x);
+          }
+        }
+        VEKOXUArgbHalving::convertHalveRow(luma + static_cast<std::size_t>(2 * first) * lumaStride,
+                                           luma + static_cast<std::size_t>(2 * first + 1) * lumaStride,
+                                           chroma + static_cast<std::size_t>(first) * chromaStride,
+                                           band + static_cast<std::size_t>(r) * 2 * w, 2 * w);
+      }
+      for (int r = 0; r < rows; ++r) {
+        VEKOXUArgbHalving::halveBoth(band + static_cast<std::size_t>(2 * r) * 2 * w,
+                                     band + static_cast<std::size_t>(2 * r + 1) * 2 * w,
+                                     out + static_cast<std::size_t>(y + r) * w, w);
+      }
+    }
+    view = {out, w, w, h};
+    both -= 2;
+  }
+  flip();
+  // The rest on the small picture, one halving at a time.
+  while (both > 0 || across > 0 || down > 0) {
+    const bool halveAcross = both > 0 || across > 0;
+    const bool halveDown = both > 0 || down > 0;
+    const int w = halveAcross ? view.width / 2 : view.width;
+    const int h = halveDown ? view.height / 2 : view.height;
+    std::uint32_t* out = grown(*into, w, h);
+    for (int y = 0; y < h; ++y) {
+      const std::uint32_t* row = view.pixels + static_cast<std::size_t>(halveDown ? 2 * y : y) * view.stride;
+      std::uint32_t* to = out + static_cast<std::size_t>(y) * w;
+      if (halveAcross && halveDown) {
+        VEKOXUArgbHalving::halveBoth(row, row + view.stride, to, w);
+      } else if (halveAcross) {
+        VEKOXUArgbHalving::halveAcross(row, to, w);
+      } else {
+        VEKOXUArgbHalving::halveDown(row, row + view.stride, to, w);
+      }
+    }
+    view = {out, w, w, h};
+    flip();
+    if (both > 0) {
+      --both;
+    } else if (across > 0) {
+      --across;
+    } else {
+      --down;
+    }
+  }
+  return view;
 }
 
-bool VEKOXUFramePictures::sizeAndTurn(PlaneView luma, PlaneView chroma, int targetWidth, int targetHeight,
+bool VEKOXUFramePictures::sizeAndTurn(PixelsView halved, int targetWidth, int targetHeight,
                                       gfx::ImageOrientation orientation, gfx::PixelBuffer& result) {
-  const auto toPicture = [&result](const Planes420& p) {
-    return libyuv::I420ToARGBMatrix(p.y, p.width, p.u, p.chromaWidth(), p.v, p.chromaWidth(), result.data(),
-                                    result.stride(), &libyuv::kYuvJPEGConstants, p.width, p.height) == 0;
-  };
-  if (luma.width == targetWidth && luma.height == targetHeight) {
-    if (orientation == gfx::ImageOrientation::Up) {
-      return libyuv::NV12ToARGBMatrix(luma.data, luma.stride, chroma.data, chroma.stride, result.data(),
-                                      result.stride(), &libyuv::kYuvJPEGConstants, targetWidth, targetHeight) == 0;
+  using O = gfx::ImageOrientation;
+  auto* out = reinterpret_cast<std::uint32_t*>(result.data());
+  const int outStride = result.width();
+  if (halved.width == targetWidth && halved.height == targetHeight) {
+    switch (orientation) {
+      case O::Up:
+        libyuv::ARGBCopy(bytesOf(halved.pixels), halved.stride * 4, bytesOf(out), outStride * 4, targetWidth,
+                         targetHeight);
+        return true;
+      case O::Down:
+        // Mirrored and read bottom up: a half turn (without the half-turn routine's row buffer).
+        return libyuv::ARGBMirror(bytesOf(halved.pixels), halved.stride * 4, bytesOf(out), outStride * 4, targetWidth,
+                                  -targetHeight) == 0;
+      default:
+        return libyuv::ARGBRotate(bytesOf(halved.pixels), halved.stride * 4, bytesOf(out), outStride * 4, targetWidth,
+                                  targetHeight, orientation == O::Left ? libyuv::kRotate270 : libyuv::kRotate90) == 0;
     }
-    const Planes420 turned = planes420(turned_, result.width(), result.height());
-    return libyuv::NV12ToI420Rotate(luma.data, luma.stride, chroma.data, chroma.stride, turned.y, turned.width,
-                                    turned.u, turned.chromaWidth(), turned.v, turned.chromaWidth(), targetWidth,
-                                    targetHeight, rotationFor(orientation)) == 0 &&
-           toPicture(turned);
   }
   // Resized only down whole rows, where the blend is vector work: the stored rows first, then,
   // after a quarter turn, the stored columns. The turn is the one the picture needs when it is
   // shown on its side; otherwise a second turn finishes it.
-  const int chromaTargetHeight = (targetHeight + 1) / 2;
-  const auto lumaRows = static_cast<std::size_t>(luma.width) * targetHeight;
-  const auto chromaRows = static_cast<std::size_t>(chroma.width) * 2 * chromaTargetHeight;
-  if (lumaRows_.size() < lumaRows) lumaRows_.resize(lumaRows);
-  if (chromaRows_.size() < chromaRows) chromaRows_.resize(chromaRows);
-  lumaRowsResize_.run(luma.data, luma.stride, luma.width, luma.height, lumaRows_.data(), luma.width, targetHeight);
-  chromaRowsResize_.run(chroma.data, chroma.stride, chroma.width * 2, chroma.height, chromaRows_.data(),
-                        chroma.width * 2, chromaTargetHeight);
-  const bool onItsSide = gfx::swapsSides(orientation);
-  const Planes420 turned = planes420(turned_, targetHeight, luma.width);
-  if (libyuv::NV12ToI420Rotate(
-          lumaRows_.data(), luma.width, chromaRows_.data(), chroma.width * 2, turned.y, turned.width, turned.u,
-          turned.chromaWidth(), turned.v, turned.chromaWidth(), luma.width, targetHeight,
-          orientation == gfx::ImageOrientation::Left ? libyuv::kRotate270 : libyuv::kRotate90) != 0) {
+  std::uint32_t* rows = grown(rows_, halved.width, targetHeight);
+  rowsResize_.run(bytesOf(halved.pixels), halved.stride * 4, halved.width * 4, halved.height, bytesOf(rows),
+                  halved.width * 4, targetHeight);
+  std::uint32_t* turned = grown(turned_, targetHeight, halved.width);
+  if (libyuv::ARGBRotate(bytesOf(rows), halved.width * 4, bytesOf(turned), targetHeight * 4, halved.width, targetHeight,
+                         orientation == O::Left ? libyuv::kRotate270 : libyuv::kRotate90) != 0) {
     return false;
   }
-  const Planes420 sized = planes420(sized_, targetHeight, targetWidth);
-  lumaColumnsResize_.run(turned.y, turned.width, turned.width, turned.height, sized.y, sized.width, sized.height);
-  chromaColumnsResize_.run(turned.u, turned.chromaWidth(), turned.chromaWidth(), turned.chromaHeight(), sized.u,
-                           sized.chromaWidth(), sized.chromaHeight());
-  chromaColumnsResize_.run(turned.v, turned.chromaWidth(), turned.chromaWidth(), turned.chromaHeight(), sized.v,
-                           sized.chromaWidth(), sized.chromaHeight());
-  if (onItsSide) return toPicture(sized);
+  const bool onItsSide = gfx::swapsSides(orientation);
+  std::uint32_t* sized = onItsSide ? out : grown(sized_, targetHeight, targetWidth);
+  columnsResize_.run(bytesOf(turned), targetHeight * 4, targetHeight * 4, halved.width, bytesOf(sized),
+                     (onItsSide ? outStride : targetHeight) * 4, targetWidth);
+  if (onItsSide) return true;
   // Up turns back a quarter; down turns on to a half.
-  const Planes420 upright = planes420(upright_, targetWidth, targetHeight);
-  return libyuv::I420Rotate(sized.y, sized.width, sized.u, sized.chromaWidth(), sized.v, sized.chromaWidth(), upright.y,
-                            upright.width, upright.u, upright.chromaWidth(), upright.v, upright.chromaWidth(),
-                            sized.width, sized.height,
-                            orientation == gfx::ImageOrientation::Up ? libyuv::kRotate270 : libyuv::kRotate90) == 0 &&
-         toPicture(upright);
+  return libyuv::ARGBRotate(bytesOf(sized), targetHeight * 4, bytesOf(out), outStride * 4, targetHeight, targetWidth,
+                            orientation == O::Up ? libyuv::kRotate270 : libyuv::kRotate90) == 0;
 }
 
 gfx::ImagePtr VEKOXUFramePictures::scaledImage(const gfx::BiPlanarFrame& frame, const gfx::Rect& storedRect,
@@ -275,27 +331,15 @@ gfx::ImagePtr VEKOXUFramePictures::scaledImage(const gfx::BiPlanarFrame& frame, 
   const int targetWidth = static_cast<int>(turned ? shownSize.height : shownSize.width);
   const int targetHeight = static_cast<int>(turned ? shownSize.width : shownSize.height);
 
-  // Exact halvings with the box filter while the result is still at least the target (libyuv's
-  // fast paths; chroma stays exactly half the luma while the halved sides are even), then one
-  // bilinear step of less than a half brings the small planes to size: every source pixel still
+  // Box halvings while the result is still at least the target, each side on its own, then one
+  // bilinear step of less than a half brings the small picture to size: every source pixel still
   // counts, at a fraction of the cost of one box filter at the odd ratios of camera frames to the
-  // model size. Everything before the conversion works on the 4:2:0 planes, a byte and a half per
-  // pixel instead of the converted picture's four.
-  int halvings = 0;
-  int width = window.width;
-  int height = window.height;
-  while (width / 2 >= targetWidth && height / 2 >= targetHeight && (width / 2) % 2 == 0 && (height / 2) % 2 == 0) {
-    width /= 2;
-    height /= 2;
-    ++halvings;
-  }
-  const PlaneView luma =
-      boxHalved({window.luma, frame.lumaStride, window.width, window.height}, halvings, 1, lumaBox_[0], lumaBox_[1]);
-  // The chroma plane stays interleaved: halved as pairs.
-  const PlaneView chroma =
-      boxHalved({window.chroma, frame.chromaStride, (window.width + 1) / 2, (window.height + 1) / 2}, halvings, 2,
-                chromaBox_[0], chromaBox_[1]);
+  // model size. The first halving converts as it reads, so the window's pixels are read once and
+  // never written out converted.
+  const PixelsView halved =
+      halvedWindow(window.luma, frame.lumaStride, window.chroma, frame.chromaStride, window.width, window.height,
+                   halvingsOf(window.width, targetWidth), halvingsOf(window.height, targetHeight));
   auto [result, shared] = takePixels(static_cast<int>(shownSize.width), static_cast<int>(shownSize.height));
-  if (result->empty() || !sizeAndTurn(luma, chroma, targetWidth, targetHeight, orientation, *result)) return nullptr;
+  if (result->empty() || !sizeAndTurn(halved, targetWidth, targetHeight, orientation, *result)) return nullptr;
   return gfx::Image::createSharing(VEKOXURecyclingAllocator<gfx::Image>(recycler_), std::move(shared));
 }

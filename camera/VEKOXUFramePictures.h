@@ -1,7 +1,6 @@
 #pragma once
 
 #include "camera/VEKOXUBlockRecycler.h"
-#include "camera/VEKOXUChromaQuarter.h"
 #include "camera/VEKOXURowsResize.h"
 #include "platform/graphics/geometry.h"
 #include "platform/graphics/image.h"
@@ -36,12 +35,14 @@ struct VEKOXUFrameCrop {
 // frame, without converting the whole frame first:
 // - the viewfinder picture: the stored pixels under the crop at full resolution, carrying the
 //   frame's image orientation (what cropping a converted frame would give);
-// - the scaled picture: the crop's planes halved with the box filter, brought to size with one
-//   bilinear step, turned upright and converted (what redrawing the viewfinder picture at that
-//   size would give, up to rounding).
-// One per camera view, used on its frame queue only: the small planes are kept between frames, and
-// the scaled pictures' pixels come from a few kept buffers that return when the last picture over
-// them goes (on whatever thread), so a steady stream of frames makes no heap allocation.
+// - the scaled picture: the crop's window converted and halved with the box filter in one pass
+//   (each output pixel the mean of its converted pixels, so every pixel has its own colour), halved
+//   again while the result is still at least the target, brought to size with one bilinear step of
+//   less than a half and turned upright (what converting the window and putting it through that
+//   chain would give, within a level).
+// One per camera view, used on its frame queue only: the small pictures are kept between frames,
+// and the scaled pictures' pixels come from a few kept buffers that return when the last picture
+// over them goes (on whatever thread), so a steady stream of frames makes no heap allocation.
 class VEKOXUFramePictures {
  public:
   // The rectangle of stored (sensor) pixels under a rectangle of the picture as shown, rounded
@@ -76,47 +77,30 @@ class VEKOXUFramePictures {
   // picture keeps; a fresh buffer when every kept one is still held.
   std::pair<gfx::PixelBuffer*, std::shared_ptr<const gfx::PixelBuffer>> takePixels(int width, int height);
 
-  // A plane of 8-bit samples (1 byte for luma, an interleaved U, V pair for chroma) in memory that
-  // is either the frame's or one of the kept buffers below.
-  struct PlaneView {
-    const std::uint8_t* data;
+  // Pixels in memory of the road's own (or the result's): rows of `stride` words.
+  struct PixelsView {
+    const std::uint32_t* pixels;
     int stride;
     int width;
     int height;
   };
-  // The plane halved `halvings` times with the box filter, in kept buffers (the plane itself when
-  // there is nothing to do).
-  PlaneView boxHalved(PlaneView plane, int halvings, int bytesPerSample, std::vector<std::uint8_t>& first,
-                      std::vector<std::uint8_t>& second);
-
-  // The three planes of a 4:2:0 picture (luma, then U and V at half size) in one kept buffer.
-  struct Planes420 {
-    std::uint8_t* y;
-    std::uint8_t* u;
-    std::uint8_t* v;
-    int width;
-    int height;
-    int chromaWidth() const { return (width + 1) / 2; }
-    int chromaHeight() const { return (height + 1) / 2; }
-  };
-  static Planes420 planes420(std::vector<std::uint8_t>& buffer, int width, int height);
-  // Brings the (already halved) planes to the target size and turns them upright; see scaledImage.
-  [[nodiscard]] bool sizeAndTurn(PlaneView luma, PlaneView chroma, int targetWidth, int targetHeight,
+  // The window's planes (luma, then the chroma rows of interleaved pairs, both from even edges)
+  // converted and halved `across` times across and `down` times down with the box filter, in kept
+  // buffers.
+  PixelsView halvedWindow(const std::uint8_t* luma, int lumaStride, const std::uint8_t* chroma, int chromaStride,
+                          int width, int height, int across, int down);
+  // Brings the halved window to the target size (stored orientation) and turns it upright.
+  [[nodiscard]] bool sizeAndTurn(PixelsView halved, int targetWidth, int targetHeight,
                                  gfx::ImageOrientation orientation, gfx::PixelBuffer& result);
 
   // Kept between frames: buffers only grow, so after the first frame none is allocated or cleared.
-  std::vector<std::uint8_t> lumaBox_[2];
-  std::vector<std::uint8_t> chromaBox_[2];
-  std::vector<std::uint8_t> lumaRows_;
-  std::vector<std::uint8_t> chromaRows_;
-  std::vector<std::uint8_t> turned_;
-  std::vector<std::uint8_t> sized_;
-  std::vector<std::uint8_t> upright_;
-  VEKOXUChromaQuarter chromaQuarter_;
-  VEKOXURowsResize lumaRowsResize_;
-  VEKOXURowsResize chromaRowsResize_;
-  VEKOXURowsResize lumaColumnsResize_;
-  VEKOXURowsResize chromaColumnsResize_;
+  std::vector<std::uint32_t> band_;
+  std::vector<std::uint32_t> halved_[2];
+  std::vector<std::uint32_t> rows_;
+  std::vector<std::uint32_t> turned_;
+  std::vector<std::uint32_t> sized_;
+  VEKOXURowsResize rowsResize_;
+  VEKOXURowsResize columnsResize_;
   std::shared_ptr<VEKOXUBlockRecycler> recycler_ = std::make_shared<VEKOXUBlockRecycler>();
   std::shared_ptr<PixelSlots> slots_ = std::make_shared<PixelSlots>();
 };

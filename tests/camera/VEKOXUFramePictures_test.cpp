@@ -2,14 +2,19 @@
 // cropping it in its orientation and redrawing the crop upright give.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <random>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "camera/VEKOXUFramePictures.h"
 #include "common/VEKOXUImgUtil.h"
+#include "engine/bilinear_resize.h"
+#include "platform/graphics/image_file.h"
 #include "platform/graphics/yuv.h"
 #include "platform/media/synthetic_scene.h"
 
@@ -68,6 +73,153 @@ TEST(FramePictures, MatchTheConvertCropAndRedrawRoad) {
     EXPECT_LT(meanDifference(scaled->pixels(), expectedScaled->pixels()), 12.0) << static_cast<int>(orientation);
     // The same picture again from the kept planes.
     EXPECT_EQ(pictures.scaledImage(frame, stored, orientation, small)->pixels().toRGBA(), scaled->pixels().toRGBA());
+  }
+}
+
+// The scaled picture the plain way: the window (the stored rectangle from even edges) converted
+// whole, halved with the box filter while a side stays at least its target (both sides together,
+// then the longer alone), one bilinear step with the engine's taps (weights to 1/256, rows first)
+// and turned upright. Every stage rounds to whole levels.
+gfx::PixelBuffer plainScaled(const gfx::BiPlanarFrame& frame, const gfx::Rect& stored,
+                             gfx::ImageOrientation orientation, gfx::Size shown) {
+  const int left = static_cast<int>(stored.minX()) / 2 * 2;
+  const int top = static_cast<int>(stored.minY()) / 2 * 2;
+  const int right = std::min(frame.width, (static_cast<int>(stored.maxX()) + 1) / 2 * 2);
+  const int bottom = std::min(frame.height, (static_cast<int>(stored.maxY()) + 1) / 2 * 2);
+  gfx::PixelBuffer pixels = gfx::convertFullRangeNV12(frame).value().cropped(
+      {static_cast<double>(left), static_cast<double>(top), static_cast<double>(right - left),
+       static_cast<double>(bottom - top)});
+  const bool turned = gfx::swapsSides(orientation);
+  const int targetWidth = static_cast<int>(turned ? shown.height : shown.width);
+  const int targetHeight = static_cast<int>(turned ? shown.width : shown.height);
+  const auto channel = [](std::uint32_t p, int c) { return static_cast<int>(p >> (8 * c) & 0xFF); };
+  // Halves across and/or down: each output channel the rounded mean of the 2, 2 or 4 under it.
+  const auto halve = [&](const gfx::PixelBuffer& in, bool across, bool down) {
+    gfx::PixelBuffer out(across ? in.width() / 2 : in.width(), down ? in.height() / 2 : in.height());
+    const int sx = across ? 2 : 1;
+    const int sy = down ? 2 : 1;
+    for (int y = 0; y < out.height(); ++y) {
+      for (int x = 0; x < out.width(); ++x) {
+        std::uint32_t word = 0;
+        for (int c = 0; c < 4; ++c) {
+          int sum = 0;
+          for (int j = 0; j < sy; ++j) {
+            for (int i = 0; i < sx; ++i) sum += channel(in.pixel(sx * x + i, sy * y + j), c);
+          }
+          word |= static_cast<std::uint32_t>((sum + sx * sy / 2) / (sx * sy)) << (8 * c);
+        }
+        out.setPixel(x, y, word);
+      }
+    }
+    return out;
+  };
+  while (pixels.width() / 2 >= targetWidth || pixels.height() / 2 >= targetHeight) {
+    pixels = halve(pixels, pixels.width() / 2 >= targetWidth, pixels.height() / 2 >= targetHeight);
+  }
+  // One axis at a time: `along` blends rows (down) or columns (across).
+  const auto bilinear = [&](const gfx::PixelBuffer& in, int size, bool down) {
+    ukv::BilinearResize::AxisTaps taps;
+    taps.update(down ? in.height() : in.width(), size);
+    gfx::PixelBuffer out(down ? in.width() : size, down ? size : in.height());
+    for (int y = 0; y < out.height(); ++y) {
+      for (int x = 0; x < out.width(); ++x) {
+        const int d = down ? y : x;
+        const int w = static_cast<int>(std::lround(taps.weight[d] * 256));
+        const std::uint32_t a = down ? in.pixel(x, taps.first[d]) : in.pixel(taps.first[d], y);
+        const std::uint32_t b = down ? in.pixel(x, taps.second[d]) : in.pixel(taps.second[d], y);
+        std::uint32_t word = 0;
+        for (int c = 0; c < 4; ++c) {
+          word |= static_cast<std::uint32_t>((channel(a, c) * (256 - w) + channel(b, c) * w + 128) >> 8) << (8 * c);
+        }
+        out.setPixel(x, y, word);
+      }
+    }
+    return out;
+  };
+  pixels = bilinear(bilinear(pixels, targetHeight, true), targetWidth, false);
+  return gfx::Image::create(std::move(pixels), 1.0, orientation)->uprightPixels();
+}
+
+// The largest difference of any colour channel, 0 to 255.
+int largestDifference(const gfx::PixelBuffer& a, const gfx::PixelBuffer& b) {
+  if (a.width() != b.width() || a.height() != b.height()) return 255;
+  int largest = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      for (int c = 0; c < 3; ++c) {
+        largest = std::max(largest, std::abs(static_cast<int>(a.pixel(x, y) >> (8 * c) & 0xFF) -
+                                             static_cast<int>(b.pixel(x, y) >> (8 * c) & 0xFF)));
+      }
+    }
+  }
+  return largest;
+}
+
+// 4:2:0 planes of any size, odd ones included, that the test fills itself.
+struct OwnFrame {
+  std::vector<std::uint8_t> luma;
+  std::vector<std::uint8_t> chroma;
+  gfx::BiPlanarFrame frame;
+  OwnFrame(int width, int height, std::mt19937& random) {
+    const int chromaStride = (width + 1) / 2 * 2 + 6;  // padded rows, as camera buffers have
+    luma.resize(static_cast<std::size_t>(width + 3) * height);
+    chroma.resize(static_cast<std::size_t>(chromaStride) * ((height + 1) / 2));
+    for (auto& byte : luma) byte = static_cast<std::uint8_t>(random());
+    for (auto& byte : chroma) byte = static_cast<std::uint8_t>(random());
+    frame = {width, height, luma, width + 3, chroma, chromaStride};
+  }
+};
+
+// Each pixel of the scaled picture has its own colour, and the road's result is the plain one
+// within a level or so (the first halving converts in its own arithmetic) on noise, where every
+// colour clips somewhere and fine print aliases if a step shrinks too much, and on photo-like
+// frames; whole frames, windows with odd edges, small windows stretched, windows at the frame's
+// edge, sides that halve a different number of times, and every orientation.
+TEST(FramePictures, ScaledPictureIsTheConvertedWindowThroughTheSameChain) {
+  std::mt19937 random(11);
+  OwnFrame noise(643, 363, random);
+  OwnFrame wideNoise(1601, 901, random);
+  const char* resources = std::getenv("TRELIS_RESOURCE_DIR");
+  ASSERT_NE(resources, nullptr);
+  const auto card = gfx::loadImage(std::string(resources) + "/scene_cards/id_card_2.png");
+  ASSERT_TRUE(card.ok()) << card.error();
+  auto scene = media::SyntheticScene::create(1280, 720,
+                                             {media::SceneStep::pictureAt(1, {0.15, 0.2, 0.6, 0.55}, card.value()),
+                                              media::SceneStep::cardAt(1, {0.05, 0.1, 0.7, 0.8})});
+  const auto photo = scene->frameAtTime(0);
+  const auto drawn = scene->frameAtTime(1.5);
+  ASSERT_NE(photo, nullptr);
+  ASSERT_NE(drawn, nullptr);
+
+  using O = gfx::ImageOrientation;
+  const struct {
+    const gfx::BiPlanarFrame& frame;
+    gfx::Rect stored;
+    gfx::Size shown;  // as shown, upright
+  } cases[] = {
+      {noise.frame, {0, 0, 643, 363}, {256, 144}},
+      {noise.frame, {1, 3, 600, 355}, {131, 77}},         // odd edges, ratios just under a halving
+      {noise.frame, {620, 350, 23, 13}, {31, 17}},        // at the frame's corner, stretched
+      {noise.frame, {7, 5, 3, 1}, {5, 4}},                // tiny
+      {noise.frame, {0, 100, 643, 60}, {90, 50}},         // halved across only
+      {noise.frame, {200, 0, 60, 363}, {40, 70}},         // halved down only
+      {wideNoise.frame, {31, 3, 1538, 864}, {227, 128}},  // 1538 wide to 227: twice, then 1.69
+      {photo->frame(), {0, 0, 1280, 720}, {455, 256}},
+      {photo->frame(), {101, 57, 1001, 611}, {256, 156}},
+      {drawn->frame(), {640, 360, 640, 360}, {128, 72}},
+  };
+  VEKOXUFramePictures pictures;
+  for (const auto& c : cases) {
+    for (const O orientation : {O::Up, O::Right, O::Down, O::Left}) {
+      const gfx::Size shown = gfx::swapsSides(orientation) ? gfx::Size{c.shown.height, c.shown.width} : c.shown;
+      const auto scaled = pictures.scaledImage(c.frame, c.stored, orientation, shown);
+      ASSERT_NE(scaled, nullptr);
+      ASSERT_EQ(scaled->size(), shown);
+      EXPECT_LE(largestDifference(scaled->pixels(), plainScaled(c.frame, c.stored, orientation, shown)), 3)
+          << c.frame.width << " x " << c.frame.height << ", " << c.stored.minX() << ", " << c.stored.minY() << ", "
+          << c.stored.width() << " x " << c.stored.height() << " to " << shown.width << " x " << shown.height
+          << ", orientation " << static_cast<int>(orientation);
+    }
   }
 }
 

@@ -2,9 +2,10 @@
 like what the regressor judges at run time.
 
 The camera view crops each 4:2:0 frame to the viewfinder and scales it so that its shorter side is
-the model input size (the service's "compressSize": 128 for the host's built-in tuning, often 256),
-halving the planes with a box filter while they are at least twice that size, then one bilinear
-step. The engine finds the card on that picture, cuts the detector's box out of it (with whatever
+the model input size (the service's "compressSize": 128 for the host's built-in tuning, often 256):
+it converts the crop (each chroma sample over its 2 x 2 pixels, every pixel clipped to 0..255),
+halves it with a box filter while a side stays at least its target (each side on its own), then
+one bilinear step of less than a half. Every output pixel has its own colour. The engine finds the card on that picture, cuts the detector's box out of it (with whatever
 error the box has) and fits the cut into 384 x 256. The pictures here are drawn larger than the
 model size and brought down the same way, so the card's edges and print are as soft, or as sharp,
 as the camera path leaves them.
@@ -20,10 +21,15 @@ from train_detector import all_rows
 CARD_MIN_SCORE = 0.773131
 
 
-def _halve(plane):
+def _halve(plane, across=True, down=True):
+    """The box filter halving across and/or down (an odd last column or row drops out)."""
     h, w = plane.shape[:2]
-    p = plane[:h // 2 * 2, :w // 2 * 2].astype(np.float32)
-    return (p[0::2, 0::2] + p[1::2, 0::2] + p[0::2, 1::2] + p[1::2, 1::2]) / 4
+    p = plane[:h // 2 * 2 if down else h, :w // 2 * 2 if across else w].astype(np.float32)
+    if down:
+        p = (p[0::2] + p[1::2]) / 2
+    if across:
+        p = (p[:, 0::2] + p[:, 1::2]) / 2
+    return p
 
 
 def viewfinder_picture(frame_bgr, side):
@@ -31,15 +37,16 @@ def viewfinder_picture(frame_bgr, side):
     h, w = frame_bgr.shape[:2]
     scale = side / min(h, w)
     size = (int(round(w * scale)), int(round(h * scale)))
-    ycc = cv2.cvtColor(frame_bgr, cv2.COLOR_BGR2YCrCb).astype(np.float32)
-    luma = ycc[..., 0]
-    chroma = _halve(ycc[..., 1:])  # the sensor's 4:2:0 planes
-    while min(luma.shape[:2]) >= 2 * side + 2:
-        luma, chroma = _halve(luma), _halve(chroma)
-    chroma = cv2.resize(chroma, (luma.shape[1], luma.shape[0]), interpolation=cv2.INTER_LINEAR)
-    merged = np.clip(np.dstack([luma, chroma]), 0, 255).astype(np.uint8)
-    bgr = cv2.cvtColor(merged, cv2.COLOR_YCrCb2BGR)
-    return cv2.resize(bgr, size, interpolation=cv2.INTER_LINEAR)
+    # The sensor's 4:2:0 frame (chroma averaged over 2 x 2), converted as the camera view converts
+    # it: each chroma sample over its four pixels, the result clipped to 0..255 pixel by pixel.
+    ycc = cv2.cvtColor(frame_bgr[:h // 2 * 2, :w // 2 * 2], cv2.COLOR_BGR2YCrCb)
+    chroma = np.round(_halve(ycc[..., 1:])).astype(np.uint8)
+    ycc[..., 1:] = chroma.repeat(2, axis=0).repeat(2, axis=1)
+    picture = cv2.cvtColor(ycc, cv2.COLOR_YCrCb2BGR).astype(np.float32)
+    while picture.shape[1] // 2 >= size[0] or picture.shape[0] // 2 >= size[1]:
+        picture = _halve(picture, picture.shape[1] // 2 >= size[0], picture.shape[0] // 2 >= size[1])
+    resized = cv2.resize(picture, size, interpolation=cv2.INTER_LINEAR)
+    return np.clip(np.round(resized), 0, 255).astype(np.uint8)
 
 
 class EngineDetector:
