@@ -63,10 +63,18 @@ function(trelis_add_folder_test name)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main trelis_warnings)
   add_dependencies(trelis_tests ${name})
-  # Prefixing with the program's name lets a run pick one folder's tests: ctest -R '^engine_tests\.'
-  # ENVIRONMENT is a list; its separators must survive being passed on as one property value.
   set(environment "TRELIS_RESOURCE_DIR=${PROJECT_SOURCE_DIR}/resources" ${ARG_ENVIRONMENT})
-  string(REPLACE ";" "\\;" environment "${environment}")
+  # GLib's slice allocator hands a block freed on one thread to another through caches the
+  # sanitizers cannot see, so the thread checker takes its reuse for a race in our code (a text's
+  # attributes filled in just after Pango made them). Plain malloc is seen. GLib reads the setting
+  # before any code of the program runs, so it comes from the test's environment.
+  if(TRELIS_SANITIZE)
+    list(APPEND environment "G_SLICE=always-malloc")
+  endif()
+  # ENVIRONMENT is a list: its separators must survive being passed on as one property value
+  # through the discovery's three list expansions, each of which takes escaping off.
+  string(REPLACE ";" [[\\\\\\\;]] environment "${environment}")
+  # Prefixing with the program's name lets a run pick one folder's tests: ctest -R '^engine_tests\.'
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${name}."
     PROPERTIES ENVIRONMENT "${environment}")
 endfunction()
