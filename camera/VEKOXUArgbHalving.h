@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // The box halvings of the frame road, on rows of 32-bit 0xAARRGGBB pixels (the pixel buffers' own
@@ -15,6 +16,12 @@ struct VEKOXUArgbHalving {
   // conversion followed by the box.
   static void convertHalveRow(const std::uint8_t* luma0, const std::uint8_t* luma1, const std::uint8_t* chroma,
                               std::uint32_t* out, int count);
+
+  // Blocks of 4 x 4 pixels (four luma rows from `luma`, the two chroma rows they share) to count
+  // pixels: what convertHalveRow on both pairs of rows followed by halveBoth gives, to the bit,
+  // without the halved rows ever being made.
+  static void convertQuarterRow(const std::uint8_t* luma, std::ptrdiff_t lumaStride, const std::uint8_t* chroma,
+                                std::ptrdiff_t chromaStride, std::uint32_t* out, int count);
 
   // 2 x 2 pixels of two rows to count pixels (2 x count pixels read from each row).
   static void halveBoth(const std::uint32_t* row0, const std::uint32_t* row1, std::uint32_t* out, int count);

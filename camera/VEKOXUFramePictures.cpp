@@ -61,9 +61,6 @@ std::optional<gfx::PixelBuffer> convertedCut(const PlaneWindow& window, int luma
   return cut;
 }
 
-// Level-1 rows per band of the first two halvings: the band stays in cache between the two.
-constexpr int kBandRows = 16;
-
 // How often a side can be halved (rounding down) and stay at least the target.
 int halvingsOf(int side, int target) {
   int halvings = 0;
@@ -211,37 +208,15 @@ VEKOXUFramePictures::PixelsView VEKOXUFramePictures::halvedWindow(const std::uin
     view = {out, w, w, h};
     both = 0;
   } else {
-    // Converted and halved twice a band at a time: the first halving's rows stay in cache for the
-    // second instead of going out to memory and back. Only the rows and columns the second
-    // halving keeps are made.
+    // Converted and halved twice in one pass: only the rows and columns the second halving keeps
+    // are read, and the first halving's pixels are never made.
     const int w = width / 4;
     const int h = height / 4;
     std::uint32_t* out = grown(*into, w, h);
-    std::uint32_t* band = grown(band_, 2 * w, 2 * kBandRows);
-    for (int y = 0; y < h; y += kBandRows) {
-      const int rows = std::min(kBandRows, h - y);
-      for (int r = 0; r < 2 * rows; ++r) {
-        const int first = 2 * y + r;  // row of the first halving
-        // The frame comes from memory, not cache: asking for the rows a few ahead lets the
-        // reading overlap the arithmetic (a quarter of a millisecond a 1080p frame).
-        if (const int ahead = first + 4; ahead < height / 2) {
-          const std::uint8_t* rowsAhead[3] = {luma + static_cast<std::size_t>(2 * ahead) * lumaStride,
-                                              luma + static_cast<std::size_t>(2 * ahead + 1) * lumaStride,
-                                              chroma + static_cast<std::size_t>(ahead) * chromaStride};
-          for (const std::uint8_t* row : rowsAhead) {
-            for (int x = 0; x < 4 * w; x += 64) __builtin_prefetch(row + x);
-          }
-        }
-        VEKOXUArgbHalving::convertHalveRow(luma + static_cast<std::size_t>(2 * first) * lumaStride,
-                                           luma + static_cast<std::size_t>(2 * first + 1) * lumaStride,
-                                           chroma + static_cast<std::size_t>(first) * chromaStride,
-                                           band + static_cast<std::size_t>(r) * 2 * w, 2 * w);
-      }
-      for (int r = 0; r < rows; ++r) {
-        VEKOXUArgbHalving::halveBoth(band + static_cast<std::size_t>(2 * r) * 2 * w,
-                                     band + static_cast<std::size_t>(2 * r + 1) * 2 * w,
-                                     out + static_cast<std::size_t>(y + r) * w, w);
-      }
+    for (int y = 0; y < h; ++y) {
+      VEKOXUArgbHalving::convertQuarterRow(luma + static_cast<std::size_t>(4 * y) * lumaStride, lumaStride,
+                                           chroma + static_cast<std::size_t>(2 * y) * chromaStride, chromaStride,
+                                           out + static_cast<std::size_t>(y) * w, w);
     }
     view = {out, w, w, h};
     both -= 2;

@@ -94,7 +94,6 @@ class VEKOXUFramePictures {
                                  gfx::ImageOrientation orientation, gfx::PixelBuffer& result);
 
   // Kept between frames: buffers only grow, so after the first frame none is allocated or cleared.
-  std::vector<std::uint32_t> band_;
   std::vector<std::uint32_t> halved_[2];
   std::vector<std::uint32_t> rows_;
   std::vector<std::uint32_t> turned_;

@@ -67,6 +67,38 @@ TEST(ArgbHalving, ConvertHalveIsTheMeanOfTheConvertedPixels) {
   }
 }
 
+// The one-pass quarter is the two halvings it stands for, bit for bit, on the same kinds of
+// picture, with rows further apart in memory than they are wide (a window inside a frame).
+TEST(ArgbHalving, ConvertQuarterIsConvertHalveThenHalveBoth) {
+  std::mt19937 random(7);
+  const int width = 4 * 200;
+  const int stride = width + 24;
+  for (const int kind : {0, 1, 2}) {
+    std::vector<std::uint8_t> luma(4 * stride);
+    std::vector<std::uint8_t> chroma(2 * stride);
+    for (auto& y : luma) {
+      y = static_cast<std::uint8_t>(kind == 0 ? random() : kind == 1 ? 40 + random() % 150 : 235 + random() % 21);
+    }
+    for (auto& c : chroma) {
+      c = static_cast<std::uint8_t>(kind == 0 ? random() : kind == 1 ? 118 + random() % 20 : 124 + random() % 12);
+    }
+    forEachVectorWidth([&] {
+      for (const int count : kCounts) {
+        std::vector<std::uint32_t> upper(2 * count), lower(2 * count), expected(count);
+        VEKOXUArgbHalving::convertHalveRow(luma.data(), luma.data() + stride, chroma.data(), upper.data(), 2 * count);
+        VEKOXUArgbHalving::convertHalveRow(luma.data() + 2 * stride, luma.data() + 3 * stride, chroma.data() + stride,
+                                           lower.data(), 2 * count);
+        VEKOXUArgbHalving::halveBoth(upper.data(), lower.data(), expected.data(), count);
+        std::vector<std::uint32_t> out(count + 1, 0x12345678u);
+        VEKOXUArgbHalving::convertQuarterRow(luma.data(), stride, chroma.data(), stride, out.data(), count);
+        EXPECT_EQ(out[count], 0x12345678u) << "wrote past the row, " << count;
+        out.pop_back();
+        ASSERT_EQ(out, expected) << "kind " << kind << ", count " << count;
+      }
+    });
+  }
+}
+
 TEST(ArgbHalving, HalvingsAreRoundedMeans) {
   std::mt19937 random(6);
   std::vector<std::uint32_t> rows(2 * 2 * 200);
