@@ -140,8 +140,8 @@ template <int kBytes>
 // Asks for the memory line `offset` bytes on from `at`, which may lie past the buffer's end: the
 // address is made as a number, since a pointer past the end is not one C++ lets us form.
 [[gnu::always_inline]] inline void requestLine(const std::uint8_t* at, std::ptrdiff_t offset) {
-  __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(at) +
-                                                   static_cast<std::uintptr_t>(offset)));
+  __builtin_prefetch(
+      reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(at) + static_cast<std::uintptr_t>(offset)));
 }
 
 // Two block rows at once, and each 2 x 2 of their blocks' means averaged while still in 16-bit
@@ -244,9 +244,8 @@ __attribute__((target("avx2"))) void convertHalveAvx2(const std::uint8_t* l0, co
                                                       const std::uint8_t* c, std::uint32_t* o, int n) {
   convertHalveVectors<32>(l0, l1, c, o, n);
 }
-__attribute__((target("avx2"))) void convertQuarterAvx2(const std::uint8_t* l, std::ptrdiff_t ls,
-                                                        const std::uint8_t* c, std::ptrdiff_t cs, std::uint32_t* o,
-                                                        int n) {
+__attribute__((target("avx2"))) void convertQuarterAvx2(const std::uint8_t* l, std::ptrdiff_t ls, const std::uint8_t* c,
+                                                        std::ptrdiff_t cs, std::uint32_t* o, int n) {
   convertQuarterVectors<32>(l, ls, c, cs, o, n);
 }
 __attribute__((target("avx2"))) void halveBothAvx2(const std::uint32_t* r0, const std::uint32_t* r1, std::uint32_t* o,
@@ -259,11 +258,9 @@ __attribute__((target("avx512f,avx512bw,avx512vl"))) void convertHalveAvx512(con
                                                                              int n) {
   convertHalveVectors<64>(l0, l1, c, o, n);
 }
-__attribute__((target("avx512f,avx512bw,avx512vl"))) void convertQuarterAvx512(const std::uint8_t* l,
-                                                                               std::ptrdiff_t ls,
-                                                                               const std::uint8_t* c,
-                                                                               std::ptrdiff_t cs, std::uint32_t* o,
-                                                                               int n) {
+__attribute__((target("avx512f,avx512bw,avx512vl"))) void convertQuarterAvx512(const std::uint8_t* l, std::ptrdiff_t ls,
+                                                                               const std::uint8_t* c, std::ptrdiff_t cs,
+                                                                               std::uint32_t* o, int n) {
   convertQuarterVectors<64>(l, ls, c, cs, o, n);
 }
 __attribute__((target("avx512f,avx512bw,avx512vl"))) void halveBothAvx512(const std::uint32_t* r0,
