@@ -4,6 +4,10 @@ second, with the batch norms' statistics measured again on DATA_DIR's pictures (
 or quality pairs for regressors).
 
   blend.py FIRST_PT SECOND_PT A DATA_DIR OUT_PT
+  blend.py FIRST_PT SECOND_PT A - OUT_PT      every tensor blended, the statistics too: for a first
+                                              network whose statistics came from other pictures
+                                              than any at hand (one rebuilt from its container),
+                                              which measuring them again would cost its figures
 
 For a network fine-tuned from another on new pictures (the second from the first), the blend
 keeps much of what the first did well on the old pictures and of what the second learned on the
@@ -25,6 +29,9 @@ def main():
     first, second, share, data, out = sys.argv[1], sys.argv[2], float(sys.argv[3]), sys.argv[4], sys.argv[5]
     a, b = torch.load(first, map_location="cpu"), torch.load(second, map_location="cpu")
     blended = {k: (1 - share) * a[k] + share * b[k] if a[k].dtype.is_floating_point else b[k] for k in b}
+    if data == "-":
+        torch.save(blended, out)
+        return
     if "fc.1.weight" in blended:  # a quality regressor
         from train_quality import load_shards as load_pairs, normalise
         model = QualityRegressor.from_weights(blended)
