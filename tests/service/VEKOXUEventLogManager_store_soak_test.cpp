@@ -348,8 +348,8 @@ class EventLogStoreSoak : public EventLogStore, public ::testing::WithParamInter
         if (request.repliedTaken) {
           ledger.picturesReplyReached(request.marker, store_soak::PicturesReply::filed, fileIdOf(request.marker));
         } else {
-          ledger.picturesReplyReached(request.marker, request.reply ? store_soak::PicturesReply::refused
-                                                                    : store_soak::PicturesReply::none);
+          ledger.picturesReplyReached(
+              request.marker, request.reply ? store_soak::PicturesReply::refused : store_soak::PicturesReply::none);
         }
       }
       replyInHand = request.marker;

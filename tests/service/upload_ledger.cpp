@@ -47,9 +47,10 @@ void UploadLedger::logSent(const std::string& marker, const std::optional<std::s
                            const std::string& where) {
   const Session& state = session(marker, where);
   const std::string what = where + ": log of " + marker + " sent ";
-  const std::string carried = pictureFileId ? "with the picture file id \"" + *pictureFileId + "\"" : "without a picture file id";
+  const std::string carried =
+      pictureFileId ? "with the picture file id \"" + *pictureFileId + "\"" : "without a picture file id";
   if (!state.withPictures || !state.picturesReply) {
-    if (state.withPictures) fail(what + "before the service filed or finally refused its pictures");
+    if (state.withPictures) fail(what + "before the store heard the last word on its pictures");
     if (pictureFileId) fail(what + carried + ", though no pictures of it were filed");
   } else if (*state.picturesReply == PicturesReply::filed) {
     if (pictureFileId != state.pictureFileId) {
