@@ -7,15 +7,7 @@ const char* nameOf(Upload kind) { return kind == Upload::log ? "log" : "pictures
 namespace {
 
 const char* nameOf(PicturesReply reply) {
-  switch (reply) {
-    case PicturesReply::filed:
-      return "filed";
-    case PicturesReply::refused:
-      return "refused";
-    case PicturesReply::none:
-      break;
-  }
-  return "unanswered";
+  return reply == PicturesReply::filed ? "filed" : reply == PicturesReply::refused ? "refused" : "unanswered";
 }
 
 }  // namespace
