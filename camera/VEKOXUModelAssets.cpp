@@ -1,10 +1,14 @@
 #include "camera/VEKOXUModelAssets.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <string_view>
 #include <utility>
 
 #include "common/VEKAssets.h"
+#include "engine/encryption.h"
+#include "engine/model.h"
+#include "engine/model_container.h"
 #include "platform/foundation/bundle.h"
 #include "platform/foundation/thread_annotations.h"
 
@@ -45,6 +49,40 @@ std::string missingBundleProblem() {
   const char* given = std::getenv("TRELIS_RESOURCE_DIR");
   return std::string("no resource folder was found (TRELIS_RESOURCE_DIR ") + (given ? "is empty" : "is not set") +
          " and none lies beside the program)";
+}
+
+// Whether one enciphered container loads on its own into a network, as the engine loads each of
+// the pair. Asked only once the pair failed, to name the one at fault: the engine tells either
+// failure alike. Loaded from its two fields, so the engine's line with the container's lengths is
+// not printed a second time; ncnn tells again what it cannot read.
+bool loadsOnItsOwn(const std::vector<char>& enciphered) {
+  std::vector<char> plain;
+  Encryption encryption;
+  if (encryption.decrypt(enciphered, plain) != 0) return false;
+  const auto fields = ukv::parse_model_container(plain);
+  if (!fields) return false;
+  const std::vector<char> param(fields->param.begin(), fields->param.end());
+  const std::vector<char> weights(fields->weights, fields->weights + fields->bin_len);
+  Model model;
+  return model.load_from_memory(param, weights) == 0;
+}
+
+// The pair's refusal, naming the asset that does not load when the check above finds it.
+std::string refusalOf(const VEKOXUModelAssets::Bytes& assets, const std::string& failure) {
+  const char* names[] = {VEKOXUModelAssets::kDetectorAssetName, VEKOXUModelAssets::kQualityAssetName};
+  std::vector<std::string> damaged;
+  for (std::size_t i = 0; i < assets.buffers.size() && i < std::size(names); ++i) {
+    if (!loadsOnItsOwn(assets.buffers[i])) damaged.push_back(names[i]);
+  }
+  const std::string where = assets.folder.empty() ? "" : " in " + assets.folder;
+  if (damaged.size() == 1) {
+    const std::string file = damaged.front() + ".data";
+    const std::string path = assets.folder.empty() ? file : (std::filesystem::path(assets.folder) / file).string();
+    return "the model asset " + path + " does not load (" + failure + "): it is damaged";
+  }
+  const std::string pair = std::string("the model assets ") + names[0] + ".data and " + names[1] + ".data" + where +
+                           " do not load (" + failure + ")";
+  return damaged.empty() ? pair + ", though each loads on its own" : pair + ": both are damaged";
 }
 
 }  // namespace
@@ -128,11 +166,7 @@ std::optional<std::string> VEKOXUModelAssets::setUpProblem() {
   }
   const auto engine = makeEngine();
   if (!engine) return "no engine to load the model assets into";
-  if (const auto failure = load(*engine, assets.buffers)) {
-    const std::string where = assets.folder.empty() ? "" : " in " + assets.folder;
-    return std::string("the model assets ") + kDetectorAssetName + ".data and " + kQualityAssetName + ".data" + where +
-           " do not load (" + *failure + "): one of them is damaged";
-  }
+  if (const auto failure = load(*engine, assets.buffers)) return refusalOf(assets, *failure);
   if (onDeviceEngine) {
     fnd::MutexLock lock(s.mutex);
     s.loadedFingerprint = fingerprint;

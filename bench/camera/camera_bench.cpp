@@ -6,8 +6,11 @@
 // empty desk (detector pass only).
 //
 // Every round runs one frame, one pass of ncnn's MobileNetV2 and one copy of the frame's bytes
-// (bench/engine/reference_work.h), interleaved, and takes the ratios round by round. Reported over
-// the rounds as <name>_min, _med and _max:
+// (bench/engine/reference_work.h), interleaved, and takes the ratios round by round. The
+// _back_to_back forms run frames only, one after the other as a camera loop runs them, so that each
+// finds the caches as the frame before left them (the references between frames evict the frame
+// road's buffers and tables); they report the times alone. Reported over the rounds as <name>_min,
+// _med and _max:
 // - frame_x_ref: the frame's time over MobileNetV2's;
 // - outside_x_ref and outside_x_copy: the frame's time outside the two network passes (inside
 //   ncnn's Extractor::extract), over MobileNetV2's and over the copy's;
@@ -49,7 +52,9 @@ void configureTuning() {
   VEKTrelisInternalConfig::shareConfig()->setTuningValues(tuning);
 }
 
-void BM_Frame1080p(benchmark::State& state, bool withCard) {
+enum class Rounds { withReferences, backToBack };
+
+void BM_Frame1080p(benchmark::State& state, bool withCard, Rounds rounds) {
   constexpr int kWidth = 1920;
   constexpr int kHeight = 1080;
   if (!std::getenv("TRELIS_RESOURCE_DIR")) fnd::Bundle::setResourceDirectory(TRELIS_DEFAULT_RESOURCE_DIR);
@@ -146,6 +151,10 @@ void BM_Frame1080p(benchmark::State& state, bool withCard) {
     const double frame = bench_clock::millisecondsSince(start);
     frameNcnnAllocations += bench_networks::allocations() - ncnnBefore;
     const double outside = frame - (bench_networks::passes.seconds - passesBefore) * 1000;
+    if (rounds == Rounds::backToBack) {
+      figures.add(frame, outside);
+      continue;
+    }
     const double ref = reference.pass();
     const double copy = frameCopy.copy();
     figures.add(frame, outside, ref, copy);
@@ -172,7 +181,13 @@ void BM_Frame1080p(benchmark::State& state, bool withCard) {
   std::filesystem::remove_all(sandbox, ignored);
 }
 
-BENCHMARK_CAPTURE(BM_Frame1080p, card, true)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK_CAPTURE(BM_Frame1080p, no_card, false)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK_CAPTURE(BM_Frame1080p, card, true, Rounds::withReferences)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK_CAPTURE(BM_Frame1080p, no_card, false, Rounds::withReferences)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK_CAPTURE(BM_Frame1080p, card_back_to_back, true, Rounds::backToBack)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3);
+BENCHMARK_CAPTURE(BM_Frame1080p, no_card_back_to_back, false, Rounds::backToBack)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3);
 
 }  // namespace

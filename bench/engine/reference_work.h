@@ -103,6 +103,11 @@ class FrameFigures {
   explicit FrameFigures(const benchmark::State& state) {
     for (Spread* spread : spreads()) spread->reserve(static_cast<std::size_t>(state.max_iterations));
   }
+  // A round of frames run back to back, without the references: the times alone.
+  void add(double frameMs, double outsideMs) {
+    frame_.add(frameMs);
+    outside_.add(outsideMs);
+  }
   void add(double frameMs, double outsideMs, double refMs, double copyMs) {
     frameRatio_.add(frameMs / refMs);
     outsideRatio_.add(outsideMs / refMs);

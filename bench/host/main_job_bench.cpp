@@ -6,13 +6,15 @@
 // step and everything it set off runs (the camera's frame and its analysis, timers, what is posted
 // back to the main queue, layout).
 //
-// Counted in steady state, on every thread: allocs_every_step, the heap allocations of our code per
-// step on average; and per still step (one without a countdown tick):
-// - allocs_ours: the heap allocations of our code in the step, and allocs_ncnn, those inside ncnn
-//   (the networks' passes and helpers, wrapped at link time as bench/engine/network_passes.h says);
+// Steps outnumber frames (see the iteration count below): frames_per_step says by how much.
+// Counted in steady state, on every thread, per camera frame: allocs_every_frame, the heap
+// allocations of our code over all steps; and over the still steps (those without a countdown
+// tick), per frame in them:
+// - allocs_ours: the heap allocations of our code, and allocs_ncnn, those inside ncnn (the
+//   networks' passes and helpers, wrapped at link time as bench/engine/network_passes.h says);
 // - layout: those inside layout passes (LayoutEngine::layoutTree, wrapped at link time), and
 //   layout_passes, how many passes ran;
-// - harness: those of the main job's own reading of the screen;
+// - harness: those of the main job's own reading of the screen (once per step);
 // - loop: the rest of ours: the run loop, timers, the camera's frame delivery, the frame road,
 //   the engine and the event log.
 // And per countdown tick (a new text in the countdown label, which lays the screen out again only
@@ -22,6 +24,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -39,6 +42,7 @@
 #include "platform/foundation/sandbox.h"
 #include "platform/media/camera_permission.h"
 #include "platform/media/capture_device.h"
+#include "platform/media/frame_source.h"
 #include "platform/ui/label.h"
 #include "platform/ui/layout_engine.h"
 #include "platform/ui/screen.h"
@@ -92,12 +96,29 @@ class QuietOutput {
   int saved_;
 };
 
+// The camera's scene, counting the frames the camera films.
+class CountedFrames final : public media::FrameSource {
+ public:
+  explicit CountedFrames(std::shared_ptr<media::FrameSource> scene) : scene_(std::move(scene)) {}
+  std::shared_ptr<media::BiPlanarPixelBuffer> frameAtTime(double secondsSinceStart) override {
+    auto frame = scene_->frameAtTime(secondsSinceStart);
+    if (frame) frames_.fetch_add(1, std::memory_order_relaxed);
+    return frame;
+  }
+  long long frames() const { return frames_.load(std::memory_order_relaxed); }
+
+ private:
+  const std::shared_ptr<media::FrameSource> scene_;
+  std::atomic<long long> frames_ = 0;
+};
+
 struct StepCount {
   long long all = 0;
   long long ncnn = 0;
   long long layout = 0;
   long long passes = 0;
   long long harness = 0;
+  long long frames = 0;
   long long steps = 0;
 
   void add(const StepCount& other) {
@@ -106,9 +127,11 @@ struct StepCount {
     layout += other.layout;
     passes += other.passes;
     harness += other.harness;
+    frames += other.frames;
     ++steps;
   }
-  double per(long long value) const { return steps == 0 ? 0.0 : static_cast<double>(value) / steps; }
+  double perStep(long long value) const { return steps == 0 ? 0.0 : static_cast<double>(value) / steps; }
+  double perFrame(long long value) const { return frames == 0 ? 0.0 : static_cast<double>(value) / frames; }
 };
 
 void BM_MainJobStillNoCard(benchmark::State& state) {
@@ -121,9 +144,9 @@ void BM_MainJobStillNoCard(benchmark::State& state) {
   apps::PhoneClock phone;
   fnd::setSandboxRoot(folder / "sandbox");
   ui::Screen::setMainScreen(ui::Screen::create({360, 640}, 2));
-  media::CaptureDevice::setSystemDevices(
-      {media::CaptureDevice::create(media::CaptureDevice::fullFeaturedDescription(media::kCaptureDevicePositionBack),
-                                    host::scenarioSource("no-card"))});
+  const auto scene = std::make_shared<CountedFrames>(host::scenarioSource("no-card"));
+  media::CaptureDevice::setSystemDevices({media::CaptureDevice::create(
+      media::CaptureDevice::fullFeaturedDescription(media::kCaptureDevicePositionBack), scene)});
   media::CameraPermission::setAuthorizationStatus(media::kAuthorizationStatusAuthorized);
   auto window = ui::Window::create();
   auto hostPage = ui::ViewController::create();
@@ -153,6 +176,7 @@ void BM_MainJobStillNoCard(benchmark::State& state) {
     const long long layout = layoutAllocations;
     const long long passes = layoutPasses;
     const long long harness = test_support::threadAllocationCount();
+    const long long frames = scene->frames();
     printer->poll();
     user.act(printer->secondsSinceStart());
     count.harness = test_support::threadAllocationCount() - harness;
@@ -161,6 +185,7 @@ void BM_MainJobStillNoCard(benchmark::State& state) {
     count.ncnn = bench_networks::allocations() - ncnn;
     count.layout = layoutAllocations - layout;
     count.passes = layoutPasses - passes;
+    count.frames = scene->frames() - frames;
     return count;
   };
   // Two seconds to settle: the camera running, the first verdict told, caches and rings filled.
@@ -201,20 +226,23 @@ void BM_MainJobStillNoCard(benchmark::State& state) {
   const long long beforePass = test_support::threadAllocationCount();
   window->layoutIfNeeded();
   const long long settledPass = test_support::threadAllocationCount() - beforePass;
-  state.counters["allocs_ours"] = still.per(still.all - still.ncnn);
-  state.counters["allocs_every_step"] = every.per(every.all - every.ncnn);
-  state.counters["allocs_ncnn"] = still.per(still.ncnn);
-  state.counters["layout"] = still.per(still.layout);
-  state.counters["layout_passes"] = still.per(still.passes);
-  state.counters["harness"] = still.per(still.harness);
-  state.counters["loop"] = still.per(still.all - still.ncnn - still.layout - still.harness);
-  state.counters["tick_allocs"] = ticks.per(ticks.all - ticks.ncnn);
-  state.counters["tick_layout"] = ticks.per(ticks.layout);
+  state.counters["frames_per_step"] = every.perStep(every.frames);
+  state.counters["allocs_ours"] = still.perFrame(still.all - still.ncnn);
+  state.counters["allocs_every_frame"] = every.perFrame(every.all - every.ncnn);
+  state.counters["allocs_ncnn"] = still.perFrame(still.ncnn);
+  state.counters["layout"] = still.perFrame(still.layout);
+  state.counters["layout_passes"] = still.perFrame(still.passes);
+  state.counters["harness"] = still.perFrame(still.harness);
+  state.counters["loop"] = still.perFrame(still.all - still.ncnn - still.layout - still.harness);
+  state.counters["tick_allocs"] = ticks.perStep(ticks.all - ticks.ncnn);
+  state.counters["tick_layout"] = ticks.perStep(ticks.layout);
   state.counters["settled_pass"] = static_cast<double>(settledPass);
   if (probe.read().pageState != 1) state.SkipWithError("the scan ended during the run");
   putAway();
 }
-// 20 simulated seconds: 600 camera frames and 20 countdown ticks.
+// 620 steps of the phone's clock: about 490 camera frames and 16 countdown ticks in 16 simulated
+// seconds (frames_per_step is about 0.79: a frame timer that falls a hair after a step's end
+// fires in a step of its own).
 BENCHMARK(BM_MainJobStillNoCard)->Unit(benchmark::kMillisecond)->Iterations(620);
 
 }  // namespace

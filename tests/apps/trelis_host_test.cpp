@@ -199,7 +199,10 @@ TEST_F(TrelisHostTest, AMissingOrDamagedResourceBundleEndsTheRunInOneLine) {
     model.seekp(200);
     model.write("\xff\xff\xff\xff\xff\xff\xff\xff", 8);
   }
-  const std::string refusedModels = "the model assets trelis-card_detection-v0.2.data and trelis-quality-v1.2.data in ";
+  const auto refusedQuality = [](const fs::path& resources) {
+    return "the model asset " + (resources / "Assets.bundle" / "trelis-quality-v1.2.data").string() +
+           " does not load (load model error): it is damaged";
+  };
   const struct {
     std::optional<fs::path> resources;
     std::string line;
@@ -209,12 +212,8 @@ TEST_F(TrelisHostTest, AMissingOrDamagedResourceBundleEndsTheRunInOneLine) {
       {folder / "nowhere", "the resource folder " + (folder / "nowhere").string() + " does not exist"},
       // Empty counts as none given (and the program has no resources beside it).
       {"", "no resource folder was found (TRELIS_RESOURCE_DIR is empty and none lies beside the program)"},
-      {damaged, refusedModels + (damaged / "Assets.bundle").string() +
-                    " do not load (load model error): one of them is damaged"},
-      {scrambled,
-       refusedModels + (scrambled / "Assets.bundle").string() +
-           " do not load (load model error): one of them is damaged",
-       true},
+      {damaged, refusedQuality(damaged)},
+      {scrambled, refusedQuality(scrambled), true},
       {withoutControls, "the image " + (withoutControls / "Assets.bundle" / "oxu_back.png").string() +
                             " does not exist (nor its @2x and @3x forms): the back button (the only way to give up) "
                             "would not show"},
@@ -222,16 +221,20 @@ TEST_F(TrelisHostTest, AMissingOrDamagedResourceBundleEndsTheRunInOneLine) {
   for (const auto& c : cases) {
     const HostRun result = run({}, true, c.resources);
     EXPECT_EQ(result.exitCode, 1) << result.err;
-    // The engine writes its model-size lines as it tries a damaged model, and ncnn its own about
-    // a network description it cannot read; the host's one line comes last.
+    // The engine writes its model-size line per network as it tries a damaged model (once: the
+    // look for the damaged one does not repeat them), and ncnn its own about a network
+    // description it cannot read; the host's one line comes last.
     std::istringstream lines(result.err);
     std::string others;
+    int engineLines = 0;
     for (std::string line; std::getline(lines, line);) {
       const bool engine = line.rfind("size of model(param, bin): ", 0) == 0;
       const bool ncnn = c.ncnnSpeaks && line.rfind("trelis_host: ", 0) != 0;
+      engineLines += engine ? 1 : 0;
       if (!engine && !ncnn) others += line + "\n";
     }
     EXPECT_EQ(others, "trelis_host: the capture flow was not started: " + c.line + "\n") << result.err;
+    EXPECT_LE(engineLines, 2) << result.err;
     EXPECT_TRUE(result.out.empty()) << result.out;
   }
 }

@@ -160,8 +160,14 @@ TEST_F(VEKTrelisSDKTest, AStartWithoutAUsableResourceBundleIsRefusedAsAModelErro
     std::filesystem::remove(bundle / quality);
     std::filesystem::create_directory(bundle / quality);
   });
-  const auto damaged = bundleWith("damaged", [&](const auto& bundle) {
-    std::filesystem::resize_file(bundle / quality, std::filesystem::file_size(bundle / quality) / 2);
+  const auto halve = [](const std::filesystem::path& file) {
+    std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
+  };
+  const auto damaged = bundleWith("damaged", [&](const auto& bundle) { halve(bundle / quality); });
+  const auto damagedDetector = bundleWith("damaged-detector", [&](const auto& bundle) { halve(bundle / detector); });
+  const auto bothDamaged = bundleWith("both-damaged", [&](const auto& bundle) {
+    halve(bundle / detector);
+    halve(bundle / quality);
   });
   const auto withoutImage = [&](const std::string& name, bool keepDamagedFiles) {
     return bundleWith(name + (keepDamagedFiles ? "-damaged" : "-missing"), [&](const auto& bundle) {
@@ -188,8 +194,13 @@ TEST_F(VEKTrelisSDKTest, AStartWithoutAUsableResourceBundleIsRefusedAsAModelErro
       {withoutDetector,
        "the model asset " + (withoutDetector / "Assets.bundle" / detector).string() + " does not exist"},
       {folderAsModel, "the model asset " + (folderAsModel / "Assets.bundle" / quality).string() + " is a folder"},
-      {damaged, "the model assets " + detector + " and " + quality + " in " + (damaged / "Assets.bundle").string() +
-                    " do not load (load model error): one of them is damaged"},
+      // The engine says "load model error" for either network: the message names the one that failed.
+      {damaged, "the model asset " + (damaged / "Assets.bundle" / quality).string() +
+                    " does not load (load model error): it is damaged"},
+      {damagedDetector, "the model asset " + (damagedDetector / "Assets.bundle" / detector).string() +
+                            " does not load (load model error): it is damaged"},
+      {bothDamaged, "the model assets " + detector + " and " + quality + " in " +
+                        (bothDamaged / "Assets.bundle").string() + " do not load (load model error): both are damaged"},
       {withoutBack, "the image " + (withoutBack / "Assets.bundle/oxu_back.png").string() +
                         " does not exist (nor its @2x and @3x forms)" + backButton},
       {damagedShutter,

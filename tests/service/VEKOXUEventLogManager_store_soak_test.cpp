@@ -12,6 +12,9 @@
 //  - the service took it from a process that had already ended;
 //  - the store had the reply, but the delete of the log's file (or the rewrite of the file
 //    without the pictures) failed, or the process was killed at it.
+// A session's log goes up only after the store heard the last word on its pictures, and carries
+// what it heard: the id the service filed them under, or none after a refusal, or none after as
+// many unanswered picture uploads as the store makes.
 // The stored file format keeps nothing that tells a sent log from an unsent one, so after those
 // the log goes up again; the document's session id ("sdk_single_start_transaction_id") lets the
 // service see the repeat. At the end every log must have been taken, or removed for a stated
@@ -148,7 +151,12 @@ class EventLogStoreSoak : public EventLogStore, public ::testing::WithParamInter
       }
       if (marker.empty()) ledger.fail(now() + ": pictures sent that no file holds");
     }
-    ledger.sent(marker, kind, now());
+    if (kind == Upload::log) {
+      const Json& fileId = part["detail"]["picture_file_id"];
+      ledger.logSent(marker, fileId.is_string() ? std::optional(fileId.string_value()) : std::nullopt, now());
+    } else {
+      ledger.sent(marker, kind, now());
+    }
     Request request;
     request.kind = kind;
     request.marker = marker;
@@ -238,6 +246,8 @@ class EventLogStoreSoak : public EventLogStore, public ::testing::WithParamInter
 
   // ---- the scripted service -------------------------------------------------------------
 
+  static std::string fileIdOf(const std::string& marker) { return "F-" + marker; }
+
   // The service's side of one upload: what it does with it, and the reply it sends back.
   void handle(Request& request, std::mt19937& rng, bool takeAll) {
     const int roll = takeAll ? 0 : std::uniform_int_distribution<int>(0, 99)(rng);
@@ -245,7 +255,7 @@ class EventLogStoreSoak : public EventLogStore, public ::testing::WithParamInter
     if (request.kind == Upload::pictures) {
       if (roll < 60) {
         request.taken = request.repliedTaken = true;
-        request.reply = Json::object{{"code", "SUCCESS"}, {"data", Json::object{{"fileId", "F-" + request.marker}}}};
+        request.reply = Json::object{{"code", "SUCCESS"}, {"data", Json::object{{"fileId", fileIdOf(request.marker)}}}};
       } else if (roll < 62) {
         request.taken = lost = true;
       } else if (roll < 70) {
@@ -334,6 +344,14 @@ class EventLogStoreSoak : public EventLogStore, public ::testing::WithParamInter
       request = std::move(found->second);
       requests.erase(found);
       ledger.sendEnded(request.marker, request.kind);
+      if (request.kind == Upload::pictures) {
+        if (request.repliedTaken) {
+          ledger.picturesReplyReached(request.marker, store_soak::PicturesReply::filed, fileIdOf(request.marker));
+        } else {
+          ledger.picturesReplyReached(
+              request.marker, request.reply ? store_soak::PicturesReply::refused : store_soak::PicturesReply::none);
+        }
+      }
       replyInHand = request.marker;
       failedOnReplyFile = false;
     }
@@ -376,14 +394,14 @@ class EventLogStoreSoak : public EventLogStore, public ::testing::WithParamInter
     // The replies queued so far go first, so that the per-install id's file operations on this
     // thread never interleave with the store's by chance of timing, and a seed replays alike.
     drainQueue();
+    const bool withPicture = std::bernoulli_distribution(0.5)(rng);
     {
       std::lock_guard lock(mutex);
-      ledger.addSession(marker);
+      ledger.addSession(marker, withPicture);
     }
     const std::string logId = VEKOXUEventLogManager::randomStr();
     VEKOXUEventLogManager::generateEventLogWithLogId(logId);
     manager()->addEvent(Json(marker), logId, "soak_id");
-    const bool withPicture = std::bernoulli_distribution(0.5)(rng);
     manager()->addFrame(withPicture ? pictureOf(number) : nullptr, badFrame(), logId);
     VEKOXUEventLogManager::saveEventLogToFileAndUpload(logId);
   }
@@ -515,7 +533,7 @@ class EventLogStoreSoak : public EventLogStore, public ::testing::WithParamInter
   std::map<std::uint64_t, Request> requests;  // of the current life, until their reply reaches the store
   std::uint64_t nextRequest = 0;
   std::size_t maxInFlight = 0;
-  store_soak::UploadLedger ledger;
+  store_soak::UploadLedger ledger{VEKOXUEventLogManager::kMaxPictureUploadAttempts};
   std::set<std::string> onDisk;
   std::set<std::string> gone;
   // The session whose reply the store is handling now, and whether a write, delete or rename of

@@ -4,7 +4,17 @@ namespace store_soak {
 
 const char* nameOf(Upload kind) { return kind == Upload::log ? "log" : "pictures"; }
 
-void UploadLedger::addSession(const std::string& marker) { sessions_[marker]; }
+namespace {
+
+const char* nameOf(PicturesReply reply) {
+  return reply == PicturesReply::filed ? "filed" : reply == PicturesReply::refused ? "refused" : "unanswered";
+}
+
+}  // namespace
+
+void UploadLedger::addSession(const std::string& marker, bool withPictures) {
+  sessions_[marker].withPictures = withPictures;
+}
 
 UploadLedger::Session& UploadLedger::session(const std::string& marker, const std::string& where) {
   const auto found = sessions_.find(marker);
@@ -23,6 +33,36 @@ void UploadLedger::sent(const std::string& marker, Upload kind, const std::strin
          ") and nothing since could have kept the store from knowing");
   }
   ++state.inFlight;
+}
+
+void UploadLedger::logSent(const std::string& marker, const std::optional<std::string>& pictureFileId,
+                           const std::string& where) {
+  const Session& state = session(marker, where);
+  const std::string what = where + ": log of " + marker + " sent ";
+  const std::string carried =
+      pictureFileId ? "with the picture file id \"" + *pictureFileId + "\"" : "without a picture file id";
+  if (!state.withPictures || !state.picturesReply) {
+    if (state.withPictures) fail(what + "before the store heard the last word on its pictures");
+    if (pictureFileId) fail(what + carried + ", though no pictures of it were filed");
+  } else if (*state.picturesReply == PicturesReply::filed) {
+    if (pictureFileId != state.pictureFileId) {
+      fail(what + carried + ", though its pictures were filed as \"" + state.pictureFileId + "\"");
+    }
+  } else if (pictureFileId) {
+    fail(what + carried + ", though the last word on its pictures was \"" + nameOf(*state.picturesReply) + "\"");
+  } else if (*state.picturesReply == PicturesReply::none && state.unansweredPictureReplies < unansweredPictureTries_) {
+    fail(what + "without its pictures after " + std::to_string(state.unansweredPictureReplies) +
+         " unanswered picture uploads, before the store tried them " + std::to_string(unansweredPictureTries_) +
+         " times");
+  }
+  sent(marker, Upload::log, where);
+}
+
+void UploadLedger::picturesReplyReached(const std::string& marker, PicturesReply reply, const std::string& fileId) {
+  Session& state = session(marker, "a pictures reply");
+  state.picturesReply = reply;
+  state.pictureFileId = fileId;
+  if (reply == PicturesReply::none) ++state.unansweredPictureReplies;
 }
 
 void UploadLedger::sendEnded(const std::string& marker, Upload kind) {
@@ -69,9 +109,13 @@ std::vector<std::string> UploadLedger::sessions() const {
 
 std::string UploadLedger::summary() {
   std::map<std::string, std::size_t> outcomes;
+  std::map<std::string, std::size_t> pictures;
   for (const auto& [marker, state] : sessions_) {
     if (state.log.inFlight > 0 || state.pictures.inFlight > 0) {
       fail(marker + ": still in flight at the end");
+    }
+    if (state.withPictures && state.log.taken > 0 && state.picturesReply) {
+      ++pictures[std::string("log after pictures ") + nameOf(*state.picturesReply)];
     }
     if (state.log.taken > 0) {
       ++outcomes[state.log.taken == 1 ? "log taken once" : "log taken again"];
@@ -82,7 +126,7 @@ std::string UploadLedger::summary() {
     }
   }
   std::string line;
-  for (const auto* table : {&outcomes, &repeatsCovered_}) {
+  for (const auto* table : {&outcomes, &pictures, &repeatsCovered_}) {
     for (const auto& [what, count] : *table) {
       line += (line.empty() ? "" : "; ") + what + ": " + std::to_string(count);
     }

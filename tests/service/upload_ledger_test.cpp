@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
+using store_soak::PicturesReply;
 using store_soak::Upload;
 using store_soak::UploadLedger;
+
+constexpr int kUnansweredTries = 3;
 
 // One session's events, as the soak reports them: s send, e send ended, t taken, u unknown to
 // the store; on the log unless the letter is upper case (pictures).
@@ -20,8 +24,8 @@ struct Case {
 };
 
 UploadLedger replay(const std::string& events) {
-  UploadLedger ledger;
-  ledger.addSession("m");
+  UploadLedger ledger(kUnansweredTries);
+  ledger.addSession("m", false);
   for (const char event : events) {
     const Upload kind = std::isupper(static_cast<unsigned char>(event)) ? Upload::pictures : Upload::log;
     switch (std::tolower(static_cast<unsigned char>(event))) {
@@ -64,9 +68,49 @@ TEST(UploadLedger, HoldsEachRepeatToSomethingTheStoreCouldNotKnowSinceTheLastTak
   }
 }
 
+// A session's pictures replies as they reached the store (f filed as "F", r refused, n no
+// answer), then its log sent with the picture file id given, or without one.
+struct PicturesCase {
+  const char* name;
+  bool withPictures;
+  const char* replies;
+  std::optional<std::string> logCarries;
+  bool broken;
+};
+
+TEST(UploadLedger, HoldsTheLogToTheLastWordOnItsPictures) {
+  const std::vector<PicturesCase> cases = {
+      {"filed, log with their id", true, "f", "F", false},
+      {"filed, log without their id", true, "f", std::nullopt, true},
+      {"filed, log with another id", true, "f", "G", true},
+      {"log before any reply to its pictures", true, "", std::nullopt, true},
+      {"refused, log without an id", true, "r", std::nullopt, false},
+      {"refused, log with an id", true, "r", "F", true},
+      {"unanswered as often as the store tries, log without an id", true, "nnn", std::nullopt, false},
+      {"unanswered fewer times than the store tries", true, "nn", std::nullopt, true},
+      {"filed, then refused when sent again: the last word rules", true, "fr", std::nullopt, false},
+      {"filed after unanswered tries", true, "nnf", "F", false},
+      {"no pictures, log without an id", false, "", std::nullopt, false},
+      {"no pictures, log with an id", false, "", "F", true},
+  };
+  for (const PicturesCase& c : cases) {
+    UploadLedger ledger(kUnansweredTries);
+    ledger.addSession("m", c.withPictures);
+    for (const char reply : std::string(c.replies)) {
+      ledger.sent("m", Upload::pictures, "here");
+      ledger.sendEnded("m", Upload::pictures);
+      if (reply == 'f') ledger.picturesReplyReached("m", PicturesReply::filed, "F");
+      if (reply == 'r') ledger.picturesReplyReached("m", PicturesReply::refused);
+      if (reply == 'n') ledger.picturesReplyReached("m", PicturesReply::none);
+    }
+    ledger.logSent("m", c.logCarries, "here");
+    EXPECT_EQ(!ledger.failures().empty(), c.broken) << c.name;
+  }
+}
+
 TEST(UploadLedger, CountsEverySessionTakenOrRemovedForAReason) {
-  UploadLedger ledger;
-  for (const char* marker : {"taken", "capped", "lost", "in flight"}) ledger.addSession(marker);
+  UploadLedger ledger(kUnansweredTries);
+  for (const char* marker : {"taken", "capped", "lost", "in flight"}) ledger.addSession(marker, false);
   ledger.sent("taken", Upload::log, "here");
   ledger.taken("taken", Upload::log, "here");
   ledger.sendEnded("taken", Upload::log);
