@@ -88,7 +88,22 @@ class CaptureFlowTest : public CaptureFlowFixture {
     return stack->arrangedSubviews().at(index);
   }
   void drive(const FlowCase& flow);
+  // A host's page class in place of the built-in one of the module type (capture or preview page).
+  void useHostPage(const char* name, long moduleType,
+                   const std::function<std::shared_ptr<VEKOXUBaseViewController>()>& make) {
+    VEKClassObject::registerClass<VEKOXUBaseViewController>(name,
+                                                            moduleType == VEKTrelisModuleTypeScanPage
+                                                                ? VEKTrelisConfig::kScanControllerClassName
+                                                                : VEKTrelisConfig::kPreviewImgControllerClassName,
+                                                            make);
+    config->registerClass(VEKClassObject::named(name), moduleType);
+  }
 };
+
+template <typename Page>
+std::shared_ptr<VEKOXUBaseViewController> makePage() {
+  return std::make_shared<Page>();
+}
 
 void CaptureFlowTest::drive(const FlowCase& flow) {
   config->setOperatingMode(flow.mode);
@@ -467,9 +482,7 @@ class CameralessPage : public VEKOXUScanController {
 };
 
 TEST_F(CaptureFlowTest, AHostPageWithoutCameraViewStillSavesTheSessionLog) {
-  VEKClassObject::registerClass<VEKOXUBaseViewController>("CameralessPage", VEKTrelisConfig::kScanControllerClassName,
-                                                          [] { return std::make_shared<CameralessPage>(); });
-  config->registerClass(VEKClassObject::named("CameralessPage"), VEKTrelisModuleTypeScanPage);
+  useHostPage("CameralessPage", VEKTrelisModuleTypeScanPage, makePage<CameralessPage>);
   media::CameraPermission::setAuthorizationStatus(media::kAuthorizationStatusDenied);
   CameralessPage::built = 0;
   start();
@@ -516,15 +529,13 @@ struct PartialPage {
 
 TEST_F(CaptureFlowTest, AHostPageThatLeavesViewsOutOfItsBuildStillCaptures) {
   const PartialPage pages[] = {
-      {"OwnViewsOnlyPage", [] { return std::make_shared<OwnViewsOnlyPage>(); }, false},
-      {"AdditionalViewsOnlyPage", [] { return std::make_shared<AdditionalViewsOnlyPage>(); }, true},
-      {"SkipsTheCameraStepPage", [] { return std::make_shared<SkipsTheCameraStepPage>(); }, true},
-      {"BuildsTwicePage", [] { return std::make_shared<BuildsTwicePage>(); }, true},
+      {"OwnViewsOnlyPage", makePage<OwnViewsOnlyPage>, false},
+      {"AdditionalViewsOnlyPage", makePage<AdditionalViewsOnlyPage>, true},
+      {"SkipsTheCameraStepPage", makePage<SkipsTheCameraStepPage>, true},
+      {"BuildsTwicePage", makePage<BuildsTwicePage>, true},
   };
   for (const auto& partial : pages) {
-    VEKClassObject::registerClass<VEKOXUBaseViewController>(partial.name, VEKTrelisConfig::kScanControllerClassName,
-                                                            partial.make);
-    config->registerClass(VEKClassObject::named(partial.name), VEKTrelisModuleTypeScanPage);
+    useHostPage(partial.name, VEKTrelisModuleTypeScanPage, partial.make);
     for (const long mode : {VEKTrelisOperatingModeScan, VEKTrelisOperatingModeTakePhoto}) {
       SCOPED_TRACE(std::string(partial.name) + (mode == VEKTrelisOperatingModeScan ? " scan" : " by hand"));
       host->results.clear();
@@ -608,18 +619,16 @@ struct ReplacingPage {
 
 TEST_F(CaptureFlowTest, AHostPageThatReplacesTheCaptureScreenEndsWithAResultThatSaysWhy) {
   const ReplacingPage pages[] = {
-      {"ReplacesInLoadViewPage", [] { return std::make_shared<ReplacesInLoadViewPage>(); }, false},
-      {"ReplacesAfterTheBuildPage", [] { return std::make_shared<ReplacesAfterTheBuildPage>(); }, false},
-      {"ReplacesInTheCameraStepPage", [] { return std::make_shared<ReplacesInTheCameraStepPage>(); }, false},
-      {"ReplacesInTheAdditionalStepPage", [] { return std::make_shared<ReplacesInTheAdditionalStepPage>(); }, false},
-      {"ReplacesWhenPlacingTheCameraPage", [] { return std::make_shared<ReplacesWhenPlacingTheCameraPage>(); }, false},
-      {"ReplacesWhenPlacingTheCameraPage", [] { return std::make_shared<ReplacesWhenPlacingTheCameraPage>(); }, true},
+      {"ReplacesInLoadViewPage", makePage<ReplacesInLoadViewPage>, false},
+      {"ReplacesAfterTheBuildPage", makePage<ReplacesAfterTheBuildPage>, false},
+      {"ReplacesInTheCameraStepPage", makePage<ReplacesInTheCameraStepPage>, false},
+      {"ReplacesInTheAdditionalStepPage", makePage<ReplacesInTheAdditionalStepPage>, false},
+      {"ReplacesWhenPlacingTheCameraPage", makePage<ReplacesWhenPlacingTheCameraPage>, false},
+      {"ReplacesWhenPlacingTheCameraPage", makePage<ReplacesWhenPlacingTheCameraPage>, true},
   };
   for (const auto& replacing : pages) {
     SCOPED_TRACE(std::string(replacing.name) + (replacing.turnedUprightLater ? " turned upright later" : ""));
-    VEKClassObject::registerClass<VEKOXUBaseViewController>(replacing.name, VEKTrelisConfig::kScanControllerClassName,
-                                                            replacing.make);
-    config->registerClass(VEKClassObject::named(replacing.name), VEKTrelisModuleTypeScanPage);
+    useHostPage(replacing.name, VEKTrelisModuleTypeScanPage, replacing.make);
     media::CameraPermission::resetForTesting();
     host->results.clear();
     ui::Device::current().rotate(replacing.turnedUprightLater ? ui::kOrientationLandscapeHomeRight
@@ -682,16 +691,14 @@ struct PartialPreviewPage {
 
 TEST_F(CaptureFlowTest, AHostPreviewPageEndsTheFlowWhenItLeavesNoWayOut) {
   const PartialPreviewPage pages[] = {
-      {"EmptyPreviewPage", [] { return std::make_shared<EmptyPreviewPage>(); }, WayOut::none},
-      {"ButtonsHiddenPreviewPage", [] { return std::make_shared<ButtonsHiddenPreviewPage>(); }, WayOut::none},
-      {"ToolbarOnlyPreviewPage", [] { return std::make_shared<ToolbarOnlyPreviewPage>(); }, WayOut::continueButton},
-      {"BarOnlyPreviewPage", [] { return std::make_shared<BarOnlyPreviewPage>(); }, WayOut::backButton},
+      {"EmptyPreviewPage", makePage<EmptyPreviewPage>, WayOut::none},
+      {"ButtonsHiddenPreviewPage", makePage<ButtonsHiddenPreviewPage>, WayOut::none},
+      {"ToolbarOnlyPreviewPage", makePage<ToolbarOnlyPreviewPage>, WayOut::continueButton},
+      {"BarOnlyPreviewPage", makePage<BarOnlyPreviewPage>, WayOut::backButton},
   };
   config->setOperatingMode(VEKTrelisOperatingModeTakePhoto);
   for (const auto& partial : pages) {
-    VEKClassObject::registerClass<VEKOXUBaseViewController>(
-        partial.name, VEKTrelisConfig::kPreviewImgControllerClassName, partial.make);
-    config->registerClass(VEKClassObject::named(partial.name), VEKTrelisModuleTypePreviewPage);
+    useHostPage(partial.name, VEKTrelisModuleTypePreviewPage, partial.make);
     for (const long orientation : {ui::kOrientationPortrait, ui::kOrientationLandscapeHomeRight}) {
       SCOPED_TRACE(std::string(partial.name) + (orientation == ui::kOrientationPortrait ? " portrait" : " landscape"));
       host->results.clear();
