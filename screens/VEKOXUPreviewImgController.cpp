@@ -163,6 +163,14 @@ void VEKOXUPreviewImgController::updateAdditionalViewsLayout(bool portrait) {
   if (!allActiveCons_) allActiveCons_.emplace();
   allDeactiveCons_->clear();
   allActiveCons_->clear();
+  // A subclass's build may have left the photo out (the bar and the photo come together).
+  if (imgView_) layOutPhotoAndHint(portrait);
+  ui::LayoutConstraint::deactivateConstraints(*allDeactiveCons_);
+  ui::LayoutConstraint::activateConstraints(*allActiveCons_);
+  updateTakePhotoToolBarLayout(portrait);
+}
+
+void VEKOXUPreviewImgController::layOutPhotoAndHint(bool portrait) {
   auto page = view();
   auto& image = *imgView_;
   switchConstraints(
@@ -201,9 +209,6 @@ void VEKOXUPreviewImgController::updateAdditionalViewsLayout(bool portrait) {
           };
         });
   }
-  ui::LayoutConstraint::deactivateConstraints(*allDeactiveCons_);
-  ui::LayoutConstraint::activateConstraints(*allActiveCons_);
-  updateTakePhotoToolBarLayout(portrait);
 }
 
 void VEKOXUPreviewImgController::updateTakePhotoToolBarLayout(bool portrait) {
@@ -241,10 +246,15 @@ void VEKOXUPreviewImgController::updateTakePhotoToolBarLayout(bool portrait) {
   }
   if (wasPortrait) ui::LayoutConstraint::deactivateConstraints(tpToolBarPorCons_);
   if (tpToolBarLanCons_.empty()) {
+    // Without a photo, where the photo would be.
     tpToolBarLanCons_ = {
-        toolbar.heightAnchor().constraintEqualToAnchor(imgView_->heightAnchor()),
+        imgView_ ? toolbar.heightAnchor().constraintEqualToAnchor(imgView_->heightAnchor())
+                 : toolbar.heightAnchor().constraintEqualToAnchor(page->heightAnchor(), 1.0,
+                                                                  -VEKOXUViewfinderGeometry::kLandscapeHeightLess),
         VEKOXUCommUtil::rightContraintOf(&toolbar, page.get(), -kToolbarGapRight),
-        toolbar.centerYAnchor().constraintEqualToAnchor(imgView_->centerYAnchor()),
+        imgView_ ? toolbar.centerYAnchor().constraintEqualToAnchor(imgView_->centerYAnchor())
+                 : toolbar.centerYAnchor().constraintEqualToAnchor(page->centerYAnchor(),
+                                                                   VEKOXUViewfinderGeometry::kLandscapeCentreBelow),
     };
   }
   ui::LayoutConstraint::activateConstraints(tpToolBarLanCons_);

@@ -3,7 +3,8 @@
 // The preview page: the photo the user just took, cropped to the viewfinder, with the viewfinder
 // drawn over it, a hint below and the retake and continue buttons. It decides nothing itself: its
 // back, retake and continue buttons run the callbacks the capture page sets. A host may register
-// a subclass for module type 2 and override the layout hooks.
+// a subclass for module type 2 and override the layout hooks (what an override may leave out is
+// said at loadSDKUI).
 
 #include "platform/graphics/image.h"
 #include "platform/ui/image_view.h"
@@ -30,13 +31,17 @@ class VEKOXUPreviewImgController : public VEKOXUBaseViewController {
   // ---- Hooks for a host subclass ----
 
   // Builds the bar, the photo with its overlay, the hint and the toolbar, laid out for the
-  // orientation the page comes up in.
+  // orientation the page comes up in. A subclass may override any hook and leave out what it
+  // likes; the layout hooks place what has been built. Without the bar there is no back button,
+  // without the toolbar no retake and continue; with neither shown, the user has no way out and
+  // the flow ends at once with result 2 and a message that says so.
   virtual void loadSDKUI();
   // The hint shown with the photo; the caller adds it to the page.
   virtual ui::ViewPtr createBottomTipView();
-  // Places photo and hint for the orientation, then the toolbar.
+  // Places photo and hint (when built) for the orientation, then the toolbar.
   virtual void updateAdditionalViewsLayout(bool portrait);
-  // Makes the toolbar on the first call and places it for the orientation.
+  // Makes the toolbar on the first call and places it for the orientation, beside the photo in
+  // landscape (where the photo would be when there is none).
   virtual void updateTakePhotoToolBarLayout(bool portrait);
 
   // The three buttons; each does nothing while its callback is unset.
@@ -77,6 +82,8 @@ class VEKOXUPreviewImgController : public VEKOXUBaseViewController {
   void runBlk(const PageBlk& blk);
   void addNavBarView();
   void addImageView();
+  // Puts the photo's and the hint's sets for the orientation on the working lists.
+  void layOutPhotoAndHint(bool portrait);
   // Puts the set for the orientation on the on list and the other one, when built, on the off list.
   void switchConstraints(bool portrait, std::vector<ui::LayoutConstraintPtr>& por,
                          std::vector<ui::LayoutConstraintPtr>& lan, const std::function<void()>& buildPor,

@@ -21,8 +21,8 @@ long configuredOperatingMode() {
 }
 
 constexpr const char* kNoMainViewMessage =
-    "the capture page's view was replaced by one that is not the component's capture screen; a subclass may "
-    "change how the page is built, not put another view in its place";
+    "the capture page's view was replaced by one that is not its capture screen; a subclass may change how the "
+    "page is built, not put another view in its place";
 
 bool isPortraitDeviceOrientation(long orientation) { return orientation == 1 || orientation == 2; }
 bool isLandscapeDeviceOrientation(long orientation) { return orientation == 3 || orientation == 4; }
@@ -62,11 +62,16 @@ void VEKOXUScanController::viewDidLoad() {
     manager->addEvent(VEKOXUWorkflowNames::size(native.width(), native.height()), eLogId_, "screen_size");
   }
   auto main = mainView();
+  captureScreen_ = main;
   if (main) {
     const auto weak = weakSelf();
     main->loadCameraViewPortCons = [weak](const auto&, const ui::ViewPtr& cameraView) -> ui::LayoutConstraintPtr {
       auto page = weak.lock();
-      return page ? page->loadCameraViewPortCons(cameraView) : nullptr;
+      if (!page) return nullptr;
+      auto constraint = page->loadCameraViewPortCons(cameraView);
+      // The hook also runs on the first turn to portrait, long after the page was built.
+      page->endIfCaptureScreenReplaced();
+      return constraint;
     };
   }
   loadSDKUI();
@@ -79,16 +84,10 @@ void VEKOXUScanController::viewDidLoad() {
 
   mainViewModel_ = std::make_shared<VEKOXUMainViewModel>();
   mainViewModel_->setELogId(eLogId_);
+  if (endIfCaptureScreenReplaced()) return;
   if (mainViewModel_->currCameraPosition() == 0) {
     // Waits for the presentation to finish inside callbackWithResult.
     finishWithErrorCode(VEKTrelisErrorCodeDeviceNotSupport);
-    return;
-  }
-  if (!main) {
-    // Without its main view the page has no camera to run and nothing that could end the session.
-    auto result = mainViewModel_->resultWithErrorCode(VEKTrelisErrorCodeDeviceNotSupport);
-    result->setErrorMsg(kNoMainViewMessage);
-    callbackWithResult(result);
     return;
   }
   installMainViewBlocks(main, operatingMode);
@@ -143,10 +142,19 @@ void VEKOXUScanController::cameraPermissionAnswered(bool granted, double askedAt
     finishWithErrorCode(VEKTrelisErrorCodeCameraPermissionDenied);
     return;
   }
-  if (auto main = mainView()) {
-    main->bindViewModel(mainViewModel_);
-    main->startRunning();
-  }
+  if (endIfCaptureScreenReplaced()) return;
+  auto main = mainView();
+  main->bindViewModel(mainViewModel_);
+  main->startRunning();
+}
+
+bool VEKOXUScanController::endIfCaptureScreenReplaced() {
+  const auto screen = captureScreen_.lock();
+  if (screen && mainView() == screen) return false;
+  // Without its capture screen the page has no camera to run and nothing that could end the
+  // session. Before the view model exists there is no result to make: viewDidLoad asks again.
+  finishWithErrorCode(VEKTrelisErrorCodeDeviceNotSupport, true, kNoMainViewMessage);
+  return true;
 }
 
 ui::LayoutConstraintPtr VEKOXUScanController::loadCameraViewPortCons(const ui::ViewPtr&) { return nullptr; }

@@ -46,8 +46,9 @@ class VEKOXUScanController : public VEKOXUBaseViewController {
   //    countdown label, top labels, scan tip): the page runs without them; without the bar the
   //    capture page has no back button.
   // It may add views of its own to the page's view, and call these base steps in any order; each
-  // builds its views once. What it may not do is replace the page's view (loadView): a page
-  // without its capture screen ends at once with result 2 and a message that says so.
+  // builds its views once. No step may replace the page's view (loadView, these hooks,
+  // loadCameraViewPortCons): a page without its capture screen ends at once with result 2 and a
+  // message that says so.
   virtual void loadSDKUI();
   // The camera view and the viewfinder; the page keeps the camera view as cameraView().
   virtual void loadCameraView();
@@ -113,11 +114,15 @@ class VEKOXUScanController : public VEKOXUBaseViewController {
   void installMainViewBlocks(const std::shared_ptr<VEKOXUScanMainView>& view, long operatingMode);
   void askCameraPermission();
   void cameraPermissionAnswered(bool granted, double askedAtMediaTime);
+  // YES when the page's view is no longer the capture screen it came up with; the session then
+  // ends with result 2 (once the view model exists).
+  bool endIfCaptureScreenReplaced();
   void logRotation(long deviceOrientation);
 
   // Session end (VEKOXUScanController_results.cpp).
   // A local outcome: its result (which logs the session's end) is made only for the first one.
-  void finishWithErrorCode(long errorCode, bool animated = true);
+  // A message, when given, replaces the result's own.
+  void finishWithErrorCode(long errorCode, bool animated = true, const char* message = nullptr);
   void uploadPicture(const gfx::ImagePtr& image, const json11::Json& info);
   void deliverAroundDismissal(const std::shared_ptr<VEKTrelisResult>& result, bool animated);
   void closePreviewPage();
@@ -133,6 +138,8 @@ class VEKOXUScanController : public VEKOXUBaseViewController {
   std::shared_ptr<VEKOXUNavBarView> navBarView_;
   std::shared_ptr<VEKOXUCameraView> cameraView_;
   std::shared_ptr<VEKOXUMainViewModel> mainViewModel_;
+  // The main view the page came up with; the page's view must stay this one.
+  std::weak_ptr<VEKOXUScanMainView> captureScreen_;
   bool sessionEnded_ = false;
   bool uploading_ = false;
 };

@@ -9,7 +9,9 @@
 #include "platform/foundation/log.h"
 #include "platform/ui/navigation_controller.h"
 #include "screens/VEKOXUHUD.h"
+#include "screens/VEKOXUNavBarView.h"
 #include "screens/VEKOXUPreviewImgController.h"
+#include "screens/VEKOXURetakeToolbar.h"
 #include "screens/VEKOXUScanController.h"
 #include "screens/VEKOXUScreenClasses.h"
 #include "screens/VEKOXUScreenSettings.h"
@@ -28,11 +30,32 @@ void deliverToDelegate(const std::shared_ptr<VEKTrelisResult>& result) {
   }
 }
 
+constexpr const char* kPreviewWithoutWayOutMessage =
+    "the preview page shows neither its back button nor its continue button, so the user could not leave it; a "
+    "subclass may leave out one of them, not both";
+
+// Seen on the page: inside its view, with neither the view nor any view it lies in hidden.
+bool shownIn(const ui::ViewPtr& view, const ui::ViewPtr& pageView) {
+  for (auto v = view; v; v = v->superview()) {
+    if (v->isHidden()) return false;
+    if (v == pageView) return true;
+  }
+  return false;
+}
+
+bool offersWayOut(VEKOXUPreviewImgController& preview) {
+  const auto pageView = preview.view();
+  const auto& bar = preview.navBarView();
+  return (bar && shownIn(bar->backBtn(), pageView)) || shownIn(preview.retakeToolbar(), pageView);
+}
+
 }  // namespace
 
-void VEKOXUScanController::finishWithErrorCode(long errorCode, bool animated) {
+void VEKOXUScanController::finishWithErrorCode(long errorCode, bool animated, const char* message) {
   if (sessionEnded_ || !mainViewModel_) return;
-  callbackWithResult(mainViewModel_->resultWithErrorCode(errorCode), animated);
+  auto result = mainViewModel_->resultWithErrorCode(errorCode);
+  if (message) result->setErrorMsg(message);
+  callbackWithResult(result, animated);
 }
 
 void VEKOXUScanController::callbackWithResult(const std::shared_ptr<VEKTrelisResult>& result, bool animated) {
@@ -144,6 +167,10 @@ void VEKOXUScanController::showPreviewVC(const gfx::ImagePtr& croppedImage) {
     if (auto view = std::dynamic_pointer_cast<VEKOXUTakePhotoMainView>(page->mainView())) view->tapContinueBtnAction();
   };
   nav->pushViewController(preview, false);
+  // A subclass's build may have left out both the back and the continue button.
+  if (preview->isViewLoaded() && !offersWayOut(*preview)) {
+    finishWithErrorCode(VEKTrelisErrorCodeDeviceNotSupport, true, kPreviewWithoutWayOutMessage);
+  }
 }
 
 void VEKOXUScanController::closePreviewPage() {

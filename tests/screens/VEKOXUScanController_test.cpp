@@ -69,13 +69,17 @@ class CaptureFlowTest : public CaptureFlowFixture {
     auto page = capturePage();
     return page && page->mainViewModel() ? page->mainViewModel()->state() : -1;
   }
-  // Takes the picture by hand once the page offers it, and waits for the preview page.
-  void takePhoto() {
+  // Takes the picture by hand once the page offers it.
+  void tapShutter() {
     ASSERT_TRUE(runUntil([this] { return pageState() == VEKOXUSDKStateTakePhoto; }, 60)) << pageState();
     auto view = std::dynamic_pointer_cast<VEKOXUTakePhotoMainView>(capturePage()->view());
     ASSERT_NE(view, nullptr);
     pump(0.2);
     ASSERT_TRUE(tap(view->takePhotoBtnView()->button()));
+  }
+  // The same, then waits for the preview page.
+  void takePhoto() {
+    ASSERT_NO_FATAL_FAILURE(tapShutter());
     ASSERT_TRUE(runUntil([this] { return previewPage() != nullptr; }, 5));
   }
   std::shared_ptr<ui::View> previewButton(std::size_t index) {
@@ -84,7 +88,22 @@ class CaptureFlowTest : public CaptureFlowFixture {
     return stack->arrangedSubviews().at(index);
   }
   void drive(const FlowCase& flow);
+  // A host's page class in place of the built-in one of the module type (capture or preview page).
+  void useHostPage(const char* name, long moduleType,
+                   const std::function<std::shared_ptr<VEKOXUBaseViewController>()>& make) {
+    VEKClassObject::registerClass<VEKOXUBaseViewController>(name,
+                                                            moduleType == VEKTrelisModuleTypeScanPage
+                                                                ? VEKTrelisConfig::kScanControllerClassName
+                                                                : VEKTrelisConfig::kPreviewImgControllerClassName,
+                                                            make);
+    config->registerClass(VEKClassObject::named(name), moduleType);
+  }
 };
+
+template <typename Page>
+std::shared_ptr<VEKOXUBaseViewController> makePage() {
+  return std::make_shared<Page>();
+}
 
 void CaptureFlowTest::drive(const FlowCase& flow) {
   config->setOperatingMode(flow.mode);
@@ -463,9 +482,7 @@ class CameralessPage : public VEKOXUScanController {
 };
 
 TEST_F(CaptureFlowTest, AHostPageWithoutCameraViewStillSavesTheSessionLog) {
-  VEKClassObject::registerClass<VEKOXUBaseViewController>("CameralessPage", VEKTrelisConfig::kScanControllerClassName,
-                                                          [] { return std::make_shared<CameralessPage>(); });
-  config->registerClass(VEKClassObject::named("CameralessPage"), VEKTrelisModuleTypeScanPage);
+  useHostPage("CameralessPage", VEKTrelisModuleTypeScanPage, makePage<CameralessPage>);
   media::CameraPermission::setAuthorizationStatus(media::kAuthorizationStatusDenied);
   CameralessPage::built = 0;
   start();
@@ -512,15 +529,13 @@ struct PartialPage {
 
 TEST_F(CaptureFlowTest, AHostPageThatLeavesViewsOutOfItsBuildStillCaptures) {
   const PartialPage pages[] = {
-      {"OwnViewsOnlyPage", [] { return std::make_shared<OwnViewsOnlyPage>(); }, false},
-      {"AdditionalViewsOnlyPage", [] { return std::make_shared<AdditionalViewsOnlyPage>(); }, true},
-      {"SkipsTheCameraStepPage", [] { return std::make_shared<SkipsTheCameraStepPage>(); }, true},
-      {"BuildsTwicePage", [] { return std::make_shared<BuildsTwicePage>(); }, true},
+      {"OwnViewsOnlyPage", makePage<OwnViewsOnlyPage>, false},
+      {"AdditionalViewsOnlyPage", makePage<AdditionalViewsOnlyPage>, true},
+      {"SkipsTheCameraStepPage", makePage<SkipsTheCameraStepPage>, true},
+      {"BuildsTwicePage", makePage<BuildsTwicePage>, true},
   };
   for (const auto& partial : pages) {
-    VEKClassObject::registerClass<VEKOXUBaseViewController>(partial.name, VEKTrelisConfig::kScanControllerClassName,
-                                                            partial.make);
-    config->registerClass(VEKClassObject::named(partial.name), VEKTrelisModuleTypeScanPage);
+    useHostPage(partial.name, VEKTrelisModuleTypeScanPage, partial.make);
     for (const long mode : {VEKTrelisOperatingModeScan, VEKTrelisOperatingModeTakePhoto}) {
       SCOPED_TRACE(std::string(partial.name) + (mode == VEKTrelisOperatingModeScan ? " scan" : " by hand"));
       host->results.clear();
@@ -555,30 +570,171 @@ TEST_F(CaptureFlowTest, AHostPageThatLeavesViewsOutOfItsBuildStillCaptures) {
   }
 }
 
-// A host page that puts a view of its own in place of the capture screen has no camera to run:
-// it ends at once with one result that says why, without asking for the camera.
-class ForeignViewPage : public VEKOXUScanController {
+// Host pages that put a view of their own in place of the capture screen, each in another step:
+// with no camera to run they end at once with one result that says why; those that do it while
+// the page is built end before asking for the camera.
+void replaceView(ui::ViewController& page) { page.setView(std::make_shared<ui::View>()); }
+class ReplacesInLoadViewPage : public VEKOXUScanController {
  public:
   void loadView() override {
     VEKOXUScanController::loadView();
-    setView(std::make_shared<ui::View>());
+    replaceView(*this);
+  }
+};
+class ReplacesAfterTheBuildPage : public VEKOXUScanController {
+ public:
+  void loadSDKUI() override {
+    VEKOXUScanController::loadSDKUI();
+    replaceView(*this);
+  }
+};
+class ReplacesInTheCameraStepPage : public VEKOXUScanController {
+ public:
+  void loadCameraView() override {
+    VEKOXUScanController::loadCameraView();
+    replaceView(*this);
+  }
+};
+class ReplacesInTheAdditionalStepPage : public VEKOXUScanController {
+ public:
+  void loadAdditionalUI() override {
+    VEKOXUScanController::loadAdditionalUI();
+    replaceView(*this);
+  }
+};
+class ReplacesWhenPlacingTheCameraPage : public VEKOXUScanController {
+ public:
+  ui::LayoutConstraintPtr loadCameraViewPortCons(const ui::ViewPtr&) override {
+    replaceView(*this);
+    return nullptr;
   }
 };
 
+struct ReplacingPage {
+  const char* name;
+  std::function<std::shared_ptr<VEKOXUBaseViewController>()> make;
+  // Held sideways at the start, so the portrait placement is first asked for on the turn upright.
+  bool turnedUprightLater;
+};
+
 TEST_F(CaptureFlowTest, AHostPageThatReplacesTheCaptureScreenEndsWithAResultThatSaysWhy) {
-  VEKClassObject::registerClass<VEKOXUBaseViewController>("ForeignViewPage", VEKTrelisConfig::kScanControllerClassName,
-                                                          [] { return std::make_shared<ForeignViewPage>(); });
-  config->registerClass(VEKClassObject::named("ForeignViewPage"), VEKTrelisModuleTypeScanPage);
-  media::CameraPermission::resetForTesting();
-  start();
-  ASSERT_TRUE(runUntilResult(5));
-  ASSERT_EQ(host->results.size(), 1u);
-  const auto& result = host->results.front();
-  EXPECT_EQ(result->errorCodeEnumValue(), VEKTrelisErrorCodeDeviceNotSupport);
-  EXPECT_NE(result->errorMsg().value_or("").find("not the component's capture screen"), std::string::npos)
-      << result->errorMsg().value_or("");
-  EXPECT_EQ(media::CameraPermission::promptCount(), 0);
-  EXPECT_EQ(sessionLog()["detail"]["failed_reason"].string_value(), "DEVICE_NOT_SUPPORT");
+  const ReplacingPage pages[] = {
+      {"ReplacesInLoadViewPage", makePage<ReplacesInLoadViewPage>, false},
+      {"ReplacesAfterTheBuildPage", makePage<ReplacesAfterTheBuildPage>, false},
+      {"ReplacesInTheCameraStepPage", makePage<ReplacesInTheCameraStepPage>, false},
+      {"ReplacesInTheAdditionalStepPage", makePage<ReplacesInTheAdditionalStepPage>, false},
+      {"ReplacesWhenPlacingTheCameraPage", makePage<ReplacesWhenPlacingTheCameraPage>, false},
+      {"ReplacesWhenPlacingTheCameraPage", makePage<ReplacesWhenPlacingTheCameraPage>, true},
+  };
+  for (const auto& replacing : pages) {
+    SCOPED_TRACE(std::string(replacing.name) + (replacing.turnedUprightLater ? " turned upright later" : ""));
+    useHostPage(replacing.name, VEKTrelisModuleTypeScanPage, replacing.make);
+    media::CameraPermission::resetForTesting();
+    host->results.clear();
+    ui::Device::current().rotate(replacing.turnedUprightLater ? ui::kOrientationLandscapeHomeRight
+                                                              : ui::kOrientationPortrait);
+    settle();
+    start();
+    if (replacing.turnedUprightLater) {
+      ASSERT_TRUE(runUntil([this] { return pageState() == VEKOXUSDKStateScanning; }, 5)) << pageState();
+      EXPECT_TRUE(host->results.empty());
+      ui::Device::current().rotate(ui::kOrientationPortrait);
+    }
+    settle();
+    ASSERT_EQ(host->results.size(), 1u);
+    const auto& result = host->results.front();
+    EXPECT_EQ(result->errorCodeEnumValue(), VEKTrelisErrorCodeDeviceNotSupport);
+    EXPECT_NE(result->errorMsg().value_or("").find("not its capture screen"), std::string::npos)
+        << result->errorMsg().value_or("");
+    EXPECT_EQ(media::CameraPermission::promptCount(), replacing.turnedUprightLater ? 1 : 0);
+    ASSERT_TRUE(runUntilResult(1));
+    EXPECT_EQ(host->results.size(), 1u);
+    EXPECT_EQ(activeCamera(), nullptr);  // nothing keeps filming
+    EXPECT_EQ(sessionLog()["detail"]["failed_reason"].string_value(), "DEVICE_NOT_SUPPORT");
+  }
+}
+
+// Host preview pages that leave views out of their build: what they keep still leads out, on a
+// page laid out without the rest in either orientation; one that shows neither the back nor the
+// continue button ends the flow at once with result 2 instead of holding the user.
+class EmptyPreviewPage : public VEKOXUPreviewImgController {
+ public:
+  void loadSDKUI() override {}
+};
+class ButtonsHiddenPreviewPage : public VEKOXUPreviewImgController {
+ public:
+  void loadSDKUI() override {
+    VEKOXUPreviewImgController::loadSDKUI();
+    navBarView()->backBtn()->setHidden(true);
+    retakeToolbar()->setHidden(true);
+  }
+};
+class ToolbarOnlyPreviewPage : public VEKOXUPreviewImgController {
+ public:
+  void loadSDKUI() override { updateTakePhotoToolBarLayout(portraitFromSettings()); }
+};
+class BarOnlyPreviewPage : public VEKOXUPreviewImgController {
+ public:
+  void loadSDKUI() override {
+    VEKOXUPreviewImgController::loadSDKUI();
+    retakeToolbar()->setHidden(true);
+  }
+};
+
+enum class WayOut { none, continueButton, backButton };
+
+struct PartialPreviewPage {
+  const char* name;
+  std::function<std::shared_ptr<VEKOXUBaseViewController>()> make;
+  WayOut wayOut;
+};
+
+TEST_F(CaptureFlowTest, AHostPreviewPageEndsTheFlowWhenItLeavesNoWayOut) {
+  const PartialPreviewPage pages[] = {
+      {"EmptyPreviewPage", makePage<EmptyPreviewPage>, WayOut::none},
+      {"ButtonsHiddenPreviewPage", makePage<ButtonsHiddenPreviewPage>, WayOut::none},
+      {"ToolbarOnlyPreviewPage", makePage<ToolbarOnlyPreviewPage>, WayOut::continueButton},
+      {"BarOnlyPreviewPage", makePage<BarOnlyPreviewPage>, WayOut::backButton},
+  };
+  config->setOperatingMode(VEKTrelisOperatingModeTakePhoto);
+  for (const auto& partial : pages) {
+    useHostPage(partial.name, VEKTrelisModuleTypePreviewPage, partial.make);
+    for (const long orientation : {ui::kOrientationPortrait, ui::kOrientationLandscapeHomeRight}) {
+      SCOPED_TRACE(std::string(partial.name) + (orientation == ui::kOrientationPortrait ? " portrait" : " landscape"));
+      host->results.clear();
+      ui::Device::current().rotate(orientation);
+      settle();
+      start();
+      ASSERT_NO_FATAL_FAILURE(tapShutter());
+      switch (partial.wayOut) {
+        case WayOut::none: {
+          ASSERT_EQ(host->results.size(), 1u);
+          const auto& result = host->results.front();
+          EXPECT_EQ(result->errorCodeEnumValue(), VEKTrelisErrorCodeDeviceNotSupport);
+          EXPECT_NE(result->errorMsg().value_or("").find("neither its back button nor its continue button"),
+                    std::string::npos)
+              << result->errorMsg().value_or("");
+          break;
+        }
+        case WayOut::continueButton:
+          ASSERT_NE(previewPage(), nullptr);
+          window->layoutIfNeeded();
+          EXPECT_TRUE(window->bounds().contains(
+              previewPage()->retakeToolbar()->convertRectToView(previewPage()->retakeToolbar()->bounds(), nullptr)));
+          ASSERT_TRUE(tap(previewButton(1)));
+          break;
+        case WayOut::backButton:
+          ASSERT_NE(previewPage(), nullptr);
+          ASSERT_TRUE(tap(previewPage()->navBarView()->backBtn()));
+          break;
+      }
+      ASSERT_TRUE(runUntilResult(5));
+      ASSERT_EQ(host->results.size(), 1u);
+      const long expected[] = {VEKTrelisErrorCodeDeviceNotSupport, VEKTrelisErrorCodeSuccess,
+                               VEKTrelisErrorCodeUserGiveUp};
+      EXPECT_EQ(host->results.front()->errorCodeEnumValue(), expected[static_cast<int>(partial.wayOut)]);
+    }
+  }
 }
 
 struct UnusablePageClass {

@@ -142,7 +142,11 @@ class Reader {
     } else if (typeid(view) == typeid(VEKOXUOverlayView)) {
       for (const gfx::Rect& leg : cornerLegs(view)) add(view, kCornerMarks, "corner mark", toWindow(view, leg), clip);
     } else if (!backdrop && seen(view)) {
-      add(view, here, kindOf(view), drawnArea(view), clip);
+      const gfx::Rect drawn = drawnArea(view);
+      // Wholly cut away is out of sight on purpose (the scan line waiting left of the viewfinder
+      // for its sweep); partly cut, it shows a piece.
+      if (mustShowWhole(view) && hasArea(drawn.intersection(clip))) noteClipped(kindOf(view), here, drawn, clip);
+      add(view, here, kindOf(view), drawn, clip);
     }
     if (dynamic_cast<const ui::Label*>(&view) && paints(view) && !backdrop) add(view, here, "label band", frame, clip);
     const gfx::Rect inner = view.clipsToBounds() ? shown : clip;
@@ -159,6 +163,13 @@ class Reader {
       return button->currentBackgroundImage() || paints(view);
     return dynamic_cast<const ui::ActivityIndicatorView*>(&view) || dynamic_cast<const VEKCameraView*>(&view) ||
            paints(view);
+  }
+
+  // A picture or a control means nothing in part; a band or the camera picture may be cut to its
+  // container on purpose.
+  static bool mustShowWhole(const ui::View& view) {
+    return dynamic_cast<const ui::ImageView*>(&view) || dynamic_cast<const ui::Button*>(&view) ||
+           dynamic_cast<const ui::ActivityIndicatorView*>(&view);
   }
 
   static std::string kindOf(const ui::View& view) {
@@ -191,10 +202,15 @@ class Reader {
     const gfx::Rect drawn = toWindow(label, placement.drawn);
     const std::string what = "text " + quoted(label.displayedText().string());
     if (placement.cut) faults.push_back("cut: " + what + " (" + part + "): " + *placement.cut);
-    if (!inside(drawn, clip)) {
+    noteClipped(what, part, drawn, clip);
+    add(label, part, what, drawn, clip);
+  }
+
+  // A container that clips cuts off part of what must show whole.
+  void noteClipped(const std::string& what, const std::string& part, const gfx::Rect& drawn, const gfx::Rect& clip) {
+    if (hasArea(drawn) && !inside(drawn, clip)) {
       faults.push_back("cut: " + what + " (" + part + ") at " + describe(drawn) + " is clipped to " + describe(clip));
     }
-    add(label, part, what, drawn, clip);
   }
 
   void add(const ui::View& view, const std::string& part, const std::string& what, const gfx::Rect& rect,

@@ -1,9 +1,9 @@
 #pragma once
 
 // Reads a laid-out window as the user sees it and lists what is wrong with it: a text that is cut
-// (an ellipsis, a line or a part of a letter missing, or a container that clips it), two visible
-// things lying over each other where no rule says they may, and anything drawn partly or wholly
-// outside the window or its safe area.
+// (an ellipsis, a line or a part of a letter missing), a text that a container clips, an image,
+// button or spinner that a container clips in part, two visible things lying over each other where
+// no rule says they may, and anything drawn partly or wholly outside the window or its safe area.
 //
 // What counts as visible: a text (the part of the label its letters take), an image, a button's
 // background or border, a spinner, the camera picture, any view with a background colour or a

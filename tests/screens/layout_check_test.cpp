@@ -5,8 +5,11 @@
 
 #include <sstream>
 
+#include "platform/ui/activity_indicator_view.h"
+#include "platform/ui/button.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/orientation.h"
+#include "screens/VEKOXUControlImages.h"
 #include "screens/VEKOXUHUD.h"
 #include "screens/VEKOXUNavController.h"
 #include "screens/VEKOXUNavBarView.h"
@@ -282,6 +285,61 @@ TEST_F(LayoutCheckSelfTest, SeesWhatIsDrawnPastTheWindowOnEveryPhone) {
       EXPECT_EQ(faultsWith(container), std::vector<std::string>{});
       // A backdrop larger than the window.
       EXPECT_EQ(faultsWith(band(screen.insetBy(-50, -50))), std::vector<std::string>{});
+    }
+  }
+}
+
+// A picture or a control cut by a container that clips it is a fault, as a text is: the shutter in
+// its container made 30 points shorter than it. The same container that does not clip cuts
+// nothing, and a band may be cut to its container (above).
+TEST_F(LayoutCheckSelfTest, SeesAPictureOrAControlCutByAClippingContainer) {
+  auto window = makeWindow(true);
+  const gfx::ImagePtr shutter = VEKOXUCommUtil::imgWithName(VEKOXUControlImages::kShutterImageName);
+  ASSERT_NE(shutter, nullptr);
+  const gfx::Size size = shutter->size();
+  struct Planted {
+    const char* kind;
+    std::function<ui::ViewPtr()> make;
+  };
+  const Planted planted[] = {
+      {"image",
+       [&] {
+         auto button = std::make_shared<ui::Button>(ui::ButtonType::Custom);
+         button->setImage(shutter, ui::kControlStateNormal);
+         return button;
+       }},
+      {"button",
+       [&] {
+         auto button = std::make_shared<ui::Button>(ui::ButtonType::Custom);
+         button->setBackgroundImage(shutter, ui::kControlStateNormal);
+         return button;
+       }},
+      {"spinner",
+       [] {
+         auto spinner = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorViewStyle::Gray);
+         spinner->startAnimating();
+         return spinner;
+       }},
+  };
+  const auto noParts = [](const ui::View&) -> std::optional<std::string> { return std::nullopt; };
+  for (const auto& thing : planted) {
+    for (bool clips : {true, false}) {
+      SCOPED_TRACE(std::string(thing.kind) + (clips ? " in a clipping container" : " in a container"));
+      auto container = std::make_shared<ui::View>(gfx::Rect{100, 300, size.width, size.height - 30});
+      container->setClipsToBounds(clips);
+      auto view = thing.make();
+      view->setFrame({0, 0, size.width, size.height});
+      container->addSubview(view);
+      window->addSubview(container);
+      window->layoutIfNeeded();
+      const auto faults = layout_check::findLayoutFaults(*window, noParts, {});
+      container->removeFromSuperview();
+      if (!clips) {
+        EXPECT_EQ(faults, std::vector<std::string>{});
+        continue;
+      }
+      ASSERT_EQ(faults.size(), 1u) << ::testing::PrintToString(faults);
+      EXPECT_EQ(faults[0].rfind(std::string("cut: ") + thing.kind, 0), 0u) << faults[0];
     }
   }
 }
