@@ -21,8 +21,8 @@ struct VEKOXUFrameCrop {
   // nullptr when nothing was copied.
   gfx::ImagePtr viewfinderImage() const;
 
-  // The planes from even edges around the rectangle (see windowOf), their size, and the
-  // rectangle within them.
+  // The planes from even edges around the rectangle (see windowOf), packed (chroma rows of whole
+  // pairs, gfx::chromaRowBytes(width) bytes), their size, and the rectangle within them.
   std::vector<std::uint8_t> luma;
   std::vector<std::uint8_t> chroma;
   int width = 0;
