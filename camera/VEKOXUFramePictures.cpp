@@ -69,6 +69,13 @@ int halvingsOf(int side, int target) {
   return halvings;
 }
 
+// The orientations the scaled picture can be turned upright from: camera frames are turned, never
+// mirrored.
+bool isTurnOnly(gfx::ImageOrientation orientation) {
+  using O = gfx::ImageOrientation;
+  return orientation == O::Up || orientation == O::Down || orientation == O::Left || orientation == O::Right;
+}
+
 std::uint32_t* grown(std::vector<std::uint32_t>& buffer, int width, int height) {
   const auto pixels = static_cast<std::size_t>(width) * height;
   if (buffer.size() < pixels) buffer.resize(pixels);
@@ -298,7 +305,7 @@ bool VEKOXUFramePictures::sizeAndTurn(PixelsView halved, int targetWidth, int ta
 gfx::ImagePtr VEKOXUFramePictures::scaledImage(const gfx::BiPlanarFrame& frame, const gfx::Rect& storedRect,
                                                gfx::ImageOrientation orientation, gfx::Size shownSize) {
   PlaneWindow window{};
-  if (!windowOf(frame, storedRect, window)) return nullptr;
+  if (!isTurnOnly(orientation) || !windowOf(frame, storedRect, window)) return nullptr;
   if (!(shownSize.width >= 1) || !(shownSize.height >= 1) || shownSize.width > gfx::PixelBuffer::kMaxSide ||
       shownSize.height > gfx::PixelBuffer::kMaxSide) {
     return nullptr;

@@ -55,7 +55,8 @@ class VEKOXUFramePictures {
   static gfx::ImagePtr viewfinderImage(const gfx::BiPlanarFrame& frame, const gfx::Rect& storedRect,
                                        gfx::ImageOrientation orientation);
 
-  // shownSize: the size of the result as shown (upright); nullptr for an empty size.
+  // shownSize: the size of the result as shown (upright); nullptr for an empty size or a mirrored
+  // orientation.
   gfx::ImagePtr scaledImage(const gfx::BiPlanarFrame& frame, const gfx::Rect& storedRect,
                             gfx::ImageOrientation orientation, gfx::Size shownSize);
 

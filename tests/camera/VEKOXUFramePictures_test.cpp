@@ -425,6 +425,11 @@ TEST(FramePictures, RectanglesOutsideTheFrameOrEmptyGiveNothing) {
   VEKOXUFramePictures pictures;
   EXPECT_EQ(pictures.scaledImage(buffer->frame(), {0, 0, 64, 48}, O::Up, {0, 10}), nullptr);
   EXPECT_EQ(pictures.scaledImage(buffer->frame(), {0, 0, 66, 48}, O::Up, {10, 10}), nullptr);
+  // Camera frames are turned, never mirrored; a mirrored orientation was turned as if it were not
+  // (into a buffer of the other shape, written past its end).
+  for (const O mirrored : {O::UpMirrored, O::DownMirrored, O::LeftMirrored, O::RightMirrored}) {
+    EXPECT_EQ(pictures.scaledImage(buffer->frame(), {0, 0, 64, 48}, mirrored, {10, 10}), nullptr);
+  }
   EXPECT_EQ(VEKOXUFramePictures::viewfinderImage(buffer->frame(), {60, 0, 10, 10}, O::Up), nullptr);
   EXPECT_EQ(VEKOXUFramePictures::viewfinderImage(buffer->frame(), {1.5, 0, 10, 10}, O::Up), nullptr);
   EXPECT_EQ(VEKOXUFramePictures::viewfinderImage(buffer->frame(), {std::nan(""), 0, 10, 10}, O::Up), nullptr);
