@@ -22,7 +22,7 @@ struct PlaneWindow {
 };
 
 bool windowOf(const gfx::BiPlanarFrame& frame, const gfx::Rect& rect, PlaneWindow& window) {
-  if (rect.isNull() || rect.isEmpty()) return false;
+  if (rect.isNull() || rect.isEmpty() || !gfx::planesFault(frame).empty()) return false;
   // Written so that a NaN edge fails too.
   if (!(rect.minX() >= 0 && rect.minY() >= 0 && rect.maxX() <= frame.width && rect.maxY() <= frame.height)) {
     return false;
@@ -37,11 +37,9 @@ bool windowOf(const gfx::BiPlanarFrame& frame, const gfx::Rect& rect, PlaneWindo
   window.width = std::min(frame.width, (right + 1) / 2 * 2) - x;
   window.height = std::min(frame.height, (bottom + 1) / 2 * 2) - y;
   window.cut = {static_cast<double>(left - x), static_cast<double>(top - y), rect.width(), rect.height()};
-  const auto lumaOffset = static_cast<std::size_t>(y) * frame.lumaStride + x;
-  const auto chromaOffset = static_cast<std::size_t>(y / 2) * frame.chromaStride + x;
-  if (lumaOffset >= frame.luma.size() || chromaOffset >= frame.chroma.size()) return false;
-  window.luma = frame.luma.data() + lumaOffset;
-  window.chroma = frame.chroma.data() + chromaOffset;
+  // The planes hold every row their sides claim, so the window's rows are all there.
+  window.luma = frame.luma.data() + static_cast<std::size_t>(y) * frame.lumaStride + x;
+  window.chroma = frame.chroma.data() + static_cast<std::size_t>(y / 2) * frame.chromaStride + x;
   return true;
 }
 
@@ -69,6 +67,13 @@ int halvingsOf(int side, int target) {
     ++halvings;
   }
   return halvings;
+}
+
+// The orientations the scaled picture can be turned upright from: camera frames are turned, never
+// mirrored.
+bool isTurnOnly(gfx::ImageOrientation orientation) {
+  using O = gfx::ImageOrientation;
+  return orientation == O::Up || orientation == O::Down || orientation == O::Left || orientation == O::Right;
 }
 
 std::uint32_t* grown(std::vector<std::uint32_t>& buffer, int width, int height) {
@@ -161,11 +166,14 @@ bool VEKOXUFrameCrop::copy(const gfx::BiPlanarFrame& frame, const gfx::Rect& sto
   width = height = 0;
   PlaneWindow window{};
   if (!windowOf(frame, storedRect, window)) return false;
+  // A window that ends at the odd right edge of a frame is odd-wide, and its last pair of chroma
+  // covers a single column: copying only `width` bytes a row would cut that pair in half.
+  const int chromaRowBytes = gfx::chromaRowBytes(window.width);
+  const int chromaRows = gfx::chromaRows(window.height);
   luma.resize(static_cast<std::size_t>(window.width) * window.height);
-  chroma.resize(static_cast<std::size_t>(window.width) * ((window.height + 1) / 2));
+  chroma.resize(static_cast<std::size_t>(chromaRowBytes) * chromaRows);
   libyuv::CopyPlane(window.luma, frame.lumaStride, luma.data(), window.width, window.width, window.height);
-  libyuv::CopyPlane(window.chroma, frame.chromaStride, chroma.data(), window.width, window.width,
-                    (window.height + 1) / 2);
+  libyuv::CopyPlane(window.chroma, frame.chromaStride, chroma.data(), chromaRowBytes, chromaRowBytes, chromaRows);
   width = window.width;
   height = window.height;
   cut = window.cut;
@@ -176,7 +184,7 @@ bool VEKOXUFrameCrop::copy(const gfx::BiPlanarFrame& frame, const gfx::Rect& sto
 gfx::ImagePtr VEKOXUFrameCrop::viewfinderImage() const {
   if (width <= 0 || height <= 0) return nullptr;
   const PlaneWindow window{luma.data(), chroma.data(), width, height, cut};
-  auto pixels = convertedCut(window, width, width);
+  auto pixels = convertedCut(window, width, gfx::chromaRowBytes(width));
   if (!pixels) return nullptr;
   return gfx::Image::create(std::move(*pixels), 1.0, orientation);
 }
@@ -297,7 +305,7 @@ bool VEKOXUFramePictures::sizeAndTurn(PixelsView halved, int targetWidth, int ta
 gfx::ImagePtr VEKOXUFramePictures::scaledImage(const gfx::BiPlanarFrame& frame, const gfx::Rect& storedRect,
                                                gfx::ImageOrientation orientation, gfx::Size shownSize) {
   PlaneWindow window{};
-  if (!windowOf(frame, storedRect, window)) return nullptr;
+  if (!isTurnOnly(orientation) || !windowOf(frame, storedRect, window)) return nullptr;
   if (!(shownSize.width >= 1) || !(shownSize.height >= 1) || shownSize.width > gfx::PixelBuffer::kMaxSide ||
       shownSize.height > gfx::PixelBuffer::kMaxSide) {
     return nullptr;

@@ -21,8 +21,8 @@ struct VEKOXUFrameCrop {
   // nullptr when nothing was copied.
   gfx::ImagePtr viewfinderImage() const;
 
-  // The planes from even edges around the rectangle (see windowOf), their size, and the
-  // rectangle within them.
+  // The planes from even edges around the rectangle (see windowOf), packed (chroma rows of whole
+  // pairs, gfx::chromaRowBytes(width) bytes), their size, and the rectangle within them.
   std::vector<std::uint8_t> luma;
   std::vector<std::uint8_t> chroma;
   int width = 0;
@@ -55,7 +55,8 @@ class VEKOXUFramePictures {
   static gfx::ImagePtr viewfinderImage(const gfx::BiPlanarFrame& frame, const gfx::Rect& storedRect,
                                        gfx::ImageOrientation orientation);
 
-  // shownSize: the size of the result as shown (upright); nullptr for an empty size.
+  // shownSize: the size of the result as shown (upright); nullptr for an empty size or a mirrored
+  // orientation.
   gfx::ImagePtr scaledImage(const gfx::BiPlanarFrame& frame, const gfx::Rect& storedRect,
                             gfx::ImageOrientation orientation, gfx::Size shownSize);
 

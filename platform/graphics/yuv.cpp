@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <string>
+#include <utility>
 
 #include <libyuv/convert_argb.h>
 #include <libyuv/rotate_argb.h>
@@ -25,22 +26,31 @@ bool planeHolds(std::span<const std::uint8_t> plane, int stride, int rows, int r
   return plane.size() >= needed;
 }
 
+std::string sizeFault(int width, int height) {
+  return "frame size " + std::to_string(width) + "x" + std::to_string(height) + " is not acceptable";
+}
+
 }  // namespace
 
-Result<PixelBuffer> convertFullRangeNV12(const BiPlanarFrame& frame) {
-  PixelBuffer out(frame.width, frame.height);
-  if (out.empty()) {
-    return Result<PixelBuffer>::failure("frame size " + std::to_string(frame.width) + "x" +
-                                        std::to_string(frame.height) + " is not acceptable");
+std::string planesFault(const BiPlanarFrame& frame) {
+  // The side limit also keeps the row arithmetic below within an int.
+  if (frame.width <= 0 || frame.height <= 0 || frame.width > PixelBuffer::kMaxSide ||
+      frame.height > PixelBuffer::kMaxSide) {
+    return sizeFault(frame.width, frame.height);
   }
-  const int chromaRows = (frame.height + 1) / 2;
-  const int chromaRowBytes = (frame.width + 1) / 2 * 2;
   if (!planeHolds(frame.luma, frame.lumaStride, frame.height, frame.width)) {
-    return Result<PixelBuffer>::failure("luma plane is smaller than its size and stride say");
+    return "luma plane is smaller than its size and stride say";
   }
-  if (!planeHolds(frame.chroma, frame.chromaStride, chromaRows, chromaRowBytes)) {
-    return Result<PixelBuffer>::failure("chroma plane is smaller than its size and stride say");
+  if (!planeHolds(frame.chroma, frame.chromaStride, chromaRows(frame.height), chromaRowBytes(frame.width))) {
+    return "chroma plane is smaller than its size and stride say";
   }
+  return {};
+}
+
+Result<PixelBuffer> convertFullRangeNV12(const BiPlanarFrame& frame) {
+  if (std::string fault = planesFault(frame); !fault.empty()) return Result<PixelBuffer>::failure(std::move(fault));
+  PixelBuffer out(frame.width, frame.height);
+  if (out.empty()) return Result<PixelBuffer>::failure(sizeFault(frame.width, frame.height));
   // The JPEG constants are BT.601 with full-range luma and chroma, as camera frames in the
   // full-range format are.
   const int rc =

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "platform/graphics/pixel_buffer.h"
 #include "platform/graphics/result.h"
@@ -20,6 +21,16 @@ struct BiPlanarFrame {
   std::span<const std::uint8_t> chroma;
   int chromaStride = 0;  // bytes per chroma row ((width + 1) / 2 pairs of Cb, Cr)
 };
+
+// The bytes of a chroma row and the chroma rows under luma sides that may be odd: a last pair or
+// row then covers a single luma column or row, and is there all the same.
+constexpr int chromaRowBytes(int lumaWidth) { return (lumaWidth + 1) / 2 * 2; }
+constexpr int chromaRows(int lumaHeight) { return (lumaHeight + 1) / 2; }
+
+// Why the frame's planes cannot be read as its sides and strides say: a side that is not
+// positive or is larger than a picture's, a stride shorter than its row, a plane shorter than its
+// rows. Empty when every row is there.
+std::string planesFault(const BiPlanarFrame& frame);
 
 // Opaque pixels of the frame; a failure when the planes are smaller than their sizes and
 // strides say or the size is not acceptable.

@@ -155,18 +155,20 @@ int largestDifference(const gfx::PixelBuffer& a, const gfx::PixelBuffer& b) {
   return largest;
 }
 
-// 4:2:0 planes of any size, odd ones included, that the test fills itself.
+// 4:2:0 planes of any size, odd ones included, that the test fills itself. By default the rows are
+// padded, as camera buffers' are; with no padding a row's last chroma pair ends the row.
 struct OwnFrame {
   std::vector<std::uint8_t> luma;
   std::vector<std::uint8_t> chroma;
   gfx::BiPlanarFrame frame;
-  OwnFrame(int width, int height, std::mt19937& random) {
-    const int chromaStride = (width + 1) / 2 * 2 + 6;  // padded rows, as camera buffers have
-    luma.resize(static_cast<std::size_t>(width + 3) * height);
+  OwnFrame(int width, int height, std::mt19937& random, int lumaPadding = 3, int chromaPadding = 6) {
+    const int lumaStride = width + lumaPadding;
+    const int chromaStride = (width + 1) / 2 * 2 + chromaPadding;
+    luma.resize(static_cast<std::size_t>(lumaStride) * height);
     chroma.resize(static_cast<std::size_t>(chromaStride) * ((height + 1) / 2));
     for (auto& byte : luma) byte = static_cast<std::uint8_t>(random());
     for (auto& byte : chroma) byte = static_cast<std::uint8_t>(random());
-    frame = {width, height, luma, width + 3, chroma, chromaStride};
+    frame = {width, height, luma, lumaStride, chroma, chromaStride};
   }
 };
 
@@ -289,6 +291,106 @@ TEST(FramePictures, CopiedCropGivesTheSameViewfinderPicture) {
   EXPECT_EQ(crop.viewfinderImage(), nullptr);
 }
 
+// Frames of odd sides (a host's frames may have them: the last chroma pair of a row then covers one
+// column, and the last chroma row one row) cut at each edge and corner: the viewfinder picture made
+// at once (the held frame) is the converted frame's rectangle, the one made later from a copy of
+// the planes (the take-photo frame) is the same picture, and the scaled picture goes through the
+// same chain as the plain road.
+TEST(FramePictures, OddFramesGiveTheSamePicturesAtEveryEdge) {
+  std::mt19937 random(5);
+  struct Case {
+    int width;
+    int height;
+  };
+  const Case frames[] = {{187, 308}, {187, 307}, {186, 307}, {1921, 1081}, {65, 3}, {3, 65}, {1, 1}};
+  using O = gfx::ImageOrientation;
+  VEKOXUFramePictures pictures;
+  VEKOXUFrameCrop reused;
+  for (const auto& [width, height] : frames) {
+    // Tight rows, so that a row read one pair too far reads the next row or past the plane.
+    const OwnFrame own(width, height, random, 0, 0);
+    const gfx::PixelBuffer whole = gfx::convertFullRangeNV12(own.frame).value();
+    const double w = width;
+    const double h = height;
+    const auto side = [](double frameSide, double wanted) { return std::min(frameSide, wanted); };
+    const gfx::Rect rects[] = {
+        {0, 0, w, h},
+        {w - side(w, 28), std::floor(h / 3), side(w, 28), std::ceil(h / 4)},  // right edge
+        {std::floor(w / 3), h - side(h, 27), std::ceil(w / 4), side(h, 27)},  // bottom edge
+        {w - side(w, 13), h - side(h, 11), side(w, 13), side(h, 11)},         // bottom right
+        {0, h - side(h, 5), side(w, 7), side(h, 5)},                          // bottom left
+        {w - side(w, 9), 0, side(w, 9), side(h, 6)},                          // top right
+        {0, std::floor(h / 2), side(w, 3), std::ceil(h / 2)},                 // left edge
+        {std::floor(w / 2), 0, std::ceil(w / 2), side(h, 3)},                 // top edge
+        {w - 1, h - 1, 1, 1},                                                 // last pixel
+        {side(w - 1, 159), side(h - 1, 214), side(w - side(w - 1, 159), 28), side(h - side(h - 1, 214), 79)},
+    };
+    for (const gfx::Rect& rect : rects) {
+      const O orientation = rect.minX() > 0 ? O::Right : O::Up;
+      const auto text = [](double v) { return std::to_string(static_cast<int>(v)); };
+      const std::string where = std::to_string(width) + " x " + std::to_string(height) + " frame, " +
+                                text(rect.width()) + " x " + text(rect.height()) + " at " + text(rect.minX()) + ", " +
+                                text(rect.minY());
+      const auto direct = VEKOXUFramePictures::viewfinderImage(own.frame, rect, orientation);
+      ASSERT_NE(direct, nullptr) << where;
+      EXPECT_EQ(direct->pixels().toRGBA(), whole.cropped(rect).toRGBA()) << where;
+
+      VEKOXUFrameCrop fresh;
+      for (VEKOXUFrameCrop* crop : {&fresh, &reused}) {
+        ASSERT_TRUE(crop->copy(own.frame, rect, orientation)) << where;
+        const auto fromCopy = crop->viewfinderImage();
+        ASSERT_NE(fromCopy, nullptr) << where;
+        EXPECT_EQ(fromCopy->orientation(), orientation) << where;
+        EXPECT_EQ(fromCopy->pixels().toRGBA(), direct->pixels().toRGBA()) << where;
+      }
+
+      const gfx::Size shown{std::max(1.0, std::round(rect.width() / 3)), std::max(1.0, std::round(rect.height() / 3))};
+      const gfx::Size upright = gfx::swapsSides(orientation) ? gfx::Size{shown.height, shown.width} : shown;
+      const auto scaled = pictures.scaledImage(own.frame, rect, orientation, upright);
+      ASSERT_NE(scaled, nullptr) << where;
+      EXPECT_LE(largestDifference(scaled->pixels(), plainScaled(own.frame, rect, orientation, upright)), 3) << where;
+    }
+  }
+}
+
+// A frame whose planes do not hold what its sides and strides say gives no picture and no copy, and
+// nothing is read past its planes.
+TEST(FramePictures, FramesShortOfTheirPlanesGiveNothing) {
+  std::mt19937 random(7);
+  const OwnFrame own(187, 307, random, 0, 0);
+  const gfx::BiPlanarFrame good = own.frame;
+  const auto with = [&good](auto change) {
+    gfx::BiPlanarFrame frame = good;
+    change(frame);
+    return frame;
+  };
+  using F = gfx::BiPlanarFrame;
+  const struct {
+    const char* what;
+    gfx::BiPlanarFrame frame;
+  } cases[] = {
+      {"luma rows shorter than the width", with([](F& f) { f.lumaStride = 186; })},
+      {"chroma rows of the luma width (half a pair short)", with([](F& f) { f.chromaStride = 187; })},
+      {"luma plane a byte short", with([](F& f) { f.luma = f.luma.first(f.luma.size() - 1); })},
+      {"chroma plane a byte short", with([](F& f) { f.chroma = f.chroma.first(f.chroma.size() - 1); })},
+      {"chroma plane without the odd last row", with([](F& f) { f.chroma = f.chroma.first(188 * 153); })},
+      {"no chroma plane", with([](F& f) { f.chroma = {}; })},
+      {"no width", with([](F& f) { f.width = 0; })},
+      {"negative height", with([](F& f) { f.height = -307; })},
+      {"wider than any picture", with([](F& f) { f.width = gfx::PixelBuffer::kMaxSide + 1; })},
+  };
+  const gfx::Rect rect{150, 200, 37, 107};  // to the bottom right corner
+  VEKOXUFramePictures pictures;
+  ASSERT_NE(VEKOXUFramePictures::viewfinderImage(good, rect, gfx::ImageOrientation::Up), nullptr);
+  for (const auto& c : cases) {
+    EXPECT_EQ(VEKOXUFramePictures::viewfinderImage(c.frame, rect, gfx::ImageOrientation::Up), nullptr) << c.what;
+    EXPECT_EQ(pictures.scaledImage(c.frame, rect, gfx::ImageOrientation::Up, {12, 35}), nullptr) << c.what;
+    VEKOXUFrameCrop crop;
+    EXPECT_FALSE(crop.copy(c.frame, rect, gfx::ImageOrientation::Up)) << c.what;
+    EXPECT_EQ(crop.viewfinderImage(), nullptr) << c.what;
+  }
+}
+
 // The viewfinder picture is exactly the rectangle the layout asks for, odd edges included: the
 // planes are converted from the even edges around it and the rectangle is cut from that.
 TEST(FramePictures, ViewfinderPictureIsExactlyTheShownRectangle) {
@@ -323,6 +425,11 @@ TEST(FramePictures, RectanglesOutsideTheFrameOrEmptyGiveNothing) {
   VEKOXUFramePictures pictures;
   EXPECT_EQ(pictures.scaledImage(buffer->frame(), {0, 0, 64, 48}, O::Up, {0, 10}), nullptr);
   EXPECT_EQ(pictures.scaledImage(buffer->frame(), {0, 0, 66, 48}, O::Up, {10, 10}), nullptr);
+  // Camera frames are turned, never mirrored; a mirrored orientation was turned as if it were not
+  // (into a buffer of the other shape, written past its end).
+  for (const O mirrored : {O::UpMirrored, O::DownMirrored, O::LeftMirrored, O::RightMirrored}) {
+    EXPECT_EQ(pictures.scaledImage(buffer->frame(), {0, 0, 64, 48}, mirrored, {10, 10}), nullptr);
+  }
   EXPECT_EQ(VEKOXUFramePictures::viewfinderImage(buffer->frame(), {60, 0, 10, 10}, O::Up), nullptr);
   EXPECT_EQ(VEKOXUFramePictures::viewfinderImage(buffer->frame(), {1.5, 0, 10, 10}, O::Up), nullptr);
   EXPECT_EQ(VEKOXUFramePictures::viewfinderImage(buffer->frame(), {std::nan(""), 0, 10, 10}, O::Up), nullptr);
