@@ -1,6 +1,5 @@
 #include "camera/VEKOXUModelAssets.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <string_view>
 #include <utility>
@@ -43,12 +42,7 @@ std::string missingBundleProblem() {
   if (const auto resources = fnd::Bundle::resources()) {
     return "the resource bundle " + (resources->bundlePath() / "Assets.bundle").string() + " does not exist";
   }
-  const auto searched = fnd::Bundle::resourceDirectoryPath();
-  if (!searched.empty()) return "the resource folder " + searched.string() + " does not exist";
-  // An empty value counts as none given, but is told as what it is.
-  const char* given = std::getenv("TRELIS_RESOURCE_DIR");
-  return std::string("no resource folder was found (TRELIS_RESOURCE_DIR ") + (given ? "is empty" : "is not set") +
-         " and none lies beside the program)";
+  return fnd::Bundle::missingResourcesReason();
 }
 
 // Whether one enciphered container loads on its own into a network, as the engine loads each of

@@ -1,5 +1,7 @@
 #include "apps/common/phone_clock.h"
 
+#include <utility>
+
 #include "platform/foundation/run_loop.h"
 
 namespace apps {
@@ -19,6 +21,16 @@ void PhoneClock::run(double seconds) {
   while (clock_->mediaTime() < end) step();
 }
 
-bool PhoneClock::settle(double wallLimitSeconds) { return fnd::RunLoop::main().runUntilQuiet(wallLimitSeconds); }
+bool PhoneClock::settle(double wallLimitSeconds) {
+  return fnd::RunLoop::main().runUntilQuiet(wallLimitSeconds, leaveServiceCalls_);
+}
+
+bool PhoneClock::settleEverything(double wallLimitSeconds) {
+  return fnd::RunLoop::main().runUntilQuiet(wallLimitSeconds);
+}
+
+void PhoneClock::leaveServiceCallsRunningWhile(std::function<bool()> condition) {
+  leaveServiceCalls_ = std::move(condition);
+}
 
 }  // namespace apps

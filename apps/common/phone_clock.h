@@ -6,6 +6,7 @@
 // it posts back, the event log's work). So a run prints the same lines every time and a
 // 20-second countdown takes a moment. Only the component's public surface is used.
 
+#include <functional>
 #include <memory>
 
 #include "platform/foundation/clock.h"
@@ -27,11 +28,19 @@ class PhoneClock {
   // service (which may take real time), their posts back. False when that took longer than the
   // real seconds given.
   bool settle(double wallLimitSeconds = 60);
+  // The same, waiting for the service's answers too, whatever leaveServiceCallsRunningWhile says.
+  bool settleEverything(double wallLimitSeconds);
+
+  // From now on, while the condition holds, steps and settles leave an exchange with the service
+  // that is still out to go on by itself instead of waiting for its answer: the clock need not
+  // stand still for an upload nobody waits for. The rest of its work runs when the answer comes.
+  void leaveServiceCallsRunningWhile(std::function<bool()> condition);
 
   double now() const { return clock_->mediaTime(); }
 
  private:
   std::shared_ptr<fnd::ManualClock> clock_;
+  std::function<bool()> leaveServiceCalls_;
 };
 
 }  // namespace apps

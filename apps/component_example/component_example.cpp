@@ -38,7 +38,11 @@ namespace {
 // the resource bundle slides in from the right and is held still, with a slight hand shake.
 std::shared_ptr<media::SyntheticScene> cardScene(std::string* error) {
   const auto resources = fnd::Bundle::resources();
-  const auto path = resources ? resources->pathForResource("id_card_1", "png", "scene_cards") : std::nullopt;
+  if (!resources) {
+    *error = "the resource bundle is missing: " + fnd::Bundle::missingResourcesReason();
+    return nullptr;
+  }
+  const auto path = resources->pathForResource("id_card_1", "png", "scene_cards");
   if (!path) {
     *error = "the resource bundle has no scene_cards/id_card_1.png";
     return nullptr;

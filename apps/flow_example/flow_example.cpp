@@ -62,7 +62,12 @@ int main(int argc, char** argv) {
   }
   setenv("TRELIS_RESOURCE_DIR", TRELIS_DEFAULT_RESOURCE_DIR, 0);
   const auto resources = fnd::Bundle::resources();
-  const fs::path pictures = argc >= 2 ? fs::path(argv[1]) : resources ? resources->bundlePath() / "samples" : "";
+  if (argc < 2 && !resources) {
+    std::fprintf(stderr, "cannot film the resource bundle's sample card: the resource bundle is missing: %s\n",
+                 fnd::Bundle::missingResourcesReason().c_str());
+    return 1;
+  }
+  const fs::path pictures = argc >= 2 ? fs::path(argv[1]) : resources->bundlePath() / "samples";
   const fs::path output = argc == 3 ? fs::path(argv[2]) : fs::path(TRELIS_EXAMPLE_DEFAULT_OUTPUT_DIR);
   std::error_code error;
   fs::create_directories(output / "sandbox", error);

@@ -156,12 +156,13 @@ std::string helpText(const std::string& program, const std::filesystem::path& de
        << "Output:\n"
        << "  --out DIR            folder for everything the run writes: screenshots, event logs, the\n"
        << "                       phone's sandbox; a new or empty folder, or one an earlier run wrote\n"
-       << "                       (default: " << defaultOutputFolder.string() << ")\n"
+       << "                       with nothing else in it (default: " << defaultOutputFolder.string() << ")\n"
        << "  --show-log           print the deciphered event log at the end (default: only its path)\n"
        << "  --help               print this text\n"
        << "\n"
-       << "Exit status: 0 when a result was delivered, 1 when the run could not be set up, 2 on wrong\n"
-       << "usage.\n";
+       << "Exit status: 0 when a result was delivered (also when the event log's upload did not finish),\n"
+       << "1 when the run could not be set up or did not end with one result (the reason in one line on\n"
+       << "standard error), 2 on wrong usage.\n";
   return text.str();
 }
 
@@ -246,13 +247,14 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments,
       } else if (name == "--time-limit") {
         const auto seconds = parseSeconds(value);
         if (!seconds || *seconds <= 0)
-          return fail("--time-limit needs a positive number of seconds, not \"" + value + "\"");
+          return fail("--time-limit needs a positive number of seconds in digits, such as 120 or 2.5, not \"" + value +
+                      "\"");
         options.timeLimitSeconds = *seconds;
       } else if (name == "--scan-seconds") {
         const auto seconds = parseSeconds(value);
         // 0 is a countdown that ends at its first tick.
         if (!seconds || *seconds > 3600 || *seconds != static_cast<unsigned long>(*seconds))
-          return fail("--scan-seconds needs a whole number of seconds from 0 to 3600, not \"" + value + "\"");
+          return fail("--scan-seconds needs a whole number of seconds from 0 to 3600 in digits, not \"" + value + "\"");
         options.scanSeconds = static_cast<unsigned long>(*seconds);
       } else if (name == "--config") {
         options.configDocument = value;

@@ -115,6 +115,21 @@ void printEventLog(const EventLogKeeper& keeper, bool decipher) {
               document.is_null() ? "(it does not decipher)" : EventLogKeeper::abridged(document).dump().c_str());
 }
 
+std::string waitedInVain(double seconds) {
+  return "the service did not answer within " + std::to_string(static_cast<int>(seconds)) + " s";
+}
+
+// The log's upload did not end with the service taking it: the component keeps the file in the
+// phone's store, where the upload pass of a later capture sends it.
+void printUnfinishedUpload(const std::string& why) {
+  const fs::path store = fnd::documentsDirectory() / VEKOXUEventLogManager::kLogFolderName;
+  std::error_code code;
+  if (!fs::is_directory(store, code) || fs::is_empty(store, code)) return;
+  std::printf(
+      "Event log upload: not finished (%s); the log stays in the phone's store for a later capture to send: %s\n",
+      why.c_str(), store.c_str());
+}
+
 }  // namespace
 
 int runHost(const HostOptions& options) {
@@ -220,6 +235,10 @@ int runHost(const HostOptions& options) {
     return setUpFailed("the capture flow was not started: " + why);
   }
   config->setDelegate(printer);
+  // Once the flow has delivered its result it waits for the service no more: the event log's
+  // upload, sent as the flow goes, runs on by itself instead of holding the phone's clock (and the
+  // flow's way off the screen) for as long as the service takes to answer.
+  phone.leaveServiceCallsRunningWhile([printer = printer.get()] { return !printer->results().empty(); });
 
   // The screen as the user sees it, held the way the run starts.
   const gfx::Size held = options.startLandscape ? gfx::Size{kScreenPoints.height, kScreenPoints.width} : kScreenPoints;
@@ -265,27 +284,20 @@ int runHost(const HostOptions& options) {
       phone.settle(kServiceWaitSeconds);
       continue;
     }
-    // While the service is asked the clock stands still: its answer comes from another thread.
+    // While the flow waits for the service's verdict the clock stands still: the answer comes from
+    // another thread.
     if (!phone.step()) {
-      failure = "the service did not answer within " + std::to_string(static_cast<int>(kServiceWaitSeconds)) + " s";
+      failure = waitedInVain(kServiceWaitSeconds);
       break;
     }
   }
 
-  // The capture page saves the session's log when it goes; the upload that follows is answered
-  // from another thread, and rewrites the file once the pictures are sent.
-  // Settled once the service has taken the log, and the component has removed its file. A flow still
-  // on screen after a failure has saved no log yet: nothing is waited for.
-  const fs::path logFolder = fnd::documentsDirectory() / VEKOXUEventLogManager::kLogFolderName;
-  const auto logSettled = [&] {
-    std::error_code code;
-    return !keeper->copies().empty() && (!fs::exists(logFolder, code) || fs::is_empty(logFolder, code));
-  };
+  // The capture page saves the session's log as it goes, and its upload runs on by itself: the
+  // summary waits a while for it (the log rewritten once the pictures are sent, its file removed
+  // once the service has taken it). A flow still on screen after a failure has saved no log yet:
+  // nothing is waited for.
   const double logWait = probe.flow() ? 0 : options.onPremise() ? kServiceWaitSeconds : kLogUploadWaitSeconds;
-  for (double waited = 0; waited < logWait && !logSettled(); waited += apps::PhoneClock::kFramePeriodSeconds) {
-    phone.settle(logWait);
-    fnd::RunLoop::main().runUntil(logSettled, apps::PhoneClock::kFramePeriodSeconds);
-  }
+  const bool uploadEnded = phone.settleEverything(logWait);
   printer->poll();
 
   std::printf("\n");
@@ -294,6 +306,7 @@ int runHost(const HostOptions& options) {
                 ProgressPrinter::describe(*printer->results().front()).dump().c_str());
   }
   printEventLog(*keeper, options.showLog);
+  if (!probe.flow()) printUnfinishedUpload(uploadEnded ? "the service did not take it" : waitedInVain(logWait));
   std::printf("Screenshots (%zu, one per screen state, in order): %s\n", printer->screenshots().size(),
               screenshots.c_str());
   if (const auto left = user.stepsLeft(); !left.empty()) {
@@ -305,9 +318,8 @@ int runHost(const HostOptions& options) {
   if (printer->results().size() > 1) {
     failure = "the flow delivered " + std::to_string(printer->results().size()) + " results instead of one";
   }
+  // An upload still out ends with the phone's shutdown; its log stays in the store.
   if (!failure.empty()) return setUpFailed(failure);
-  // What the flow's end set off (the log's upload) runs to its end before the phone is put away.
-  phone.settle(logWait);
   return kExitResultDelivered;
 }
 

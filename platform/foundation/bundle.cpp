@@ -109,6 +109,16 @@ std::shared_ptr<Bundle> Bundle::resources() {
 
 fs::path Bundle::resourceDirectoryPath() { return findResourceDirectory(); }
 
+std::string Bundle::missingResourcesReason() {
+  if (resources()) return {};
+  const fs::path searched = resourceDirectoryPath();
+  if (!searched.empty()) return "the resource folder " + searched.string() + " does not exist";
+  // An empty value counts as none given, but is told as what it is.
+  const char* given = std::getenv("TRELIS_RESOURCE_DIR");
+  return std::string("no resource folder was found (TRELIS_RESOURCE_DIR ") + (given ? "is empty" : "is not set") +
+         " and none lies beside the program)";
+}
+
 std::shared_ptr<Bundle> Bundle::bundleNamed(const std::string& name) const {
   if (name.empty() || name == "." || !isSafeName(name)) return nullptr;
   return open(path_ / name);

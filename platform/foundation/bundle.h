@@ -26,6 +26,10 @@ class Bundle {
   static std::shared_ptr<Bundle> resources();
   // Where the search above settles (which may not exist); empty when it finds no candidate.
   static std::filesystem::path resourceDirectoryPath();
+  // Why resources() finds none, saying where it looked: "the resource folder F does not exist", or
+  // "no resource folder was found (TRELIS_RESOURCE_DIR is empty and none lies beside the program)".
+  // Empty when it finds one.
+  static std::string missingResourcesReason();
   // The host's resource directory; an empty path returns to the automatic search.
   static void setResourceDirectory(const std::filesystem::path& folder);
 

@@ -244,8 +244,10 @@ bool RunLoop::runUntil(const std::function<bool()>& condition, double wallLimitS
   }
 }
 
-bool RunLoop::runUntilQuiet(double wallLimitSeconds) {
-  // A worker that finishes the last task wakes this loop, so the wait below sees the pool fall
+bool RunLoop::runUntilQuiet(double wallLimitSeconds) { return runUntilQuiet(wallLimitSeconds, nullptr); }
+
+bool RunLoop::runUntilQuiet(double wallLimitSeconds, const std::function<bool()>& leaveOutsideWaits) {
+  // A worker that finishes the last busy task wakes this loop, so the wait below sees the pool fall
   // quiet even when that task posted nothing here.
   if (!state_->quietHook) {
     state_->quietHook =
@@ -261,7 +263,10 @@ bool RunLoop::runUntilQuiet(double wallLimitSeconds) {
     // Read before looking, so that a wake-up between the look and the wait is not lost.
     const std::uint64_t seen = state_->currentGeneration();
     const std::size_t ran = runUntilIdle();
-    if (ran == 0 && detail::workerPoolTasksInFlight() == 0) return true;
+    if (ran == 0) {
+      const bool leave = leaveOutsideWaits && leaveOutsideWaits();
+      if ((leave ? detail::workerPoolTasksBusy() : detail::workerPoolTasksInFlight()) == 0) return true;
+    }
     if (std::chrono::steady_clock::now() >= limit) return false;
     if (ran == 0) {
       const auto timer = currentClock()->wallInstantForMediaTime(state_->nextFireDate());

@@ -54,6 +54,11 @@ class RunLoop {
   // the move set off (frames, their analysis, the answers posted back) has run. Returns false when
   // the wall-clock safety limit passed first (a network call still out, say).
   bool runUntilQuiet(double wallLimitSeconds = 60.0);
+  // The same, except that while the condition holds (it is asked again as the work runs), work
+  // that waits on something outside the process, a network exchange still out, is left to go on
+  // and does not count: a host whose clock need not stand still for an exchange nobody waits for
+  // (an upload once the flow that made it has ended). Its later steps run in the background.
+  bool runUntilQuiet(double wallLimitSeconds, const std::function<bool()>& leaveOutsideWaits);
   // The fire date (media time) of the earliest timer scheduled on this loop; nothing without one.
   std::optional<double> nextTimerFireDate() const;
   // Runs until stop() is called (hosts).

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/foundation/detail/worker_pool.h"
+
 namespace vek::network {
 
 namespace {
@@ -242,7 +244,12 @@ Response HTTPSession::sendRequest(const Request& request) const {
   for (int redirects = 0;; ++redirects) {
     body.clear();
     curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-    const CURLcode result = curl_easy_perform(handle);
+    CURLcode result;
+    {
+      // Waiting for the far end: a host may let the exchange go on without waiting for it.
+      const fnd::detail::OutsideWait outside;
+      result = curl_easy_perform(handle);
+    }
     long status = 0;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
     if (answer.refusal) {

@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <optional>
 #include <ostream>
@@ -49,20 +51,29 @@ class TrelisHostTest : public testing::Test {
   // The program with the arguments, writing into this test's folder unless told otherwise.
   HostRun run(std::vector<std::string> arguments, bool ownOutput = true,
               const std::optional<fs::path>& resources = std::nullopt) const {
-    if (ownOutput) {
-      arguments.push_back("--out");
-      arguments.push_back((folder / "out").string());
-    }
-    std::string command = resources ? "TRELIS_RESOURCE_DIR=" + quoted(resources->string()) + " " : "";
-    command += quoted(TRELIS_HOST_BINARY);
-    for (const auto& argument : arguments) command += " " + quoted(argument);
-    command += " >" + quoted((folder / "stdout").string()) + " 2>" + quoted((folder / "stderr").string());
+    const fs::path out = folder / "stdout";
+    const std::string command = commandLine(std::move(arguments), ownOutput, resources) + " >" + quoted(out.string());
     const int status = std::system(command.c_str());
-    HostRun result;
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = readFile(folder / "stdout");
-    result.err = readFile(folder / "stderr");
-    return result;
+    return ended(status, readFile(out));
+  }
+
+  // The same, its standard output heard line by line while the program runs.
+  HostRun runHearing(std::vector<std::string> arguments, const std::function<void(const std::string&)>& hear) const {
+    FILE* output = ::popen(commandLine(std::move(arguments), true, std::nullopt).c_str(), "r");
+    if (output == nullptr) return {};
+    std::string heard;
+    std::string line;
+    for (int c; (c = std::fgetc(output)) != EOF;) {
+      heard += static_cast<char>(c);
+      if (c != '\n') {
+        line += static_cast<char>(c);
+        continue;
+      }
+      hear(line);
+      line.clear();
+    }
+    const int status = ::pclose(output);
+    return ended(status, heard);
   }
 
   fs::path write(const std::string& name, const std::string& content) const {
@@ -73,6 +84,28 @@ class TrelisHostTest : public testing::Test {
 
   test_support::ScratchFolder scratch{"trelis_host_test"};
   const fs::path folder = scratch.path();
+
+ private:
+  // The command, its standard error going to this test's folder.
+  std::string commandLine(std::vector<std::string> arguments, bool ownOutput,
+                          const std::optional<fs::path>& resources) const {
+    if (ownOutput) {
+      arguments.push_back("--out");
+      arguments.push_back((folder / "out").string());
+    }
+    std::string command = resources ? "TRELIS_RESOURCE_DIR=" + quoted(resources->string()) + " " : "";
+    command += quoted(TRELIS_HOST_BINARY);
+    for (const auto& argument : arguments) command += " " + quoted(argument);
+    return command + " 2>" + quoted((folder / "stderr").string());
+  }
+
+  HostRun ended(int status, std::string out) const {
+    HostRun result;
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = std::move(out);
+    result.err = readFile(folder / "stderr");
+    return result;
+  }
 };
 
 // The lines a run must print, in this order (other lines may come between them).
@@ -385,6 +418,7 @@ TEST_F(TrelisHostTest, ConfigurationDocumentPointsTheHostAtAService) {
   expectInOrder(answered, {"Service: over the network", "upload: started", "upload: finished",
                            "result: delivered to the host, code -1 (DOC_EXPIRED)", "\"transactionId\": \"T-9\"",
                            "Event log saved (enciphered): ", "  rewritten without its pictures (sent, file id F-7): "});
+  EXPECT_FALSE(answered.printed("Event log upload: not finished")) << answered.out;
   bool detected = false;
   for (const auto& request : service.requests()) detected = detected || request.path == "/detect";
   EXPECT_TRUE(detected);
@@ -392,6 +426,41 @@ TEST_F(TrelisHostTest, ConfigurationDocumentPointsTheHostAtAService) {
   const HostRun unreachable = run({"--config", configFor("closed.json", closed.url("/detect")).string()});
   EXPECT_EQ(unreachable.exitCode, 0) << unreachable.out << unreachable.err;
   expectInOrder(unreachable, {"upload: started", "upload: finished", "result: delivered to the host, code 5"});
+}
+
+// Once the flow has delivered its result, the event log's upload goes on by itself: a service that
+// takes the pictures and keeps the upload waiting holds neither the phone's clock nor the flow's
+// way off the screen. The run delivered a result, so it ends well, and says that the upload did not
+// finish: the log stays in the phone's store for a later capture.
+TEST_F(TrelisHostTest, AnUploadTheServiceKeepsWaitingDoesNotHoldTheFlow) {
+  service_test::FakeService service;
+  const std::string refusal = R"({"code":"SERVER_BUSY"})";
+  service.setDefaultAnswer(service_test::ScriptedAnswer::json(refusal));
+  service.setAnswer("/detect", service_test::ScriptedAnswer::json(R"({"code":"DOC_EXPIRED","transactionId":"T-9"})"));
+  service.setAnswer("/images", service_test::ScriptedAnswer::held(refusal));
+  const fs::path config =
+      write("service.json", R"({"accessKey": "key-1", "detectionUrl": ")" + service.url("/detect") +
+                                R"(", "eventTrackingUrl": ")" + service.url("/log") +
+                                R"(", "eventTrackingImageUrl": ")" + service.url("/images") + R"("})");
+
+  bool uploadHeldAsTheFlowLeft = false;
+  const HostRun result = runHearing({"--config", config.string()}, [&](const std::string& line) {
+    if (line.find("page: the flow has left the screen") == std::string::npos) return;
+    uploadHeldAsTheFlowLeft = service.waitForInFlight(1);
+    service.releaseHeldAnswers();
+  });
+  EXPECT_TRUE(uploadHeldAsTheFlowLeft) << result.out;
+  EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+  EXPECT_EQ(result.err.find("trelis_host:"), std::string::npos) << result.err;
+  const fs::path store = folder / "out" / "sandbox" / "Documents" / "OXULog";
+  // The refusal, given only once the flow had left, still found the upload waiting for it.
+  expectInOrder(result, {"result: delivered to the host, code -1 (DOC_EXPIRED)", "page: the flow has left the screen",
+                         "pictures dropped (the service filed them under no id)",
+                         "Event log saved (enciphered): ", "\n  rewritten without its pictures (dropped, not sent): ",
+                         "\nEvent log upload: not finished (the service did not take it); the log stays in the "
+                         "phone's store for a later capture to send: " +
+                             store.string() + "\n"});
+  EXPECT_FALSE(fs::is_empty(store));
 }
 
 }  // namespace

@@ -14,6 +14,10 @@ namespace fnd::detail {
 
 namespace {
 
+// Whether this thread is a worker running a task now: only such a task's outside wait is
+// counted against the tasks in flight.
+thread_local bool runningTask = false;
+
 class WorkerPool {
  public:
   void submit(std::function<void()> task) EXCLUDES(mutex_) {
@@ -32,6 +36,26 @@ class WorkerPool {
   std::size_t inFlight() const EXCLUDES(mutex_) {
     MutexLock lock(mutex_);
     return inFlight_;
+  }
+
+  std::size_t busy() const EXCLUDES(mutex_) {
+    MutexLock lock(mutex_);
+    return inFlight_ - outsideWaits_;
+  }
+
+  void enterOutsideWait() EXCLUDES(mutex_) {
+    std::shared_ptr<const std::function<void()>> hook;
+    {
+      MutexLock lock(mutex_);
+      ++outsideWaits_;
+      hook = hookIfNoneBusy();
+    }
+    if (hook) (*hook)();
+  }
+
+  void leaveOutsideWait() EXCLUDES(mutex_) {
+    MutexLock lock(mutex_);
+    --outsideWaits_;
   }
 
   void setQuietHook(std::shared_ptr<const std::function<void()>> hook) EXCLUDES(mutex_) {
@@ -92,16 +116,23 @@ class WorkerPool {
       auto task = std::move(tasks_.front());
       tasks_.pop_front();
       lock.unlock();
+      runningTask = true;
       task();
       task = nullptr;
+      runningTask = false;
       lock.lock();
-      if (--inFlight_ == 0 && quietHook_) {
-        const auto hook = quietHook_;
+      --inFlight_;
+      if (const auto hook = hookIfNoneBusy()) {
         lock.unlock();
         (*hook)();
         lock.lock();
       }
     }
+  }
+
+  // The quiet hook, when no task is left busy; called once the lock is let go.
+  std::shared_ptr<const std::function<void()>> hookIfNoneBusy() const REQUIRES(mutex_) {
+    return inFlight_ == outsideWaits_ ? quietHook_ : nullptr;
   }
 
   // A worker that leaves after idling is joined by the next caller, so that every thread the pool
@@ -126,6 +157,8 @@ class WorkerPool {
   std::size_t idle_ GUARDED_BY(mutex_) = 0;
   std::size_t starting_ GUARDED_BY(mutex_) = 0;  // created, not yet waiting for work
   std::size_t inFlight_ GUARDED_BY(mutex_) = 0;
+  // Tasks in flight inside an OutsideWait; never more than inFlight_.
+  std::size_t outsideWaits_ GUARDED_BY(mutex_) = 0;
   bool stopping_ GUARDED_BY(mutex_) = false;
   std::shared_ptr<const std::function<void()>> quietHook_ GUARDED_BY(mutex_);
 };
@@ -141,6 +174,16 @@ WorkerPool& sharedPool() {
 void submitToWorkerPool(std::function<void()> task) { sharedPool().submit(std::move(task)); }
 
 std::size_t workerPoolTasksInFlight() { return sharedPool().inFlight(); }
+
+std::size_t workerPoolTasksBusy() { return sharedPool().busy(); }
+
+OutsideWait::OutsideWait() : marked_(runningTask) {
+  if (marked_) sharedPool().enterOutsideWait();
+}
+
+OutsideWait::~OutsideWait() {
+  if (marked_) sharedPool().leaveOutsideWait();
+}
 
 void setWorkerPoolQuietHook(std::shared_ptr<const std::function<void()>> hook) {
   sharedPool().setQuietHook(std::move(hook));

@@ -13,9 +13,27 @@ void submitToWorkerPool(std::function<void()> task);
 
 // Tasks submitted and not yet finished (waiting or running).
 std::size_t workerPoolTasksInFlight();
+// Of those, the ones not waiting on the outside (see OutsideWait).
+std::size_t workerPoolTasksBusy();
 
-// Called on a worker each time the last task in flight has finished (so that a loop waiting for
-// the pool to fall quiet wakes); replaces the previous hook. Shared, so that a worker takes it by a
+// Marks, for its lifetime, the worker's task that makes it as waiting on something outside the
+// process (a network exchange), so that a loop may take the pool as quiet while nothing else is
+// in flight: a host whose clock need not stand still for an upload nobody waits for. Made on a
+// thread that is not running a task of the pool, it marks nothing.
+class OutsideWait {
+ public:
+  OutsideWait();
+  ~OutsideWait();
+  OutsideWait(const OutsideWait&) = delete;
+  OutsideWait& operator=(const OutsideWait&) = delete;
+
+ private:
+  bool marked_ = false;
+};
+
+// Called on a worker each time no task is left busy: the last task in flight has finished, or
+// every task left waits on the outside (so that a loop waiting for the pool to fall quiet wakes);
+// replaces the previous hook. Shared, so that a worker takes it by a
 // reference count instead of a copy of the function (which may allocate) every time the pool falls
 // quiet, and a loop that sets the same hook again and again allocates nothing.
 void setWorkerPoolQuietHook(std::shared_ptr<const std::function<void()>> hook);

@@ -30,6 +30,7 @@ TEST(HostOptionsTest, DefaultsAreTheDocumentedOnes) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
   EXPECT_NE(help.find("(default: /tmp/out)"), std::string::npos);
+  EXPECT_NE(help.find("1 when the run could not be set up or did not end with one result"), std::string::npos) << help;
 }
 
 TEST(HostOptionsTest, ValuesAreTakenInBothSpellings) {
@@ -72,15 +73,25 @@ TEST(HostOptionsTest, WrongCommandLinesAreToldInOneLine) {
       {{"--user", "jump"},
        "--user: unknown step \"jump\" (steps: shutter, retake, continue, back, rotate-portrait, rotate-landscape)"},
       {{"--user", "shutter@soon"}, "--user: \"shutter@soon\" needs seconds after @, such as shutter@3"},
-      {{"--time-limit", "0"}, "--time-limit needs a positive number of seconds, not \"0\""},
-      {{"--time-limit", "-3"}, "--time-limit needs a positive number of seconds, not \"-3\""},
+      {{"--time-limit", "0"},
+       "--time-limit needs a positive number of seconds in digits, such as 120 or 2.5, not \"0\""},
+      {{"--time-limit", "-3"},
+       "--time-limit needs a positive number of seconds in digits, such as 120 or 2.5, not \"-3\""},
       {{"--user", "shutter@0x10"}, "--user: \"shutter@0x10\" needs seconds after @, such as shutter@3"},
       {{"--user", "shutter@ 1"}, "--user: \"shutter@ 1\" needs seconds after @, such as shutter@3"},
       {{"--user", "shutter@1e1"}, "--user: \"shutter@1e1\" needs seconds after @, such as shutter@3"},
       {{"--user", "shutter@2."}, "--user: \"shutter@2.\" needs seconds after @, such as shutter@3"},
-      {{"--time-limit", "+3"}, "--time-limit needs a positive number of seconds, not \"+3\""},
-      {{"--scan-seconds", "2.5"}, "--scan-seconds needs a whole number of seconds from 0 to 3600, not \"2.5\""},
-      {{"--scan-seconds", "3601"}, "--scan-seconds needs a whole number of seconds from 0 to 3600, not \"3601\""},
+      // A number a program reads, but not one written as a person writes seconds.
+      {{"--time-limit", "1e300"},
+       "--time-limit needs a positive number of seconds in digits, such as 120 or 2.5, not \"1e300\""},
+      {{"--scan-seconds", "1e1"},
+       "--scan-seconds needs a whole number of seconds from 0 to 3600 in digits, not \"1e1\""},
+      {{"--time-limit", "+3"},
+       "--time-limit needs a positive number of seconds in digits, such as 120 or 2.5, not \"+3\""},
+      {{"--scan-seconds", "2.5"},
+       "--scan-seconds needs a whole number of seconds from 0 to 3600 in digits, not \"2.5\""},
+      {{"--scan-seconds", "3601"},
+       "--scan-seconds needs a whole number of seconds from 0 to 3600 in digits, not \"3601\""},
       {{"--show-log=yes"}, "--show-log takes no value"},
       {{"--no-camera", "--pictures", "dir"}, "--no-camera and --pictures exclude each other"},
   };

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/foundation/detail/worker_pool.h"
 #include "platform/foundation/dispatch_queue.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/timer.h"
@@ -169,6 +172,42 @@ TEST_F(RunLoopTest, RunUntilQuietWaitsForWorkOnEveryQueueAndForWhatItPostsBack) 
   EXPECT_EQ(steps.load(), 4);
   EXPECT_EQ(fnd::mediaTime(), before);
   EXPECT_TRUE(fnd::RunLoop::main().runUntilQuiet()) << "nothing to do: quiet at once";
+}
+
+// Work waiting on the outside (a network exchange) is left to go on only while the caller says so,
+// as it is asked again while the work runs (a host's flow ends meanwhile); everything else has run
+// to its end first.
+TEST_F(RunLoopTest, RunUntilQuietLeavesOutsideWaitsOnlyWhileAsked) {
+  auto& loop = fnd::RunLoop::main();
+  auto queue = fnd::DispatchQueue::createConcurrent("quiet.outside");
+  std::mutex mutex;
+  std::condition_variable answered;
+  bool answer = false;
+  std::atomic<int> steps{0};
+  queue->async([&] {
+    {
+      const fnd::detail::OutsideWait outside;
+      std::unique_lock lock(mutex);
+      answered.wait(lock, [&] { return answer; });
+    }
+    fnd::DispatchQueue::main()->async([&] { ++steps; });
+  });
+  bool ended = false;  // main thread only
+  queue->async([&] {
+    ++steps;
+    fnd::DispatchQueue::main()->async([&] { ended = true; });
+  });
+  EXPECT_TRUE(loop.runUntilQuiet(60, [&] { return ended; }));
+  EXPECT_EQ(steps.load(), 1);
+  EXPECT_FALSE(loop.runUntilQuiet(0.05, [] { return false; })) << "the wait counts while the caller waits for it";
+  EXPECT_FALSE(loop.runUntilQuiet(0.05));
+  {
+    std::lock_guard lock(mutex);
+    answer = true;
+  }
+  answered.notify_all();
+  EXPECT_TRUE(loop.runUntilQuiet());
+  EXPECT_EQ(steps.load(), 2);
 }
 
 TEST_F(RunLoopTest, NextTimerFireDateIsTheEarliestScheduledTimer) {

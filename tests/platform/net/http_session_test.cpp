@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <future>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/foundation/dispatch_queue.h"
+#include "platform/foundation/run_loop.h"
 #include "tests/platform/net/raw_listener.h"
 #include "tests/service/fake_service.h"
 
@@ -209,6 +212,24 @@ TEST(HTTPSession, CancelledExchangesEndAtOnce) {
   EXPECT_EQ(service.requestCount(), 1u);
   service.setDefaultAnswer(ScriptedAnswer::json("{}"));
   EXPECT_TRUE(send(post(service.url("/after"))).success());
+}
+
+// An exchange waits on the far end as an outside wait, so that a host may let it go on by itself
+// (an upload nobody waits for) while the rest of its work runs to its end.
+TEST(HTTPSession, AnExchangeWaitsOnTheOutside) {
+  FakeService service;
+  service.setDefaultAnswer(ScriptedAnswer::held());
+  std::atomic<bool> ended{false};
+  fnd::DispatchQueue::global()->async([&] {
+    static_cast<void>(send(post(service.url("/held"))));
+    ended = true;
+  });
+  ASSERT_TRUE(service.waitForInFlight(1));
+  EXPECT_TRUE(fnd::RunLoop::main().runUntilQuiet(60, [] { return true; }));
+  EXPECT_FALSE(ended.load());
+  service.releaseHeldAnswers();
+  EXPECT_TRUE(fnd::RunLoop::main().runUntilQuiet());
+  EXPECT_TRUE(ended.load());
 }
 
 TEST(HTTPSession, ARefusedConnectionFails) {
