@@ -33,7 +33,8 @@ def main():
         torch.save(blended, out)
         return
     if "fc.1.weight" in blended:  # a quality regressor
-        from train_quality import load_shards as load_pairs, normalise
+        from pairs import load_shards as load_pairs
+        from train_quality import normalise
         model = QualityRegressor.from_weights(blended)
         shards = load_pairs(data)
         rng = np.random.default_rng(0)

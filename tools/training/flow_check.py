@@ -34,6 +34,7 @@ from multiprocessing import Pool
 import cv2
 import numpy as np
 
+import band as band_module
 import synth
 
 PHOTO_SHAPE = (1920, 1080)  # (height, width): an upright phone photograph
@@ -49,10 +50,44 @@ def viewfinder(w, h):
     return MARGIN * w, (h - band) / 2 + MARGIN * band, (1 - MARGIN) * w, (h + band) / 2 - MARGIN * band
 
 
+def band(w, h):
+    """The analysed band of an upright w x h photograph: the view's whole band, margins included."""
+    b = w / VIEW_ASPECT
+    return 0.0, (h - b) / 2, float(w), (h + b) / 2
+
+
+FAR_AREA = (0.2, 0.35)  # of the viewfinder: a card held a little far, down to the too-small rule's 0.2
+CUT_OUTSIDE = (0.05, 0.6)  # of the card, outside the analysed band: a card held close or off centre
+
+
+def far_photo(rng):
+    """A card held a little far: 0.2 to 0.35 of the viewfinder, pale security-printed cards half of
+    the time, turned up to 20 degrees a third of the time, a glare patch on some, the phone's look."""
+    img, quad, _ = band_module.band_scene(rng, band_module.in_viewfinder(FAR_AREA, viewfinder), blur=0,
+                                          pastel_share=0.5, shape=PHOTO_SHAPE, tidy=True)
+    return img, quad, {}
+
+
+def cut_photo(rng):
+    """A card the analysed band cuts: 5 to 60 % of it outside the band, the rest of the photograph
+    as the desk goes on."""
+    img, quad, _ = band_module.band_scene(rng, band_module.cut_by_edge(CUT_OUTSIDE, band), blur=0, pastel_share=0.5,
+                                          shape=PHOTO_SHAPE, tidy=True)
+    x0, y0, x1, y1 = band(PHOTO_SHAPE[1], PHOTO_SHAPE[0])
+    return img, quad, {"outside": round(1 - band_module.inside_share(quad, x1 - x0, y1 - y0, x0, y0), 4)}
+
+
 def photo(args):
-    seed, out_dir = args
+    seed, out_dir, kind = args
     rng = np.random.default_rng(seed)
     h, w = PHOTO_SHAPE
+    if kind != "usual":
+        img, quad, extra = (far_photo if kind == "far" else cut_photo)(rng)
+        name = os.path.join(out_dir, "%07d" % seed)
+        cv2.imwrite(name + ".jpg", img, [cv2.IMWRITE_JPEG_QUALITY, 92])
+        with open(name + ".json", "w") as f:
+            json.dump(dict({"quad": [[round(float(x), 2), round(float(y), 2)] for x, y in quad]}, **extra), f)
+        return
     inside = viewfinder(w, h)
     inner = (inside[2] - inside[0]) * (inside[3] - inside[1])
     for _ in range(20):  # until the card is large enough for the smallest-card threshold (0.2)
@@ -81,8 +116,13 @@ def film(host, picture, seconds):
     counts = {k: int(log.get(k, 0)) for k in ("detection_frame_count", "no_card_count", "too_small_card_count",
                                                "edge_cross_count", "card_poor_quality_count", "good_count")}
     warns = re.findall(r"warn: (\d)", run.stdout)
+    label = os.path.splitext(picture)[0] + ".json"
+    outside = None
+    if os.path.exists(label):
+        with open(label) as f:
+            outside = json.load(f).get("outside")
     return {"picture": os.path.basename(picture), "captured": captured, "exit": run.returncode, "counts": counts,
-            "warns": [int(w) for w in warns]}
+            "warns": [int(w) for w in warns], "outside": outside}
 
 
 def main():
@@ -93,6 +133,9 @@ def main():
     make.add_argument("--count", type=int, required=True)
     make.add_argument("--seed", type=int, required=True)
     make.add_argument("--workers", type=int, default=3)
+    make.add_argument("--kind", choices=["usual", "far", "cut"], default="usual",
+                      help="far: cards 0.2 to 0.35 of the viewfinder, pale cards among them; cut: cards 5 to 60 %% "
+                           "outside the analysed band")
     run = sub.add_parser("run")
     run.add_argument("host")
     run.add_argument("pictures")
@@ -103,7 +146,7 @@ def main():
     if args.command == "make":
         os.makedirs(args.out, exist_ok=True)
         with Pool(args.workers) as pool:
-            list(pool.imap(photo, [(s, args.out) for s in range(args.seed, args.seed + args.count)]))
+            list(pool.imap(photo, [(s, args.out, args.kind) for s in range(args.seed, args.seed + args.count)]))
         return
     pictures = sorted(os.path.join(args.pictures, n) for n in os.listdir(args.pictures)
                       if n.lower().endswith((".png", ".jpg", ".jpeg")))
@@ -122,6 +165,15 @@ def main():
                "frames": frames, "poor_quality_frames": poor, "poor_quality_share": poor / max(1, frames)}
     print("captured automatically %d of %d (%.3f); frames told \"isn't clear\" %d of %d (%.3f)" % (
         captured, len(results), summary["captured_share"], poor, frames, summary["poor_quality_share"]))
+    cut = [r for r in results if r["outside"] is not None]
+    if cut:  # cards the analysed band cuts: the edge warn must fire, and none lacking 10 % be captured
+        edge = sum(2 in r["warns"] and 4 not in r["warns"] for r in cut)
+        lacking = [r for r in cut if r["outside"] >= 0.1]
+        wrong = [r for r in lacking if r["captured"]]
+        summary.update(cut=len(cut), edge_warned=edge, lacking_10=len(lacking), lacking_10_captured=len(wrong))
+        print("cut cards: the edge warn fired (and no good) on %d of %d (%.3f); of the %d lacking 10 %% or more, "
+              "%d captured %s" % (edge, len(cut), edge / len(cut), len(lacking), len(wrong),
+                                  " ".join("%s (%.2f)" % (r["picture"], r["outside"]) for r in wrong)))
     if args.json:
         with open(args.json, "w") as f:
             json.dump({"summary": summary, "runs": results}, f, indent=1)

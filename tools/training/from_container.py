@@ -148,10 +148,12 @@ def main():
                    for i in range(0, len(pick), 128))
         shape = (3, 128, 128)
     else:
-        from train_quality import load_shards, normalise
+        from pairs import load_shards
+        from train_quality import normalise
         shards = load_shards(data)
-        model = QualityRegressor(max_pool=any(k == "InnerProduct" and w.size == 192 * 32 for k, w, _ in layers))
-        index = [(s, i) for s, shard in enumerate(shards) for i in range(shard.shape[0])]
+        model = QualityRegressor(max_pool=any(k == "InnerProduct" and w.size == 192 * 32 for k, w, _ in layers),
+                                 stem=int(round((layers[0][1].size / (16 * 3)) ** 0.5)))
+        index = [(s, i) for s, shard in enumerate(shards) for i in range(len(shard))]
         pick = [index[k] for k in rng.permutation(len(index))[:256]]
         batches = (normalise(np.ascontiguousarray(shards[s][i])) for s, i in pick)  # each pair: sharp and blurred
         shape = (3, 256, 384)

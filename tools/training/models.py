@@ -14,8 +14,9 @@ STRIDES = (8, 16, 32)
 
 
 class ConvBnAct(nn.Sequential):
-    def __init__(self, cin, cout, k=3, s=1, groups=1, act=True):
-        pad = k // 2 if k % 2 else 0  # even kernels tile the input (patch stems)
+    def __init__(self, cin, cout, k=3, s=1, groups=1, act=True, pad=None):
+        if pad is None:
+            pad = k // 2 if k % 2 else 0  # even kernels tile the input (patch stems)
         layers = [nn.Conv2d(cin, cout, k, s, pad, groups=groups, bias=False), nn.BatchNorm2d(cout)]
         if act:
             layers.append(nn.ReLU(inplace=True))
@@ -114,19 +115,48 @@ class CardDetector(nn.Module):
         return tuple(outs)
 
 
+class BlurStem(nn.Module):
+    """The regressor's stem as a shift-tolerant one: a 3 x 3 convolution at stride 2, a fixed
+    binomial blur taken at stride 2, and a 1 x 1 convolution to the 16 channels the body expects.
+    A 4 x 4 patch stem sees an edge only inside a patch, so whether an enlarged card's sharp edge
+    falls inside a patch or on the boundary between two decides what it reports; this stem's
+    overlapping windows see it wherever it falls, and the blur before the second halving keeps a
+    shift of a pixel from changing what reaches the body. 6.5 M multiply-adds against the patch
+    stem's 4.7 M."""
+
+    def __init__(self, width=8):
+        super().__init__()
+        self.conv = ConvBnAct(3, width, 3, 2)  # 192 x 128
+        self.blur = nn.Conv2d(width, width, 3, 2, 1, groups=width, bias=False)  # 96 x 64
+        taps = torch.tensor([1.0, 2.0, 1.0])
+        with torch.no_grad():
+            self.blur.weight.copy_((taps[:, None] * taps[None, :] / 16).expand(width, 1, 3, 3))
+        self.blur.weight.requires_grad_(False)
+        self.widen = ConvBnAct(width, 16, 1)
+
+    def forward(self, x):
+        return self.widen(self.blur(self.conv(x)))
+
+
 class QualityRegressor(nn.Module):
     """A 4 x 4 stride-4 stem (a learned filter bank over 4 x 4 patches keeps the fine detail that
     tells sharp from blurred) and MobileNet blocks on the quarter-size map: the frame budget leaves
     this network about a quarter of the compute of a stride-2 stem.
 
     max_pool adds a global maximum beside the average: on a plain card most of the crop is empty
-    whichever way it was taken, and an average alone dilutes the few edges that show it sharp."""
+    whichever way it was taken, and an average alone dilutes the few edges that show it sharp.
 
-    def __init__(self, max_pool=False):
+    stem 6: the stem's 4 x 4 patches grown by a pixel on every side (6 x 6 at stride 4), so that
+    neighbouring patches overlap. The engine enlarges a far card's cut four to six times; with
+    patches that only tile the picture, a sharp edge falling on a patch boundary reaches no single
+    patch, and how the enlargement lines up with the patch grid decides the score. Starting from a
+    4 x 4 stem (grow_stem), the ring is zero and the network computes what it did."""
+
+    def __init__(self, max_pool=False, stem=4):
         super().__init__()
         self.max_pool = nn.AdaptiveMaxPool2d(1) if max_pool else None
         self.features = nn.Sequential(
-            ConvBnAct(3, 16, 4, 4),  # 96 x 64
+            BlurStem() if stem == 2 else ConvBnAct(3, 16, stem, 4, pad=(stem - 4) // 2),  # 96 x 64
             Residual(16),
             Separable(16, 24, 2),  # 48 x 32
             Residual(24),
@@ -148,9 +178,55 @@ class QualityRegressor(nn.Module):
     @staticmethod
     def from_weights(state):
         """The variant whose layers match a saved state dict, with those weights loaded."""
-        model = QualityRegressor(max_pool=state["fc.1.weight"].shape[1] == 192)
+        stem = 2 if "features.0.blur.weight" in state else state["features.0.0.weight"].shape[-1]
+        model = QualityRegressor(max_pool=state["fc.1.weight"].shape[1] == 192, stem=stem)
         model.load_state_dict(state)
         return model
+
+    def stem_conv(self):
+        """The first convolution, the one that sees the picture's colours."""
+        first = self.features[0]
+        return first.conv[0] if isinstance(first, BlurStem) else first[0]
+
+    def grow_stem(self, state):
+        """Loads a regressor's weights whose stem is smaller, centred in this one's (a zero ring);
+        for the blur stem, everything but the stem, which starts afresh."""
+        state = dict(state)
+        if isinstance(self.features[0], BlurStem):
+            mine = self.state_dict()
+            state = {k: (mine[k] if k.startswith("features.0.") else v) for k, v in state.items()
+                     if not k.startswith("features.0.")}
+            state.update({k: v for k, v in mine.items() if k.startswith("features.0.")})
+            self.load_state_dict(state)
+            return
+        small = state["features.0.0.weight"]
+        big = torch.zeros_like(self.features[0][0].weight)
+        ring = (big.shape[-1] - small.shape[-1]) // 2
+        big[..., ring:ring + small.shape[-2], ring:ring + small.shape[-1]] = small
+        state["features.0.0.weight"] = big
+        self.load_state_dict(state)
+
+
+# BT.601 luma weights of red, green and blue, as the camera path converts.
+LUMA = (0.299, 0.587, 0.114)
+
+
+def tie_stem_to_luma(weight, std, keep_grey):
+    """The regressor's stem (its first convolution, C x 3 x k x k) made to see luma only: each
+    filter becomes K x (luma weight / channel's normalisation) across red, green and blue, so that
+    on the normalised input it computes K applied to (luma - a constant). How colour was sampled
+    (4:2:0 at half resolution, or none at all) then cannot move the score; sharpness is in the
+    luma. keep_grey: K is the filter's response to a grey picture (the first tie of trained
+    weights, which keeps what they do on grey); else the least-squares nearest tied filter (the
+    tie kept after a step). `std` holds the three channel deviations the input is divided by.
+    Returns the tied weight."""
+    b = torch.tensor(LUMA, dtype=weight.dtype).view(1, 3, 1, 1) * torch.as_tensor(std, dtype=weight.dtype).view(
+        1, 3, 1, 1)
+    if keep_grey:
+        k = (weight / torch.as_tensor(std, dtype=weight.dtype).view(1, 3, 1, 1)).sum(1, keepdim=True)
+    else:
+        k = (weight * b).sum(1, keepdim=True) / (b * b).sum()
+    return k * b
 
 
 def count_macs(model, shape):
@@ -185,7 +261,11 @@ if __name__ == "__main__":
     for name, model, shape in (("detector", CardDetector(), (3, 128, 128)),
                                ("grown detector", CardDetector(grown=True), (3, 128, 128)),
                                ("regressor", QualityRegressor(), (3, 256, 384)),
-                               ("regressor with max pool", QualityRegressor(max_pool=True), (3, 256, 384))):
+                               ("regressor with max pool", QualityRegressor(max_pool=True), (3, 256, 384)),
+                               ("regressor with max pool, stem 6", QualityRegressor(max_pool=True, stem=6),
+                                (3, 256, 384)),
+                               ("regressor with max pool, blur stem", QualityRegressor(max_pool=True, stem=2),
+                                (3, 256, 384))):
         params = sum(p.numel() for p in model.parameters())
         macs = count_macs(model, shape)
         print("%s: %d parameters (%.0f kB float32), %.1f M multiply-adds = %.3f GFLOP"

@@ -666,12 +666,17 @@ def _booklet(rng, img, quad, doc_w, doc_h):
     _warp_onto(img, canvas, [[0, 0], [cw, 0], [cw, ch], [0, ch]], corners)
 
 
-def desk_scene(rng, card_p=0.85, shape=None, blur=None, inside=None, even=False):
+def desk_scene(rng, card_p=0.85, shape=None, blur=None, inside=None, even=False, place=None, design=None,
+               finish=None, tidy=False):
     """A document on an office desk, as the detector met it on real photographs: printed sheets
     beside, under or partly over it, desk clutter against its edges, sometimes held in the
     fingers, a passport's data page in its open booklet; close-ups, in-plane turns up to 30
     degrees at every size, crossing the frame's edge. Without a document, the same desk. inside:
     see _desk_quad; even: no shadow or glare spot.
+    Other cards and cameras (band.py): place(rng, w, h, aspect) gives the ID-1 card's corners
+    instead of _desk_quad, design(rng) its picture and mask, finish(rng, float picture, quad) the
+    camera's uint8 picture instead of camera(); tidy keeps everything off the card but the hand
+    behind it. Without them every seed gives what it always did.
     Returns (BGR uint8, quad or None, document height in pixels or 0)."""
     h, w = shape or DESK_SHAPES[int(rng.integers(len(DESK_SHAPES)))]
     img = plain_background(rng, h, w) if rng.random() < 0.25 else background(rng, h, w)
@@ -679,7 +684,10 @@ def desk_scene(rng, card_p=0.85, shape=None, blur=None, inside=None, even=False)
     has_card = rng.random() < card_p
     passport = rng.random() < 0.3
     flat = not passport and rng.random() < 0.2
+    if design is not None:
+        passport, flat = False, False
     aspect = PASSPORT_ASPECT if passport else ID1_ASPECT
+    finish = finish or (lambda rng, f, quad: camera(rng, f))
     if not has_card:
         ref = min(h, w) * rng.uniform(0.12, 0.35)
         for _ in range(int(rng.integers(0, 3))):
@@ -689,8 +697,8 @@ def desk_scene(rng, card_p=0.85, shape=None, blur=None, inside=None, even=False)
         f = _lighting(rng, img, None).astype(np.float32)
         if blur is not None and blur > 0:
             f = blur_strength(rng, f, blur * 0.3 * min(h, w))
-        return camera(rng, f), None, 0.0
-    quad = _desk_quad(rng, w, h, aspect, inside)
+        return finish(rng, f, None), None, 0.0
+    quad = place(rng, w, h, aspect) if place else _desk_quad(rng, w, h, aspect, inside)
     doc_w = float(np.linalg.norm(quad[1] - quad[0]))
     doc_h = float(min(np.linalg.norm(quad[3] - quad[0]), np.linalg.norm(quad[2] - quad[1])))
     ref = doc_h
@@ -700,9 +708,11 @@ def desk_scene(rng, card_p=0.85, shape=None, blur=None, inside=None, even=False)
     held = rng.random() < 0.3
     grip = desk._edge_point(rng, quad) if held else None
     skin = desk.hand_behind(rng, img, quad, ref, grip) if held else None
-    if rng.random() < 0.4:
+    if rng.random() < 0.4 and not tidy:
         desk.desk_objects(rng, img, quad, int(rng.integers(1, 3)), ref)  # partly under the document
-    if flat:
+    if design is not None:
+        doc, mask = design(rng)
+    elif flat:
         doc, mask = flat_document(rng)
     else:
         doc, mask = document(rng, passport=passport)
@@ -716,18 +726,18 @@ def desk_scene(rng, card_p=0.85, shape=None, blur=None, inside=None, even=False)
                      (0, 1))
         img[:] = (img * (1 - 0.35 * sh[..., None])).astype(np.uint8)
     _warp_onto(img, doc, [[0, 0], [dw, 0], [dw, dh], [0, dh]], quad, mask)
-    if rng.random() < 0.15:
+    if rng.random() < 0.15 and not tidy:
         _sheets(rng, img, quad, 125.0 if passport else 85.6, True)
-    if rng.random() < 0.7:
+    if rng.random() < 0.7 and not tidy:
         desk.desk_objects(rng, img, quad, int(rng.integers(1, 4)), ref)
-    if held:
+    if held and not tidy:
         desk.thumb_over(rng, img, ref, grip, skin)
     f = _lighting(rng, img, quad, even).astype(np.float32)
     if blur is not None and blur > 0:
         f = blur_strength(rng, f, blur * doc_h)
     elif blur is None and rng.random() < 0.25:
         f = blur_strength(rng, f, rng.uniform(0.005, 0.05) * doc_h)
-    return camera(rng, f), quad, doc_h
+    return finish(rng, f, quad), quad, doc_h
 
 
 def truth_box(quad, w, h):

@@ -57,16 +57,20 @@ def recalibrate(model, batches):
     model.eval()
 
 
-def train(model, path, count, batch_loss, batch_inputs, args, rng, sampler=None):
+def train(model, path, count, batch_loss, batch_inputs, args, rng, sampler=None, constrain=None):
     """Runs args.epochs passes (or as many as args.minutes allow) over `count` samples in random
     batches of args.batch; sampler(), when given, draws each pass's order instead (for example
     with hard samples more often).
 
     batch_loss(model, indices) returns the loss of one batch, batch_inputs(indices) its input
-    without augmentation. Saves the weight average to `path` after every epoch (with --epochs 0,
-    the weights already in `path`, their batch-norm statistics measured again)."""
+    without augmentation. constrain(model, first), when given, puts the weights back into the
+    form they must keep: once with first True on the starting weights, then after every step.
+    Saves the weight average to `path` after every epoch (with --epochs 0, the weights already in
+    `path`, their batch-norm statistics measured again)."""
     if args.resume and os.path.exists(path):
         model.load_state_dict(torch.load(path))
+    if constrain:
+        constrain(model, True)
     ema = copy.deepcopy(model).eval()
     for p in ema.parameters():
         p.requires_grad_(False)
@@ -107,6 +111,8 @@ def train(model, path, count, batch_loss, batch_inputs, args, rng, sampler=None)
             opt.zero_grad()
             loss.backward()
             opt.step()
+            if constrain:
+                constrain(model, False)
             step += 1
             decay = args.ema * (1 - math.exp(-step / 2000))
             with torch.no_grad():
