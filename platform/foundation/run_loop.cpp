@@ -265,7 +265,12 @@ bool RunLoop::runUntilQuiet(double wallLimitSeconds, const std::function<bool()>
     const std::size_t ran = runUntilIdle();
     if (ran == 0) {
       const bool leave = leaveOutsideWaits && leaveOutsideWaits();
-      if ((leave ? detail::workerPoolTasksBusy() : detail::workerPoolTasksInFlight()) == 0) return true;
+      // A task that posted here after the look above and then ended leaves the pool quiet and its
+      // post waiting: only a look that nothing has come in since counts as quiet.
+      if ((leave ? detail::workerPoolTasksBusy() : detail::workerPoolTasksInFlight()) == 0 &&
+          state_->currentGeneration() == seen) {
+        return true;
+      }
     }
     if (std::chrono::steady_clock::now() >= limit) return false;
     if (ran == 0) {

@@ -81,11 +81,15 @@ class DelayScheduler {
         continue;
       }
       const auto instant = currentClock()->wallInstantForMediaTime(items_.begin()->first.first);
-      if (instant) {
-        lock.waitUntil(changed_, *instant, changed);
-      } else {
+      if (!instant) {
+        // A manual clock: the call that adds an item or moves the clock fires what is due, on its
+        // own thread, before it returns. Firing here as well would race it, and a caller waiting
+        // for the queues to fall quiet could look between this thread taking an item and handing
+        // its work to a queue.
         lock.wait(changed_, changed);
+        continue;
       }
+      lock.waitUntil(changed_, *instant, changed);
       if (epoch_ != epoch) break;
       lock.unlock();
       fireDue();

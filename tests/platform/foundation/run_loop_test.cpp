@@ -174,6 +174,36 @@ TEST_F(RunLoopTest, RunUntilQuietWaitsForWorkOnEveryQueueAndForWhatItPostsBack) 
   EXPECT_TRUE(fnd::RunLoop::main().runUntilQuiet()) << "nothing to do: quiet at once";
 }
 
+// The last busy task may post to the main queue just after the loop found nothing to run and just
+// before it asks the pool whether anything is in flight: the loop must not end while that post
+// waits. The caller's question, asked in that very gap, lets the task post and end there.
+TEST_F(RunLoopTest, RunUntilQuietRunsWhatTheLastTaskPostedAsTheLoopLooked) {
+  std::mutex mutex;
+  std::condition_variable released;
+  bool go = false;
+  bool ran = false;
+  fnd::DispatchQueue::createSerial("quiet.last-post")->async([&] {
+    std::unique_lock lock(mutex);
+    released.wait(lock, [&] { return go; });
+    fnd::DispatchQueue::main()->async([&ran] { ran = true; });
+  });
+  bool asked = false;
+  const auto inTheGap = [&] {
+    if (!asked) {
+      asked = true;
+      {
+        std::lock_guard lock(mutex);
+        go = true;
+      }
+      released.notify_all();
+      while (fnd::detail::workerPoolTasksInFlight() != 0) std::this_thread::yield();
+    }
+    return false;
+  };
+  ASSERT_TRUE(fnd::RunLoop::main().runUntilQuiet(60, inTheGap));
+  EXPECT_TRUE(ran);
+}
+
 // Work waiting on the outside (a network exchange) is left to go on only while the caller says so,
 // as it is asked again while the work runs (a host's flow ends meanwhile); everything else has run
 // to its end first.
