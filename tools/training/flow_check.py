@@ -40,6 +40,7 @@ import synth
 PHOTO_SHAPE = (1920, 1080)  # (height, width): an upright phone photograph
 VIEW_ASPECT = 1.6  # the upright capture screen's camera view, width over height
 MARGIN = 0.1  # the built-in tuning's edgeLRPaddingRatio and edgeTBPaddingRatio
+EDGE_GAP = 0.05  # the built-in tuning's edgeMinGapRatioThresholdV3: a box nearer an edge crosses it
 
 
 def viewfinder(w, h):
@@ -115,6 +116,10 @@ def film(host, picture, seconds):
     log = json.loads(match.group(1)).get("detail", {}) if match else {}
     counts = {k: int(log.get(k, 0)) for k in ("detection_frame_count", "no_card_count", "too_small_card_count",
                                                "edge_cross_count", "card_poor_quality_count", "good_count")}
+    # The best frames' own measures: where the box came from the picture's edges, even on frames
+    # whose verdict another rule decided first (a cut card's visible part too small, say).
+    gaps = [m["modelInfo"]["model_values"]["min_gap_ratio"] for m in log.get("modelLogs", [])
+            if "model_values" in m.get("modelInfo", {})]
     warns = re.findall(r"warn: (\d)", run.stdout)
     label = os.path.splitext(picture)[0] + ".json"
     outside = None
@@ -122,7 +127,7 @@ def film(host, picture, seconds):
         with open(label) as f:
             outside = json.load(f).get("outside")
     return {"picture": os.path.basename(picture), "captured": captured, "exit": run.returncode, "counts": counts,
-            "warns": [int(w) for w in warns], "outside": outside}
+            "warns": [int(w) for w in warns], "outside": outside, "gaps": gaps}
 
 
 def main():
@@ -166,14 +171,17 @@ def main():
     print("captured automatically %d of %d (%.3f); frames told \"isn't clear\" %d of %d (%.3f)" % (
         captured, len(results), summary["captured_share"], poor, frames, summary["poor_quality_share"]))
     cut = [r for r in results if r["outside"] is not None]
-    if cut:  # cards the analysed band cuts: the edge warn must fire, and none lacking 10 % be captured
+    if cut:  # cards the analysed band cuts: the box must reach the edge, and none lacking 10 % be captured
         edge = sum(2 in r["warns"] and 4 not in r["warns"] for r in cut)
+        reach = sum(bool(r["gaps"]) and max(r["gaps"]) < EDGE_GAP and 4 not in r["warns"] for r in cut)
         lacking = [r for r in cut if r["outside"] >= 0.1]
         wrong = [r for r in lacking if r["captured"]]
-        summary.update(cut=len(cut), edge_warned=edge, lacking_10=len(lacking), lacking_10_captured=len(wrong))
-        print("cut cards: the edge warn fired (and no good) on %d of %d (%.3f); of the %d lacking 10 %% or more, "
-              "%d captured %s" % (edge, len(cut), edge / len(cut), len(lacking), len(wrong),
-                                  " ".join("%s (%.2f)" % (r["picture"], r["outside"]) for r in wrong)))
+        summary.update(cut=len(cut), edge_warned=edge, box_reached_edge=reach, lacking_10=len(lacking),
+                       lacking_10_captured=len(wrong))
+        print("cut cards: the box reached the edge on %d of %d (%.3f), the edge warn fired on %d (%.3f; too small "
+              "comes first when little is left); of the %d lacking 10 %% or more, %d captured %s" % (
+                  reach, len(cut), reach / len(cut), edge, edge / len(cut), len(lacking), len(wrong),
+                  " ".join("%s (%.2f)" % (r["picture"], r["outside"]) for r in wrong)))
     if args.json:
         with open(args.json, "w") as f:
             json.dump({"summary": summary, "runs": results}, f, indent=1)

@@ -29,7 +29,9 @@ class CropShard:
     def __getitem__(self, i):
         return self.crops[i]
 
-    def pair(self, i, rng=None, jitter=0.0):
+    def pair(self, i, rng=None, jitter=0.0, floor=0.0):
+        """Pair i as it was cut (a cut crop cannot be cut otherwise, nor blurred at the picture's
+        scale)."""
         return self.crops[i]
 
 
