@@ -2,7 +2,8 @@
 """Trains the quality regressor on the shards written by `make_data.py quality`.
 
   train_quality.py DATA_DIR WORK_DIR [--epochs N] [--threads T] [--lr R] [--resume] [--max-pool]
-                   [--photometric P] [--luma] [--mild W]
+                   [--photometric P] [--luma] [--mild W] [--shift W [--balance]] [--jitter PX]
+                   [--floor PX] [--stem 4|6|2] [--grow-stem PT]
 
 Each shard holds pairs (the same scene sharp and blurred, cropped as the engine crops). The raw
 output is trained towards 1 for the sharp crop and 0 for the blurred one (squared error), plus a
@@ -12,6 +13,10 @@ make a picture sharp or blurred), and half of those are turned upside down. With
 stem sees luma only (models.tie_stem_to_luma), so that the score rests on detail and not on how
 the colour was sampled. With --mild W, a ranking term of weight W asks every sharp crop to score
 above the same crop a little blurred (mildly_blurred), which the pairs' strong blur never asks.
+With --shift W, a term of weight W asks the sharp crop moved by a pixel or three to score as it
+does (and to score 1); --balance moves the blurred crop too and asks it to score 0, so that the
+sharp crops' extra pull does not tilt every score towards sharp. --jitter and --floor say how the
+pairs are cut when read (pairs.py); --stem picks the first layers (models.py).
 Writes WORK_DIR/quality.pt after every epoch (the weight average, see trainer.py).
 """
 import os
@@ -127,6 +132,9 @@ def main():
                         help="the stem: 4 (4 x 4 patches), 6 (overlapping patches) or 2 (models.BlurStem)")
     parser.add_argument("--shift", type=float, default=0.0,
                         help="weight of a term asking a sharp crop moved by a pixel or three to score as it does")
+    parser.add_argument("--balance", action="store_true",
+                        help="with --shift, the blurred crop moved too and pulled towards 0, so that the moved "
+                             "sharp crop's pull towards 1 does not tilt the scores towards sharp")
     parser.add_argument("--grow-stem", help="start from these weights of a regressor with a smaller stem")
     parser.add_argument("--jitter", type=float, default=0.0,
                         help="pixels by which each box edge moves at random whenever a pair is cut (pairs.py)")
@@ -153,6 +161,8 @@ def main():
             batch.append(normalise(mildly_blurred(np.ascontiguousarray(pairs[:, 0]), rng)))
         if args.shift > 0:
             batch.append(normalise(shifted(np.ascontiguousarray(pairs[:, 0]), rng)))
+            if args.balance:
+                batch.append(normalise(shifted(np.ascontiguousarray(pairs[:, 1]), rng)))
         out = model(torch.cat(batch)).flatten()
         n = sharp.shape[0]
         target = torch.cat([torch.ones(n), torch.zeros(n)])
@@ -164,6 +174,9 @@ def main():
         if args.shift > 0:  # the same sharp picture moved a pixel or three scores the same
             moved = out[k * n:(k + 1) * n]
             loss = loss + F.mse_loss(moved, torch.ones(n)) + args.shift * (moved - out[:n]).abs().mean()
+            if args.balance:
+                moved = out[(k + 1) * n:(k + 2) * n]
+                loss = loss + F.mse_loss(moved, torch.zeros(n)) + args.shift * (moved - out[n:2 * n]).abs().mean()
         return loss
 
     def batch_inputs(indices):
