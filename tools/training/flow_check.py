@@ -39,7 +39,6 @@ import synth
 
 PHOTO_SHAPE = (1920, 1080)  # (height, width): an upright phone photograph
 VIEW_ASPECT = 1.6  # the upright capture screen's camera view, width over height
-MARGIN = 0.1  # the built-in tuning's edgeLRPaddingRatio and edgeTBPaddingRatio
 EDGE_GAP = 0.05  # the built-in tuning's edgeMinGapRatioThresholdV3: a box nearer an edge crosses it
 
 
@@ -47,8 +46,9 @@ def viewfinder(w, h):
     """The part of an upright w x h photograph that the capture screen's viewfinder shows: the
     photograph fills the view's width, the view shows a band of its height, and the margins of
     that band lie outside the view. (x0, y0, x1, y1)."""
-    band = w / VIEW_ASPECT
-    return MARGIN * w, (h - band) / 2 + MARGIN * band, (1 - MARGIN) * w, (h + band) / 2 - MARGIN * band
+    x0, y0, x1, y1 = band(w, h)
+    left, top, right, bottom = band_module.inner_rect(x1 - x0, y1 - y0)
+    return x0 + left, y0 + top, x0 + right, y0 + bottom
 
 
 def band(w, h):
