@@ -147,6 +147,9 @@ class SerialQueue final : public DispatchQueue {
   // Queuing work allocates nothing once the queue has held as many items at once as it will:
   // the items' ring keeps its room, the drain task is made once, and async work brings no list.
   void enqueue(Item item) EXCLUDES(mutex_) {
+    // Counted before it can be taken, so that it is never left uncounted behind a drain that waits
+    // on the outside.
+    detail::addHeldBackWork();
     bool startDrain = false;
     {
       MutexLock lock(mutex_);
@@ -178,6 +181,7 @@ class SerialQueue final : public DispatchQueue {
         item = std::move(items_.front());
         items_.pop_front();
       }
+      detail::removeHeldBackWork();
       QueueScope scope(std::move(item.inherited), self);
       item.work();
     }

@@ -38,6 +38,8 @@ struct OperationQueueState : std::enable_shared_from_this<OperationQueueState> {
         }
         self->finished.notify_all();
       });
+      // In flight now as a task of its own.
+      detail::removeHeldBackWork();
     }
   }
 };
@@ -66,6 +68,8 @@ void OperationQueue::setMaxConcurrentOperationCount(long count) {
 void OperationQueue::addOperation(std::function<void()> operation) {
   if (!operation) return;
   MutexLock lock(state_->mutex);
+  // Waiting for room under the limit, it is work the pool must not take for quiet.
+  detail::addHeldBackWork();
   state_->pending.push_back(std::move(operation));
   state_->startWaiting();
 }
@@ -86,6 +90,7 @@ void OperationQueue::cancelAllOperations() {
     MutexLock lock(state_->mutex);
     dropped.swap(state_->pending);
   }
+  if (!dropped.empty()) detail::removeHeldBackWork(dropped.size());
   state_->finished.notify_all();
 }
 

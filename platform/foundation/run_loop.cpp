@@ -244,11 +244,21 @@ bool RunLoop::runUntil(const std::function<bool()>& condition, double wallLimitS
   }
 }
 
-bool RunLoop::runUntilQuiet(double wallLimitSeconds) { return runUntilQuiet(wallLimitSeconds, nullptr); }
+bool RunLoop::runUntilQuiet(double wallLimitSeconds) { return settle(wallLimitSeconds, nullptr, std::nullopt); }
 
 bool RunLoop::runUntilQuiet(double wallLimitSeconds, const std::function<bool()>& leaveOutsideWaits) {
+  return settle(wallLimitSeconds, leaveOutsideWaits, std::nullopt);
+}
+
+bool RunLoop::runUntilQuietGivingEachOutsideWait(double secondsEachOutsideWait, double wallLimitSeconds) {
+  return settle(wallLimitSeconds, nullptr, std::max(0.0, secondsEachOutsideWait));
+}
+
+bool RunLoop::settle(double wallLimitSeconds, const std::function<bool()>& leaveOutsideWaits,
+                     std::optional<double> secondsEachOutsideWait) {
   // A worker that finishes the last busy task wakes this loop, so the wait below sees the pool fall
-  // quiet even when that task posted nothing here.
+  // quiet even when that task posted nothing here; so does one that begins waiting on the outside
+  // while nothing else is busy, so that the time given to the waits starts again.
   if (!state_->quietHook) {
     state_->quietHook =
         std::make_shared<const std::function<void()>>([weak = std::weak_ptr<detail::RunLoopState>(state_)] {
@@ -256,26 +266,40 @@ bool RunLoop::runUntilQuiet(double wallLimitSeconds, const std::function<bool()>
         });
   }
   detail::setWorkerPoolQuietHook(state_->quietHook);
-  const auto limit =
-      std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                             std::chrono::duration<double>(std::max(0.0, wallLimitSeconds)));
+  using std::chrono::steady_clock;
+  const auto seconds = [](double value) {
+    return std::chrono::duration_cast<steady_clock::duration>(std::chrono::duration<double>(std::max(0.0, value)));
+  };
+  const auto started = steady_clock::now();
+  const auto limit = started + seconds(wallLimitSeconds);
   for (;;) {
     // Read before looking, so that a wake-up between the look and the wait is not lost.
     const std::uint64_t seen = state_->currentGeneration();
     const std::size_t ran = runUntilIdle();
+    std::optional<steady_clock::time_point> giveUpAt;
     if (ran == 0) {
       const bool leave = leaveOutsideWaits && leaveOutsideWaits();
+      const std::size_t busy = detail::workerPoolTasksBusy();
+      const bool outsideWaitsOnly = busy == 0 && detail::workerPoolTasksInFlight() != 0;
       // A task that posted here after the look above and then ended leaves the pool quiet and its
       // post waiting: only a look that nothing has come in since counts as quiet.
-      if ((leave ? detail::workerPoolTasksBusy() : detail::workerPoolTasksInFlight()) == 0 &&
-          state_->currentGeneration() == seen) {
-        return true;
+      if (busy == 0 && (leave || !outsideWaitsOnly) && state_->currentGeneration() == seen) return true;
+      if (secondsEachOutsideWait && outsideWaitsOnly) {
+        const auto began = std::max(started, detail::workerPoolLastOutsideWaitBegan().value_or(started));
+        giveUpAt = began + seconds(*secondsEachOutsideWait);
       }
     }
-    if (std::chrono::steady_clock::now() >= limit) return false;
+    const auto now = steady_clock::now();
+    // Only waits on the outside are left, none has begun for the time each is given, and nothing
+    // came in since the look (a wait that began meanwhile starts that time again).
+    if (giveUpAt && now >= *giveUpAt && state_->currentGeneration() == seen) return false;
+    if (now >= limit) return false;
     if (ran == 0) {
-      const auto timer = currentClock()->wallInstantForMediaTime(state_->nextFireDate());
-      state_->waitForChangeSince(seen, timer ? std::min(*timer, limit) : limit);
+      auto until = giveUpAt ? std::min(*giveUpAt, limit) : limit;
+      if (const auto timer = currentClock()->wallInstantForMediaTime(state_->nextFireDate())) {
+        until = std::min(until, *timer);
+      }
+      state_->waitForChangeSince(seen, until);
     }
   }
 }

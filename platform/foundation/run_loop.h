@@ -59,6 +59,12 @@ class RunLoop {
   // and does not count: a host whose clock need not stand still for an exchange nobody waits for
   // (an upload once the flow that made it has ended). Its later steps run in the background.
   bool runUntilQuiet(double wallLimitSeconds, const std::function<bool()>& leaveOutsideWaits);
+  // The same as runUntilQuiet(wallLimitSeconds), except that waits on the outside get a time of
+  // their own: the call gives up (false) once nothing but such waits is left and none of them has
+  // begun for the seconds given (counted from the call at the earliest). A host that waits for a
+  // chain of exchanges (an upload whose answer sends the next) so gives each link that long, and
+  // does not wait out a far end that never answers; what it leaves goes on in the background.
+  bool runUntilQuietGivingEachOutsideWait(double secondsEachOutsideWait, double wallLimitSeconds = 60.0);
   // The fire date (media time) of the earliest timer scheduled on this loop; nothing without one.
   std::optional<double> nextTimerFireDate() const;
   // Runs until stop() is called (hosts).
@@ -77,6 +83,10 @@ class RunLoop {
   void wake();
 
  private:
+  // The loop under every runUntilQuiet form.
+  bool settle(double wallLimitSeconds, const std::function<bool()>& leaveOutsideWaits,
+              std::optional<double> secondsEachOutsideWait);
+
   // Constant after construction; the state guards itself (see run_loop.cpp).
   std::shared_ptr<detail::RunLoopState> state_;
 };

@@ -40,7 +40,12 @@ class WorkerPool {
 
   std::size_t busy() const EXCLUDES(mutex_) {
     MutexLock lock(mutex_);
-    return inFlight_ - outsideWaits_;
+    return busyTasks();
+  }
+
+  std::optional<std::chrono::steady_clock::time_point> lastOutsideWaitBegan() const EXCLUDES(mutex_) {
+    MutexLock lock(mutex_);
+    return lastOutsideWaitBegan_;
   }
 
   void enterOutsideWait() EXCLUDES(mutex_) {
@@ -48,6 +53,7 @@ class WorkerPool {
     {
       MutexLock lock(mutex_);
       ++outsideWaits_;
+      lastOutsideWaitBegan_ = std::chrono::steady_clock::now();
       hook = hookIfNoneBusy();
     }
     if (hook) (*hook)();
@@ -56,6 +62,22 @@ class WorkerPool {
   void leaveOutsideWait() EXCLUDES(mutex_) {
     MutexLock lock(mutex_);
     --outsideWaits_;
+  }
+
+  void addHeldBack() EXCLUDES(mutex_) {
+    MutexLock lock(mutex_);
+    ++heldBack_;
+  }
+
+  void removeHeldBack(std::size_t count) EXCLUDES(mutex_) {
+    std::shared_ptr<const std::function<void()>> hook;
+    {
+      MutexLock lock(mutex_);
+      heldBack_ -= count;
+      // Work dropped unrun may leave nothing busy; work a task took keeps that task busy.
+      hook = hookIfNoneBusy();
+    }
+    if (hook) (*hook)();
   }
 
   void setQuietHook(std::shared_ptr<const std::function<void()>> hook) EXCLUDES(mutex_) {
@@ -130,9 +152,11 @@ class WorkerPool {
     }
   }
 
+  std::size_t busyTasks() const REQUIRES(mutex_) { return inFlight_ - outsideWaits_ + heldBack_; }
+
   // The quiet hook, when no task is left busy; called once the lock is let go.
   std::shared_ptr<const std::function<void()>> hookIfNoneBusy() const REQUIRES(mutex_) {
-    return inFlight_ == outsideWaits_ ? quietHook_ : nullptr;
+    return busyTasks() == 0 ? quietHook_ : nullptr;
   }
 
   // A worker that leaves after idling is joined by the next caller, so that every thread the pool
@@ -159,6 +183,9 @@ class WorkerPool {
   std::size_t inFlight_ GUARDED_BY(mutex_) = 0;
   // Tasks in flight inside an OutsideWait; never more than inFlight_.
   std::size_t outsideWaits_ GUARDED_BY(mutex_) = 0;
+  std::optional<std::chrono::steady_clock::time_point> lastOutsideWaitBegan_ GUARDED_BY(mutex_);
+  // Work queues hold until a task of the pool takes it.
+  std::size_t heldBack_ GUARDED_BY(mutex_) = 0;
   bool stopping_ GUARDED_BY(mutex_) = false;
   std::shared_ptr<const std::function<void()>> quietHook_ GUARDED_BY(mutex_);
 };
@@ -177,6 +204,10 @@ std::size_t workerPoolTasksInFlight() { return sharedPool().inFlight(); }
 
 std::size_t workerPoolTasksBusy() { return sharedPool().busy(); }
 
+std::optional<std::chrono::steady_clock::time_point> workerPoolLastOutsideWaitBegan() {
+  return sharedPool().lastOutsideWaitBegan();
+}
+
 OutsideWait::OutsideWait() : marked_(runningTask) {
   if (marked_) sharedPool().enterOutsideWait();
 }
@@ -184,6 +215,10 @@ OutsideWait::OutsideWait() : marked_(runningTask) {
 OutsideWait::~OutsideWait() {
   if (marked_) sharedPool().leaveOutsideWait();
 }
+
+void addHeldBackWork() { sharedPool().addHeldBack(); }
+
+void removeHeldBackWork(std::size_t count) { sharedPool().removeHeldBack(count); }
 
 void setWorkerPoolQuietHook(std::shared_ptr<const std::function<void()>> hook) {
   sharedPool().setQuietHook(std::move(hook));

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace fnd::detail {
 
@@ -13,8 +15,11 @@ void submitToWorkerPool(std::function<void()> task);
 
 // Tasks submitted and not yet finished (waiting or running).
 std::size_t workerPoolTasksInFlight();
-// Of those, the ones not waiting on the outside (see OutsideWait).
+// Of those, the ones not waiting on the outside (see OutsideWait), plus the work queues hold back
+// behind tasks of the pool (see HeldBackWork).
 std::size_t workerPoolTasksBusy();
+// When a wait on the outside last began; nothing before the first.
+std::optional<std::chrono::steady_clock::time_point> workerPoolLastOutsideWaitBegan();
 
 // Marks, for its lifetime, the worker's task that makes it as waiting on something outside the
 // process (a network exchange), so that a loop may take the pool as quiet while nothing else is
@@ -30,6 +35,14 @@ class OutsideWait {
  private:
   bool marked_ = false;
 };
+
+// Work a queue holds until one of the pool's tasks takes it: the items waiting in a serial queue,
+// the operations waiting for room under an operation queue's limit. It counts as busy, so that a task waiting
+// on the outside ahead of it (a network exchange inside a serial queue's item) never hides it from a
+// loop that leaves such waits running. A queue adds an item as it takes it in, and removes it when
+// a task of the pool takes the item (that task is in flight by then) or when it drops the item.
+void addHeldBackWork();
+void removeHeldBackWork(std::size_t count = 1);
 
 // Called on a worker each time no task is left busy: the last task in flight has finished, or
 // every task left waits on the outside (so that a loop waiting for the pool to fall quiet wakes);

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -9,6 +12,7 @@
 
 #include "platform/foundation/detail/worker_pool.h"
 #include "platform/foundation/dispatch_queue.h"
+#include "platform/foundation/operation_queue.h"
 #include "platform/foundation/run_loop.h"
 #include "platform/foundation/timer.h"
 #include "tests/platform/foundation/manual_clock_fixture.h"
@@ -238,6 +242,119 @@ TEST_F(RunLoopTest, RunUntilQuietLeavesOutsideWaitsOnlyWhileAsked) {
   answered.notify_all();
   EXPECT_TRUE(loop.runUntilQuiet());
   EXPECT_EQ(steps.load(), 2);
+}
+
+// A far end the test answers by hand: each exchange waits on it inside an OutsideWait until the
+// test answers, and the test can wait until a given number of exchanges has begun.
+class FarEnd {
+ public:
+  // On a worker of the pool: waits, marked as waiting on the outside, for the next answer.
+  void exchange() {
+    const fnd::detail::OutsideWait outside;
+    std::unique_lock lock(mutex_);
+    ++begun_;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return answered_ >= begun_; });
+  }
+  void answer() {
+    std::lock_guard lock(mutex_);
+    ++answered_;
+    changed_.notify_all();
+  }
+  void waitUntilBegun(int count) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return begun_ >= count; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int begun_ = 0;
+  int answered_ = 0;
+};
+
+// Work queued behind an exchange with the outside is busy work, whatever queue holds it back: a
+// loop that leaves such exchanges running still waits for it.
+TEST_F(RunLoopTest, AnOutsideWaitNeverHidesTheWorkQueuedBehindIt) {
+  struct Case {
+    const char* queue;
+    std::function<void(std::function<void()>)> add;
+  };
+  auto serial = fnd::DispatchQueue::createSerial("quiet.serial-outside");
+  auto operations = std::make_shared<fnd::OperationQueue>("quiet.operations-outside");
+  operations->setMaxConcurrentOperationCount(1);
+  const Case cases[] = {
+      {"serial queue", [&](std::function<void()> work) { serial->async(std::move(work)); }},
+      {"operation queue of one", [&](std::function<void()> work) { operations->addOperation(std::move(work)); }},
+  };
+  auto& loop = fnd::RunLoop::main();
+  const auto leave = [] { return true; };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.queue);
+    FarEnd farEnd;
+    bool behindRan = false;  // main thread only
+    c.add([&] { farEnd.exchange(); });
+    c.add([&] { fnd::DispatchQueue::main()->async([&] { behindRan = true; }); });
+    farEnd.waitUntilBegun(1);
+    EXPECT_FALSE(loop.runUntilQuiet(0, leave)) << "the work behind the exchange was taken for quiet";
+    EXPECT_FALSE(behindRan);
+    farEnd.answer();
+    EXPECT_TRUE(loop.runUntilQuiet(60, leave));
+    EXPECT_TRUE(behindRan);
+  }
+  // Work dropped before it ran is no longer waited for.
+  FarEnd farEnd;
+  operations->addOperation([&] { farEnd.exchange(); });
+  operations->addOperation([] {});
+  farEnd.waitUntilBegun(1);
+  operations->cancelAllOperations();
+  EXPECT_TRUE(loop.runUntilQuiet(0, leave));
+  farEnd.answer();
+  EXPECT_TRUE(loop.runUntilQuiet());
+}
+
+// Waiting for a chain of exchanges (each answer sends the next), every exchange gets the time
+// given; one the far end never answers is given up on, and goes on in the background. The far end
+// here answers each exchange after 0.6 of that time, so the chain takes longer than one such time
+// (a wall-clock wait: what is measured is how long a real far end takes).
+TEST_F(RunLoopTest, RunUntilQuietGivesEachOutsideWaitItsOwnTime) {
+  constexpr double kEachSeconds = 2.0;
+  constexpr int kLinks = 2;
+  auto& loop = fnd::RunLoop::main();
+  auto queue = fnd::DispatchQueue::createConcurrent("quiet.chain");
+  FarEnd farEnd;
+  int answered = 0;  // main thread only
+  std::function<void(int)> link = [&](int left) {
+    queue->async([&, left] {
+      farEnd.exchange();
+      fnd::DispatchQueue::main()->async([&, left] {
+        ++answered;
+        if (left > 1) link(left - 1);
+      });
+    });
+  };
+  link(kLinks);
+  std::thread slowFarEnd([&] {
+    for (int begun = 1; begun <= kLinks; ++begun) {
+      farEnd.waitUntilBegun(begun);
+      std::this_thread::sleep_for(std::chrono::duration<double>(0.6 * kEachSeconds));
+      farEnd.answer();
+    }
+  });
+  const bool waitedToTheEnd = loop.runUntilQuietGivingEachOutsideWait(kEachSeconds);
+  // Whatever it said, the chain runs to its end before the far end is let go.
+  loop.runUntil([&] { return answered == kLinks; });
+  slowFarEnd.join();
+  EXPECT_TRUE(waitedToTheEnd) << "an exchange was given up on although each was answered within its time";
+  EXPECT_EQ(answered, kLinks);
+
+  link(1);
+  farEnd.waitUntilBegun(kLinks + 1);
+  EXPECT_FALSE(loop.runUntilQuietGivingEachOutsideWait(kEachSeconds)) << "an exchange never answered was waited out";
+  EXPECT_EQ(answered, kLinks);
+  farEnd.answer();
+  EXPECT_TRUE(loop.runUntilQuiet());
+  EXPECT_EQ(answered, kLinks + 1);
 }
 
 TEST_F(RunLoopTest, NextTimerFireDateIsTheEarliestScheduledTimer) {
