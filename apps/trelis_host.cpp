@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const auto parsed = host::parseCommandLine(arguments, TRELIS_HOST_DEFAULT_OUTPUT_DIR);
   if (parsed.helpRequested) {
-    std::printf("%s", host::helpText("trelis_host", TRELIS_HOST_DEFAULT_OUTPUT_DIR).c_str());
+    std::printf("%s",
+                host::helpText("trelis_host", TRELIS_HOST_DEFAULT_OUTPUT_DIR, TRELIS_DEFAULT_RESOURCE_DIR).c_str());
     return 0;
   }
   if (!parsed.options) {

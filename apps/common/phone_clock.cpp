@@ -25,8 +25,8 @@ bool PhoneClock::settle(double wallLimitSeconds) {
   return fnd::RunLoop::main().runUntilQuiet(wallLimitSeconds, leaveServiceCalls_);
 }
 
-bool PhoneClock::settleEverything(double wallLimitSeconds) {
-  return fnd::RunLoop::main().runUntilQuiet(wallLimitSeconds);
+bool PhoneClock::settleGivingEachServiceCall(double secondsEachExchange, double wallLimitSeconds) {
+  return fnd::RunLoop::main().runUntilQuietGivingEachOutsideWait(secondsEachExchange, wallLimitSeconds);
 }
 
 void PhoneClock::leaveServiceCallsRunningWhile(std::function<bool()> condition) {

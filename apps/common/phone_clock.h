@@ -28,8 +28,10 @@ class PhoneClock {
   // service (which may take real time), their posts back. False when that took longer than the
   // real seconds given.
   bool settle(double wallLimitSeconds = 60);
-  // The same, waiting for the service's answers too, whatever leaveServiceCallsRunningWhile says.
-  bool settleEverything(double wallLimitSeconds);
+  // The same, waiting for the service's answers too, whatever leaveServiceCallsRunningWhile says,
+  // but each exchange with it only so long: false once nothing else is left and no exchange has
+  // begun for the seconds given (an upload whose answer sends the next gets its own time).
+  bool settleGivingEachServiceCall(double secondsEachExchange, double wallLimitSeconds = 60);
 
   // From now on, while the condition holds, steps and settles leave an exchange with the service
   // that is still out to go on by itself instead of waiting for its answer: the clock need not

@@ -47,15 +47,18 @@ std::string EventLogKeeper::picturesOutcome(const std::filesystem::path& rewritt
   return fileId.is_string() ? "sent, file id " + fileId.string_value() : "dropped, not sent";
 }
 
-void EventLogKeeper::keep(const std::filesystem::path& path, std::string_view content, bool replace) {
+void EventLogKeeper::keep(const std::filesystem::path& path, std::string_view content) {
   if (path.extension() != VEKOXUEventLogManager::kLogFileExtension || content.empty()) return;
   const std::filesystem::path copy = copyFolder_ / path.filename();
   std::lock_guard lock(mutex_);
-  const bool known = std::find(copies_.begin(), copies_.end(), copy) != copies_.end();
-  if (known && !replace) return;
   local_.createDirectory(copyFolder_, true, nullptr);
   local_.writeAtomically(copy, content, nullptr);
-  if (!known) copies_.push_back(copy);
+  if (std::find(copies_.begin(), copies_.end(), copy) == copies_.end()) copies_.push_back(copy);
+}
+
+bool EventLogKeeper::copied(const std::filesystem::path& path) const {
+  std::lock_guard lock(mutex_);
+  return std::find(copies_.begin(), copies_.end(), copyFolder_ / path.filename()) != copies_.end();
 }
 
 bool EventLogKeeper::fileExists(const std::filesystem::path& path, bool* isDirectory) const {
@@ -77,23 +80,23 @@ std::optional<std::string> EventLogKeeper::contentsOfFile(const std::filesystem:
 }
 bool EventLogKeeper::writeAtomically(const std::filesystem::path& path, std::string_view content,
                                      std::error_code* error) {
-  const bool written = local_.writeAtomically(path, content, error);
   // A rewrite in place (the pictures' upload counted, or the pictures taken out before the move
   // to the "ok" name): the copy stays the log as saved.
-  if (written) keep(path, content, false);
-  return written;
+  return local_.writeAtomically(path, content, error);
 }
 bool EventLogKeeper::createAtomically(const std::filesystem::path& path, std::string_view content,
                                       std::error_code* error) {
+  // Only a log saved now is created: this run's.
   const bool written = local_.createAtomically(path, content, error);
-  if (written) keep(path, content, true);
+  if (written) keep(path, content);
   return written;
 }
 bool EventLogKeeper::moveItem(const std::filesystem::path& from, const std::filesystem::path& to,
                               std::error_code* error) {
   if (!local_.moveItem(from, to, error)) return false;
-  // The log under its new name, as it is now.
-  if (const auto content = local_.contentsOfFile(to, nullptr)) keep(to, *content, true);
+  // This run's log under its new name, as it is now; a log an earlier run left is not this run's.
+  if (!copied(from)) return true;
+  if (const auto content = local_.contentsOfFile(to, nullptr)) keep(to, *content);
   return true;
 }
 

@@ -7,7 +7,8 @@
 // A log is saved under its second, with its pictures; once they have gone up (or been dropped)
 // the component rewrites it without them and moves it to its "ok" name. The copies follow that:
 // one of the log as saved, under the name it was saved by (a rewrite in place does not replace
-// it), and one under each name it was moved to, as it was then.
+// it), and one under each name it was moved to, as it was then. Only the logs this run saves are
+// copied: one an earlier run left in the phone's store is sent, and moved, without a copy.
 
 #include <json11.hpp>
 
@@ -50,8 +51,10 @@ class EventLogKeeper final : public fnd::FileManager {
   bool moveItem(const std::filesystem::path& from, const std::filesystem::path& to, std::error_code* error) override;
 
  private:
-  // A copy of the file under its name; an existing copy of that name is replaced only when asked.
-  void keep(const std::filesystem::path& path, std::string_view content, bool replace);
+  // A copy of the file under its name, in place of an earlier copy of that name.
+  void keep(const std::filesystem::path& path, std::string_view content);
+  // Whether a file of that name was copied: it is this run's log.
+  bool copied(const std::filesystem::path& path) const;
 
   const std::filesystem::path copyFolder_;
   fnd::LocalFileManager local_;

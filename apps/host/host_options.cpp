@@ -32,6 +32,11 @@ struct ModeName {
 
 constexpr ModeName kModeNames[] = {{1, "default"}, {2, "scan"}, {3, "take-photo"}};
 
+// The longest run a user may ask for, in simulated seconds: twice the longest scan countdown, so that
+// a countdown of any allowed length can run out before the user gives up. A run moves its clock
+// frame by frame, so an hour of it already takes minutes.
+constexpr int kMaxTimeLimitSeconds = 7200;
+
 // Seconds written as a person writes them: digits, optionally a point and more digits. Signs,
 // spaces, exponents and other bases are refused, so "@0x10" is not 16 s and "@ 1" not 1 s.
 std::optional<double> parseSeconds(const std::string& text) {
@@ -104,7 +109,8 @@ std::optional<std::vector<UserStep>> parseUserScript(const std::string& script, 
   return steps;
 }
 
-std::string helpText(const std::string& program, const std::filesystem::path& defaultOutputFolder) {
+std::string helpText(const std::string& program, const std::filesystem::path& defaultOutputFolder,
+                     const std::filesystem::path& defaultResourceFolder) {
   std::ostringstream text;
   text << "Usage: " << program << " [OPTION]...\n"
        << "Runs the built-in capture flow on a simulated phone whose camera films a synthetic scene,\n"
@@ -151,7 +157,8 @@ std::string helpText(const std::string& program, const std::filesystem::path& de
        << "                         --mode take-photo --user rotate-landscape@2,shutter,retake,shutter,continue\n"
        << "                       (--user \"\" for a user who does nothing)\n"
        << "  --deny-camera        refuse the camera permission when asked (default: allow)\n"
-       << "  --time-limit SEC     simulated seconds after which the user gives up (default: 120)\n"
+       << "  --time-limit SEC     simulated seconds after which the user gives up, at most " << kMaxTimeLimitSeconds
+       << " (default: 120)\n"
        << "\n"
        << "Output:\n"
        << "  --out DIR            folder for everything the run writes: screenshots, event logs, the\n"
@@ -159,6 +166,11 @@ std::string helpText(const std::string& program, const std::filesystem::path& de
        << "                       with nothing else in it (default: " << defaultOutputFolder.string() << ")\n"
        << "  --show-log           print the deciphered event log at the end (default: only its path)\n"
        << "  --help               print this text\n"
+       << "\n"
+       << "Environment:\n"
+       << "  TRELIS_RESOURCE_DIR  the resource bundle to run on: the folder that holds Assets.bundle, with\n"
+       << "                       the images, texts, voice prompt and the two model assets\n"
+       << "                       (default: " << defaultResourceFolder.string() << ")\n"
        << "\n"
        << "Exit status: 0 when a result was delivered (also when the event log's upload did not finish),\n"
        << "1 when the run could not be set up or did not end with one result (the reason in one line on\n"
@@ -246,9 +258,9 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments,
         options.userSteps = std::move(*steps);
       } else if (name == "--time-limit") {
         const auto seconds = parseSeconds(value);
-        if (!seconds || *seconds <= 0)
-          return fail("--time-limit needs a positive number of seconds in digits, such as 120 or 2.5, not \"" + value +
-                      "\"");
+        if (!seconds || *seconds <= 0 || *seconds > kMaxTimeLimitSeconds)
+          return fail("--time-limit needs a positive number of seconds up to " + std::to_string(kMaxTimeLimitSeconds) +
+                      " in digits, such as 120 or 2.5, not \"" + value + "\"");
         options.timeLimitSeconds = *seconds;
       } else if (name == "--scan-seconds") {
         const auto seconds = parseSeconds(value);

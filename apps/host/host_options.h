@@ -61,7 +61,8 @@ const std::vector<std::string>& scenarioNames();
 const char* defaultUserScript();
 
 // The help text, with the default output folder shown.
-std::string helpText(const std::string& program, const std::filesystem::path& defaultOutputFolder);
+std::string helpText(const std::string& program, const std::filesystem::path& defaultOutputFolder,
+                     const std::filesystem::path& defaultResourceFolder);
 
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments,
                                    const std::filesystem::path& defaultOutputFolder);

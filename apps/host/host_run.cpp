@@ -11,6 +11,7 @@
 #include "apps/host/event_log_keeper.h"
 #include "apps/host/host_scenarios.h"
 #include "apps/host/output_folder.h"
+#include "apps/host/phone_store.h"
 #include "apps/host/progress_printer.h"
 #include "apps/host/screen_probe.h"
 #include "apps/host/service_documents.h"
@@ -27,7 +28,6 @@
 #include "platform/ui/label.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/window.h"
-#include "service/VEKOXUEventLogManager.h"
 #include "trelis/VEKTrelisSDK.h"
 
 namespace host {
@@ -37,7 +37,8 @@ namespace fs = std::filesystem;
 
 // How long the main job waits, in real time, for an answer of the service.
 constexpr double kServiceWaitSeconds = 60;
-// How long it waits for a real service to take the event log before it shows the saved file.
+// How long, once the flow has left, it waits for each exchange of the event log's upload with a
+// real service (the pictures, then the log) before it shows what the phone's store holds.
 constexpr double kLogUploadWaitSeconds = 10;
 // Simulated seconds the flow gets to end after the user gave up.
 constexpr double kGiveUpGraceSeconds = 10;
@@ -119,17 +120,6 @@ std::string waitedInVain(double seconds) {
   return "the service did not answer within " + std::to_string(static_cast<int>(seconds)) + " s";
 }
 
-// The log's upload did not end with the service taking it: the component keeps the file in the
-// phone's store, where the upload pass of a later capture sends it.
-void printUnfinishedUpload(const std::string& why) {
-  const fs::path store = fnd::documentsDirectory() / VEKOXUEventLogManager::kLogFolderName;
-  std::error_code code;
-  if (!fs::is_directory(store, code) || fs::is_empty(store, code)) return;
-  std::printf(
-      "Event log upload: not finished (%s); the log stays in the phone's store for a later capture to send: %s\n",
-      why.c_str(), store.c_str());
-}
-
 }  // namespace
 
 int runHost(const HostOptions& options) {
@@ -166,6 +156,8 @@ int runHost(const HostOptions& options) {
   // The simulated phone: its clock, sandbox, file system, screen, camera and permission.
   apps::PhoneClock phone;
   fnd::setSandboxRoot(out.sandbox);
+  // What an earlier run into the same folder could not send is still in the phone's store.
+  const std::vector<std::string> leftEarlier = storedLogNames();
   auto keeper = std::make_shared<EventLogKeeper>(out.eventLogs);
   fnd::FileManager::setDefaultManager(keeper);
   // From here on every way out of the run, a failure's too, puts the phone away last: no page,
@@ -248,6 +240,7 @@ int runHost(const HostOptions& options) {
   if (pictures) {
     for (const auto& skipped : pictures->skippedFiles()) std::printf("  skipped picture %s\n", skipped.c_str());
   }
+  printLogsLeftByAnEarlierRun(leftEarlier);
   std::printf("Service: %s (%s)\n", options.onPremise() ? "answered on the phone (on premise)" : "over the network",
               options.configDocument ? options.configDocument->c_str() : "built-in documents");
   std::printf("Capture: component %s, mode %s, language %s, user steps: %s, gives up after %g s\n",
@@ -292,12 +285,18 @@ int runHost(const HostOptions& options) {
     }
   }
 
-  // The capture page saves the session's log as it goes, and its upload runs on by itself: the
-  // summary waits a while for it (the log rewritten once the pictures are sent, its file removed
-  // once the service has taken it). A flow still on screen after a failure has saved no log yet:
-  // nothing is waited for.
-  const double logWait = probe.flow() ? 0 : options.onPremise() ? kServiceWaitSeconds : kLogUploadWaitSeconds;
-  const bool uploadEnded = phone.settleEverything(logWait);
+  // The capture page saves the session's log as the flow leaves, and its upload runs on by itself:
+  // the summary waits for it, giving each exchange with the service its own time (the pictures,
+  // then the log rewritten without them; logs an earlier run left go up beside them). Then the
+  // component stops, ending what is still out, so that what the store holds from then on is what a
+  // later capture sends. A flow still on screen after a failure has saved no log yet: nothing is
+  // waited for, and the shutdown comes last.
+  const bool flowLeft = !probe.flow();
+  bool uploadsAnswered = true;
+  if (flowLeft) {
+    uploadsAnswered = phone.settleGivingEachServiceCall(kLogUploadWaitSeconds, kServiceWaitSeconds);
+    VEKTrelisSDK::shutdown();
+  }
   printer->poll();
 
   std::printf("\n");
@@ -306,7 +305,10 @@ int runHost(const HostOptions& options) {
                 ProgressPrinter::describe(*printer->results().front()).dump().c_str());
   }
   printEventLog(*keeper, options.showLog);
-  if (!probe.flow()) printUnfinishedUpload(uploadEnded ? "the service did not take it" : waitedInVain(logWait));
+  if (flowLeft) {
+    printLogsStillInStore(keeper->copies(),
+                          uploadsAnswered ? "the service did not take it" : waitedInVain(kLogUploadWaitSeconds));
+  }
   std::printf("Screenshots (%zu, one per screen state, in order): %s\n", printer->screenshots().size(),
               screenshots.c_str());
   if (const auto left = user.stepsLeft(); !left.empty()) {

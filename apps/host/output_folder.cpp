@@ -1,6 +1,8 @@
 #include "apps/host/output_folder.h"
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <system_error>
 
 namespace host {
@@ -8,7 +10,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kRunFolders[] = {"screenshots", "event-logs", "sandbox"};
+constexpr const char* kScreenshots = "screenshots";
+constexpr const char* kEventLogs = "event-logs";
+constexpr const char* kSandbox = "sandbox";
+constexpr const char* kRunFolders[] = {kScreenshots, kEventLogs, kSandbox};
+// What a run shows of itself alone; the phone's sandbox lives on, as a phone's storage does.
+constexpr const char* kEmptiedFolders[] = {kScreenshots, kEventLogs};
 
 bool isRunEntry(const fs::path& name) {
   if (name == kOutputMarkerName) return true;
@@ -42,15 +49,18 @@ bool prepareOutputFolder(const fs::path& folder, OutputFolder* prepared, std::st
   fs::create_directories(folder, code);
   if (code) return fail("cannot make the folder " + folder.string() + ": " + code.message());
   std::ofstream marker(folder / kOutputMarkerName, std::ios::trunc);
-  marker << "Written by trelis_host: its next run empties screenshots, event-logs and sandbox here.\n";
+  marker << "Written by trelis_host: its next run empties screenshots and event-logs here and keeps the phone's "
+            "sandbox.\n";
   if (!marker.flush()) return fail("cannot write in the folder " + folder.string());
   for (const char* name : kRunFolders) {
     const fs::path path = folder / name;
-    fs::remove_all(path, code);
+    if (std::find(std::begin(kEmptiedFolders), std::end(kEmptiedFolders), name) != std::end(kEmptiedFolders)) {
+      fs::remove_all(path, code);
+    }
     if (!code) fs::create_directories(path, code);
     if (code) return fail("cannot make the folder " + path.string() + ": " + code.message());
   }
-  *prepared = {folder / "screenshots", folder / "event-logs", folder / "sandbox"};
+  *prepared = {folder / kScreenshots, folder / kEventLogs, folder / kSandbox};
   return true;
 }
 

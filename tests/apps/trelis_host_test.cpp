@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <json11.hpp>
 
 #include "platform/graphics/bitmap_context.h"
 #include "platform/graphics/color.h"
@@ -461,6 +464,57 @@ TEST_F(TrelisHostTest, AnUploadTheServiceKeepsWaitingDoesNotHoldTheFlow) {
                          "phone's store for a later capture to send: " +
                              store.string() + "\n"});
   EXPECT_FALSE(fs::is_empty(store));
+}
+
+// A log the service did not take stays in the phone's store, and the run says so; the next run into
+// the same folder finds it there, says so, and its upload pass sends it beside its own: the service
+// takes each log once, and the store ends empty, with no line about an unfinished upload.
+TEST_F(TrelisHostTest, ALogLeftInThePhonesStoreGoesUpWithTheNextRunIntoTheSameFolder) {
+  service_test::FakeService service;
+  service.setDefaultAnswer(service_test::ScriptedAnswer::json(R"({"code":"SUCCESS"})"));
+  service.setAnswer("/detect", service_test::ScriptedAnswer::json(R"({"code":"SUCCESS","transactionId":"T-9"})"));
+  service.setAnswer("/images", service_test::ScriptedAnswer::json(R"({"code":"SUCCESS","data":{"fileId":"F-7"}})"));
+  service.setAnswer("/log", service_test::ScriptedAnswer::json(R"({"code":"SERVER_BUSY"})"));
+  const fs::path config =
+      write("service.json", R"({"accessKey": "key-1", "detectionUrl": ")" + service.url("/detect") +
+                                R"(", "eventTrackingUrl": ")" + service.url("/log") +
+                                R"(", "eventTrackingImageUrl": ")" + service.url("/images") + R"("})");
+  const fs::path store = folder / "out" / "sandbox" / "Documents" / "OXULog";
+  // The sessions whose logs the service was sent, in order.
+  const auto logsSent = [&service] {
+    std::vector<std::string> sessions;
+    for (const auto& request : service.requests()) {
+      std::string error;
+      const auto body = json11::Json::parse(request.body, error);
+      if (request.path == "/log") {
+        sessions.push_back(body["info"]["detail"]["sdk_single_start_transaction_id"].string_value());
+      }
+    }
+    return sessions;
+  };
+
+  const HostRun refused = run({"--config", config.string()});
+  EXPECT_EQ(refused.exitCode, 0) << refused.out << refused.err;
+  expectInOrder(refused, {"Event log upload: not finished (the service did not take it); the log stays in the "
+                          "phone's store for a later capture to send: " +
+                          store.string() + "\n"});
+  ASSERT_EQ(logsSent().size(), 1u);
+  ASSERT_FALSE(fs::is_empty(store));
+
+  service.setAnswer("/log", service_test::ScriptedAnswer::json(R"({"code":"SUCCESS"})"));
+  const HostRun next = run({"--config", config.string()});
+  EXPECT_EQ(next.exitCode, 0) << next.out << next.err;
+  expectInOrder(next, {"Phone's store: 1 event log that an earlier run could not send; this capture's upload pass "
+                       "sends it\n",
+                       "result: delivered to the host, code -2", "Event log saved (enciphered): "});
+  EXPECT_FALSE(next.printed("not finished")) << next.out;
+  EXPECT_FALSE(next.printed("Phone's store: still")) << next.out;
+  EXPECT_TRUE(fs::is_empty(store));
+  const auto sessions = logsSent();
+  ASSERT_EQ(sessions.size(), 3u);
+  EXPECT_EQ(std::count(sessions.begin(), sessions.end(), sessions.front()), 2) << "the first run's log, sent again";
+  EXPECT_NE(sessions[1], sessions[2]) << "the second run's own log";
+  EXPECT_EQ(std::count(sessions.begin(), sessions.end(), ""), 0);
 }
 
 }  // namespace

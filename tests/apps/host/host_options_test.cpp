@@ -23,13 +23,15 @@ TEST(HostOptionsTest, DefaultsAreTheDocumentedOnes) {
   ASSERT_EQ(options.userSteps.size(), 2u);
   EXPECT_EQ(options.userSteps[0].action, UserAction::shutter);
   EXPECT_EQ(options.userSteps[1].action, UserAction::confirm);
-  const std::string help = helpText("trelis_host", "/tmp/out");
+  const std::string help = helpText("trelis_host", "/tmp/out", "/tmp/resources");
   for (const char* option : {"--scenario", "--pictures", "--no-camera", "--mode", "--language", "--config",
                              "--item-params", "--on-premise", "--orientation", "--user", "--deny-camera",
                              "--time-limit", "--scan-seconds", "--out", "--show-log", "--help"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
   EXPECT_NE(help.find("(default: /tmp/out)"), std::string::npos);
+  EXPECT_NE(help.find("TRELIS_RESOURCE_DIR  the resource bundle to run on"), std::string::npos) << help;
+  EXPECT_NE(help.find("(default: /tmp/resources)"), std::string::npos) << help;
   EXPECT_NE(help.find("1 when the run could not be set up or did not end with one result"), std::string::npos) << help;
 }
 
@@ -56,6 +58,7 @@ TEST(HostOptionsTest, ValuesAreTakenInBothSpellings) {
   EXPECT_EQ(options.language, "fr");
   EXPECT_TRUE(parse({"--config", "c.json", "--on-premise"}).options->onPremise());
   EXPECT_EQ(parse({"--scan-seconds", "0"}).options->scanSeconds, 0u) << "a countdown that ends at once";
+  EXPECT_EQ(parse({"--time-limit", "7200"}).options->timeLimitSeconds, 7200);
 }
 
 TEST(HostOptionsTest, WrongCommandLinesAreToldInOneLine) {
@@ -74,20 +77,25 @@ TEST(HostOptionsTest, WrongCommandLinesAreToldInOneLine) {
        "--user: unknown step \"jump\" (steps: shutter, retake, continue, back, rotate-portrait, rotate-landscape)"},
       {{"--user", "shutter@soon"}, "--user: \"shutter@soon\" needs seconds after @, such as shutter@3"},
       {{"--time-limit", "0"},
-       "--time-limit needs a positive number of seconds in digits, such as 120 or 2.5, not \"0\""},
+       "--time-limit needs a positive number of seconds up to 7200 in digits, such as 120 or 2.5, not \"0\""},
       {{"--time-limit", "-3"},
-       "--time-limit needs a positive number of seconds in digits, such as 120 or 2.5, not \"-3\""},
+       "--time-limit needs a positive number of seconds up to 7200 in digits, such as 120 or 2.5, not \"-3\""},
       {{"--user", "shutter@0x10"}, "--user: \"shutter@0x10\" needs seconds after @, such as shutter@3"},
       {{"--user", "shutter@ 1"}, "--user: \"shutter@ 1\" needs seconds after @, such as shutter@3"},
       {{"--user", "shutter@1e1"}, "--user: \"shutter@1e1\" needs seconds after @, such as shutter@3"},
       {{"--user", "shutter@2."}, "--user: \"shutter@2.\" needs seconds after @, such as shutter@3"},
       // A number a program reads, but not one written as a person writes seconds.
       {{"--time-limit", "1e300"},
-       "--time-limit needs a positive number of seconds in digits, such as 120 or 2.5, not \"1e300\""},
+       "--time-limit needs a positive number of seconds up to 7200 in digits, such as 120 or 2.5, not \"1e300\""},
       {{"--scan-seconds", "1e1"},
        "--scan-seconds needs a whole number of seconds from 0 to 3600 in digits, not \"1e1\""},
+      {{"--time-limit", "7200.5"},
+       "--time-limit needs a positive number of seconds up to 7200 in digits, such as 120 or 2.5, not \"7200.5\""},
+      {{"--time-limit", "99999999999999999999999"},
+       "--time-limit needs a positive number of seconds up to 7200 in digits, such as 120 or 2.5, not "
+       "\"99999999999999999999999\""},
       {{"--time-limit", "+3"},
-       "--time-limit needs a positive number of seconds in digits, such as 120 or 2.5, not \"+3\""},
+       "--time-limit needs a positive number of seconds up to 7200 in digits, such as 120 or 2.5, not \"+3\""},
       {{"--scan-seconds", "2.5"},
        "--scan-seconds needs a whole number of seconds from 0 to 3600 in digits, not \"2.5\""},
       {{"--scan-seconds", "3601"},

@@ -17,7 +17,8 @@ void touch(const fs::path& path) {
 }
 
 // A new or empty folder is taken and marked; an earlier run's folder is emptied of the run's own
-// files only; anything else is refused with nothing removed.
+// screenshots and event-log copies, and keeps the phone's sandbox; anything else is refused with
+// nothing removed.
 TEST(OutputFolderTest, TakesNewEmptyOrEarlierRunFoldersAndRefusesOthersUntouched) {
   const test_support::ScratchFolder scratch("output_folder");
   const fs::path root = scratch.path();
@@ -30,10 +31,17 @@ TEST(OutputFolderTest, TakesNewEmptyOrEarlierRunFoldersAndRefusesOthersUntouched
   fs::create_directories(root / "empty");
   ASSERT_TRUE(prepareOutputFolder(root / "empty", &prepared, &error)) << error;
 
-  // The earlier run's screenshot goes; the folder is used again.
+  // The earlier run's screenshot and copies go, its phone's store and per-install id stay; the
+  // folder is used again.
+  const fs::path kept[] = {root / "empty" / "sandbox" / "Documents" / "OXULog" / "1767225604.oxulog",
+                           root / "empty" / "sandbox" / "Library" / "Preferences" / "trelis.capture.host.json"};
+  for (const auto& file : kept) touch(file);
   touch(root / "empty" / "screenshots" / "01-host.png");
+  touch(root / "empty" / "event-logs" / "1767225604.oxulog");
   ASSERT_TRUE(prepareOutputFolder(root / "empty", &prepared, &error)) << error;
   EXPECT_TRUE(fs::is_empty(prepared.screenshots));
+  EXPECT_TRUE(fs::is_empty(prepared.eventLogs));
+  for (const auto& file : kept) EXPECT_TRUE(fs::exists(file)) << file;
 
   const struct {
     const char* name;
