@@ -11,6 +11,7 @@
 #include "tests/screens/capture_flow_fixture.h"
 #include "tests/screens/capture_screen_parts.h"
 #include "tests/screens/layout_check.h"
+#include "tests/screens/partial_preview_pages.h"
 
 namespace capture_flow_testing {
 namespace {
@@ -735,29 +736,10 @@ TEST_F(CaptureFlowTest, AHostPageThatReplacesTheCaptureScreenEndsWithAResultThat
 // Host preview pages that leave views out of their build: what they keep still leads out, on a
 // page laid out without the rest in either orientation; one that shows neither the back nor the
 // continue button ends the flow at once with result 2 instead of holding the user.
-class EmptyPreviewPage : public VEKOXUPreviewImgController {
- public:
-  void loadSDKUI() override {}
-};
-class ButtonsHiddenPreviewPage : public VEKOXUPreviewImgController {
- public:
-  void loadSDKUI() override {
-    VEKOXUPreviewImgController::loadSDKUI();
-    navBarView()->backBtn()->setHidden(true);
-    retakeToolbar()->setHidden(true);
-  }
-};
-class ToolbarOnlyPreviewPage : public VEKOXUPreviewImgController {
- public:
-  void loadSDKUI() override { updateTakePhotoToolBarLayout(portraitFromSettings()); }
-};
-class BarOnlyPreviewPage : public VEKOXUPreviewImgController {
- public:
-  void loadSDKUI() override {
-    VEKOXUPreviewImgController::loadSDKUI();
-    retakeToolbar()->setHidden(true);
-  }
-};
+using screens_testing::BarOnlyPreviewPage;
+using screens_testing::ButtonsHiddenPreviewPage;
+using screens_testing::EmptyPreviewPage;
+using screens_testing::ToolbarOnlyPreviewPage;
 
 enum class WayOut { none, continueButton, backButton };
 
