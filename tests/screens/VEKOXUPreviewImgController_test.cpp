@@ -35,12 +35,17 @@ class PreviewImgControllerTest : public screens_testing::ScreensTest {
   // The page as the capture page pushes it, in a window of that orientation.
   void showPage(bool portrait) {
     config_->uiConfig()->setOrientation(portrait ? VEKTrelisOrientationPortrait : VEKTrelisOrientationLandscape);
-    window = makeWindow(portrait);
-    page = std::make_shared<VEKOXUPreviewImgController>();
-    page->setPreviewImage(cardPhoto());
+    auto built = std::make_shared<VEKOXUPreviewImgController>();
     // The title the capture page passes on: the view model's for that orientation.
-    page->setTitle(
+    built->setTitle(
         VEKOXUCommUtil::localStrForKey(portrait ? "oxu_scan_document" : "oxu_front_side_of_document").value_or(""));
+    showPage(built, portrait);
+  }
+  // That page, or a host's, with the photo, in a window held upright or on its side.
+  void showPage(std::shared_ptr<VEKOXUPreviewImgController> shown, bool portrait) {
+    window = makeWindow(portrait);
+    page = std::move(shown);
+    page->setPreviewImage(cardPhoto());
     auto nav = std::make_shared<VEKOXUNavController>(page);
     nav->setNavigationBarHidden(true);
     window->setRootViewController(nav);
@@ -199,25 +204,14 @@ TEST_F(PreviewImgControllerTest, APartlyBuiltPageFollowsATurnAsIfStartedThatWay)
       {"empty", [] { return std::make_shared<screens_testing::EmptyPreviewPage>(); }},
   };
   config_->uiConfig()->setOrientation(VEKTrelisOrientationAuto);
-  const auto show = [this](const HostPreviewPage& host, bool portrait) {
-    window = makeWindow(portrait);
-    page = host.make();
-    page->setPreviewImage(cardPhoto());
-    auto nav = std::make_shared<VEKOXUNavController>(page);
-    nav->setNavigationBarHidden(true);
-    window->setRootViewController(nav);
-    window->layoutIfNeeded();
-    pump();
-    window->layoutIfNeeded();
-  };
   for (const auto& host : pages) {
     for (const bool toPortrait : {false, true}) {
       SCOPED_TRACE(std::string(host.name) + (toPortrait ? " turned upright" : " turned on its side"));
-      show(host, toPortrait);
+      showPage(host.make(), toPortrait);
       const PartsInWindow started = partsInWindow(*page);
       page.reset();
 
-      show(host, !toPortrait);
+      showPage(host.make(), !toPortrait);
       const std::size_t partsBuilt = page->view()->subviews().size();
       ui::Device::current().rotate(toPortrait ? ui::kOrientationPortrait : ui::kOrientationLandscapeHomeRight);
       pump();
