@@ -682,10 +682,11 @@ TEST_F(CaptureFlowTest, AHostPageThatReplacesTheCaptureScreenEndsWithAResultThat
   for (const auto& replacing : pages) {
     // A camera allowed in an earlier session starts before the page has appeared.
     for (const auto& [alreadyAllowed, afterDismissal] : {std::pair{false, false}, {true, false}, {true, true}}) {
-      SCOPED_TRACE(std::string(replacing.name) + " mode " + std::to_string(replacing.mode) + " step " +
-                   std::to_string(static_cast<int>(replacing.step)) +
-                   (alreadyAllowed ? " camera allowed before" : " camera asked for") +
-                   (afterDismissal ? " result after the dismissal" : " result before the dismissal"));
+      const char* const stepNames[] = {"", ", turned upright", ", turned sideways", ", shutter tapped"};
+      SCOPED_TRACE(std::string(replacing.name) + " mode " + std::to_string(replacing.mode) +
+                   stepNames[static_cast<int>(replacing.step)] +
+                   (alreadyAllowed ? ", camera allowed before" : ", camera asked for") +
+                   (afterDismissal ? ", result after the dismissal" : ", result before the dismissal"));
       useHostPage(replacing.name, VEKTrelisModuleTypeScanPage, replacing.make);
       config->setOperatingMode(replacing.mode);
       config->setCallbackAfterPageDismissed(afterDismissal);
