@@ -262,9 +262,14 @@ void VEKOXUPreviewImgController::updateTakePhotoToolBarLayout(bool portrait) {
 
 void VEKOXUPreviewImgController::viewWillTransitionToSize(
     gfx::Size size, const std::shared_ptr<ui::TransitionCoordinator>& coordinator) {
+  // Through the hooks, so a subclass's placement is kept, and only over what exists: a full pass
+  // would give a toolbar to a page built without any.
+  const bool portrait = portraitFromSettings();
   if (allDeactiveCons_ && allActiveCons_) {
-    updateAdditionalViewsLayout(portraitFromSettings());
+    updateAdditionalViewsLayout(portrait);
     if (overlayView_) overlayView_->setNeedsDisplay();
+  } else if (retakeToolbar_) {
+    updateTakePhotoToolBarLayout(portrait);
   }
   VEKOXUBaseViewController::viewWillTransitionToSize(size, coordinator);
 }

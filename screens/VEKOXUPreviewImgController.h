@@ -26,6 +26,9 @@ class VEKOXUPreviewImgController : public VEKOXUBaseViewController {
   using PageBlk = std::function<void(const std::shared_ptr<VEKOXUPreviewImgController>& page)>;
 
   void viewDidLoad() override;
+  // Re-lays what has been built for the new orientation, through the layout hooks: the whole page
+  // once it has had a layout pass (updateAdditionalViewsLayout), else the toolbar alone when it is
+  // all there is (updateTakePhotoToolBarLayout). A turn builds nothing the page left out.
   void viewWillTransitionToSize(gfx::Size size, const std::shared_ptr<ui::TransitionCoordinator>& coordinator) override;
 
   // ---- Hooks for a host subclass ----

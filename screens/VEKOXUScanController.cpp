@@ -62,16 +62,11 @@ void VEKOXUScanController::viewDidLoad() {
     manager->addEvent(VEKOXUWorkflowNames::size(native.width(), native.height()), eLogId_, "screen_size");
   }
   auto main = mainView();
-  captureScreen_ = main;
   if (main) {
     const auto weak = weakSelf();
     main->loadCameraViewPortCons = [weak](const auto&, const ui::ViewPtr& cameraView) -> ui::LayoutConstraintPtr {
       auto page = weak.lock();
-      if (!page) return nullptr;
-      auto constraint = page->loadCameraViewPortCons(cameraView);
-      // The hook also runs on the first turn to portrait, long after the page was built.
-      page->endIfCaptureScreenReplaced();
-      return constraint;
+      return page ? page->loadCameraViewPortCons(cameraView) : nullptr;
     };
   }
   loadSDKUI();
@@ -84,7 +79,13 @@ void VEKOXUScanController::viewDidLoad() {
 
   mainViewModel_ = std::make_shared<VEKOXUMainViewModel>();
   mainViewModel_->setELogId(eLogId_);
-  if (endIfCaptureScreenReplaced()) return;
+  // Replacements during the build (loadView included) come before there is a result to make;
+  // later ones are caught as they happen, in viewWasReplaced.
+  if (!main || mainView() != main) {
+    endWithoutCaptureScreen();
+    return;
+  }
+  captureScreen_ = main;
   if (mainViewModel_->currCameraPosition() == 0) {
     // Waits for the presentation to finish inside callbackWithResult.
     finishWithErrorCode(VEKTrelisErrorCodeDeviceNotSupport);
@@ -142,19 +143,26 @@ void VEKOXUScanController::cameraPermissionAnswered(bool granted, double askedAt
     finishWithErrorCode(VEKTrelisErrorCodeCameraPermissionDenied);
     return;
   }
-  if (endIfCaptureScreenReplaced()) return;
+  // A capture screen replaced since the build has ended the session (above).
   auto main = mainView();
+  if (!main) return;
   main->bindViewModel(mainViewModel_);
   main->startRunning();
 }
 
-bool VEKOXUScanController::endIfCaptureScreenReplaced() {
+void VEKOXUScanController::viewWasReplaced(const ui::ViewPtr&) {
   const auto screen = captureScreen_.lock();
-  if (screen && mainView() == screen) return false;
+  if (!screen) return;
+  // The old screen stays in the window with its camera running and its buttons live: it must not
+  // film, count down or take a photo for a session that is over.
+  screen->stopRunning();
+  endWithoutCaptureScreen();
+}
+
+void VEKOXUScanController::endWithoutCaptureScreen() {
   // Without its capture screen the page has no camera to run and nothing that could end the
-  // session. Before the view model exists there is no result to make: viewDidLoad asks again.
+  // session.
   finishWithErrorCode(VEKTrelisErrorCodeDeviceNotSupport, true, kNoMainViewMessage);
-  return true;
 }
 
 ui::LayoutConstraintPtr VEKOXUScanController::loadCameraViewPortCons(const ui::ViewPtr&) { return nullptr; }

@@ -46,9 +46,15 @@ class VEKOXUScanController : public VEKOXUBaseViewController {
   //    countdown label, top labels, scan tip): the page runs without them; without the bar the
   //    capture page has no back button.
   // It may add views of its own to the page's view, and call these base steps in any order; each
-  // builds its views once. No step may replace the page's view (loadView, these hooks,
-  // loadCameraViewPortCons): a page without its capture screen ends at once with result 2 and a
-  // message that says so.
+  // builds its views once. No step may replace the page's view: not loadView, these hooks or
+  // loadCameraViewPortCons, nor any later one (appearing, a turn, going under the preview page).
+  // A page whose capture screen is replaced ends its session with result 2 and a message that says
+  // so:
+  //  - replaced while the page is built: at the end of viewDidLoad, before the camera is asked for;
+  //  - replaced later: as the view is replaced, before another frame or tap can act on the old
+  //    screen, which stays in the window but stops filming and counting down.
+  // The result is delivered once the flow's presentation has finished, as any other, and the whole
+  // flow (a preview page included) is dismissed.
   virtual void loadSDKUI();
   // The camera view and the viewfinder; the page keeps the camera view as cameraView().
   virtual void loadCameraView();
@@ -103,6 +109,8 @@ class VEKOXUScanController : public VEKOXUBaseViewController {
   // The page's root view when it is one of the built-in main views; nullptr when a subclass put
   // another view there.
   std::shared_ptr<VEKOXUScanMainView> mainView() const;
+  // Once the page is built, its capture screen replaced at any later step ends the session.
+  void viewWasReplaced(const ui::ViewPtr& replaced) final;
 
  private:
   std::shared_ptr<VEKOXUScanController> self() {
@@ -114,9 +122,8 @@ class VEKOXUScanController : public VEKOXUBaseViewController {
   void installMainViewBlocks(const std::shared_ptr<VEKOXUScanMainView>& view, long operatingMode);
   void askCameraPermission();
   void cameraPermissionAnswered(bool granted, double askedAtMediaTime);
-  // YES when the page's view is no longer the capture screen it came up with; the session then
-  // ends with result 2 (once the view model exists).
-  bool endIfCaptureScreenReplaced();
+  // Result 2 with a message that says the capture screen is gone.
+  void endWithoutCaptureScreen();
   void logRotation(long deviceOrientation);
 
   // Session end (VEKOXUScanController_results.cpp).
@@ -138,7 +145,8 @@ class VEKOXUScanController : public VEKOXUBaseViewController {
   std::shared_ptr<VEKOXUNavBarView> navBarView_;
   std::shared_ptr<VEKOXUCameraView> cameraView_;
   std::shared_ptr<VEKOXUMainViewModel> mainViewModel_;
-  // The main view the page came up with; the page's view must stay this one.
+  // The capture screen the page was built with, set once the build has kept it; from then on the
+  // page's view must stay this one.
   std::weak_ptr<VEKOXUScanMainView> captureScreen_;
   bool sessionEnded_ = false;
   bool uploading_ = false;

@@ -1,6 +1,7 @@
 #include "platform/ui/view_controller.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/foundation/dispatch_queue.h"
 #include "platform/foundation/log.h"
@@ -35,7 +36,10 @@ std::shared_ptr<View> ViewController::view() {
   return view_;
 }
 
-void ViewController::setView(std::shared_ptr<View> view) { view_ = std::move(view); }
+void ViewController::setView(std::shared_ptr<View> view) {
+  auto replaced = std::exchange(view_, std::move(view));
+  if (replaced && replaced != view_) viewWasReplaced(replaced);
+}
 
 void ViewController::loadView() {
   auto screen = Screen::mainScreen();
@@ -146,9 +150,11 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
   window->addSubview(view);
   std::weak_ptr<ViewController> weakPresenter = presenter->weak_from_this();
   fnd::DispatchQueue::main()->async([controller, weakPresenter, animated, completion = std::move(completion)]() {
-    controller->beingPresented_ = false;
+    // The presentation runs until both sides have heard that it ended: a dismissal asked from
+    // viewDidAppear would otherwise begin before the presenter's viewDidDisappear.
     controller->endAppearance(true, animated);
     if (auto p = weakPresenter.lock()) p->endAppearance(false, animated);
+    controller->beingPresented_ = false;
     if (completion) completion();
   });
 }

@@ -35,7 +35,8 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   // The view, loaded on first use: loadView() then viewDidLoad().
   std::shared_ptr<View> view();
   bool isViewLoaded() const { return view_ != nullptr; }
-  // For loadView overrides (and hosts).
+  // For loadView overrides (and hosts). Swaps the pointer only: a view replaced after it was
+  // placed stays in the tree where it was.
   void setView(std::shared_ptr<View> view);
 
   // Life cycle hooks.
@@ -74,8 +75,9 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   bool isBeingPresented() const { return beingPresented_; }
   bool isBeingDismissed() const { return beingDismissed_; }
   // Shows the controller over this one's window. The presented view appears at once; its
-  // viewDidAppear and the completion run on the main run loop. Refused (and logged) when this
-  // controller already presents one or is not in a window.
+  // viewDidAppear and the completion run on the main run loop. It is being presented until its
+  // viewDidAppear (and the presenter's viewDidDisappear) have run, not in the completion. Refused
+  // (and logged) when this controller already presents one or is not in a window.
   void presentViewController(const std::shared_ptr<ViewController>& controller, bool animated,
                              std::function<void()> completion = nullptr);
   // Dismisses the controller this one presents, or, when it presents none, this controller
@@ -94,6 +96,9 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   void endAppearance(bool appearing, bool animated);
 
  protected:
+  // setView put another view in place of the one already loaded (not on the first load, nor when
+  // it is the same view again). The replaced view is passed on, still where it was in the tree.
+  virtual void viewWasReplaced(const std::shared_ptr<View>& /*replaced*/) {}
   // Containers forward appearance to these (the base: all children); size transitions go to
   // every child.
   virtual std::vector<std::shared_ptr<ViewController>> appearanceChildren() const { return children_; }

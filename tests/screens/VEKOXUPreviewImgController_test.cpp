@@ -8,6 +8,7 @@
 #include "screens/VEKOXUNavController.h"
 #include "screens/VEKOXURetakeToolbar.h"
 #include "screens/VEKOXUScreenSettings.h"
+#include "tests/screens/partial_preview_pages.h"
 #include "tests/screens/screens_test_support.h"
 
 namespace {
@@ -34,12 +35,17 @@ class PreviewImgControllerTest : public screens_testing::ScreensTest {
   // The page as the capture page pushes it, in a window of that orientation.
   void showPage(bool portrait) {
     config_->uiConfig()->setOrientation(portrait ? VEKTrelisOrientationPortrait : VEKTrelisOrientationLandscape);
-    window = makeWindow(portrait);
-    page = std::make_shared<VEKOXUPreviewImgController>();
-    page->setPreviewImage(cardPhoto());
+    auto built = std::make_shared<VEKOXUPreviewImgController>();
     // The title the capture page passes on: the view model's for that orientation.
-    page->setTitle(
+    built->setTitle(
         VEKOXUCommUtil::localStrForKey(portrait ? "oxu_scan_document" : "oxu_front_side_of_document").value_or(""));
+    showPage(built, portrait);
+  }
+  // That page, or a host's, with the photo, in a window held upright or on its side.
+  void showPage(std::shared_ptr<VEKOXUPreviewImgController> shown, bool portrait) {
+    window = makeWindow(portrait);
+    page = std::move(shown);
+    page->setPreviewImage(cardPhoto());
     auto nav = std::make_shared<VEKOXUNavController>(page);
     nav->setNavigationBarHidden(true);
     window->setRootViewController(nav);
@@ -152,6 +158,78 @@ TEST_F(PreviewImgControllerTest, RotationReusesTheConstraintSetsOfEachOrientatio
   for (const auto& constraint : landscapeSet) EXPECT_TRUE(constraint->isActive());
   EXPECT_FALSE(page->retakeToolbar()->isPortrait());
   EXPECT_GT(page->previewImgView()->frame().width(), page->previewImgView()->frame().height());
+}
+
+// Where a page's parts are in the window; those not built are missing.
+struct PartsInWindow {
+  std::optional<gfx::Rect> toolbar, photo, hint;
+  bool toolbarPortrait = false;
+};
+
+PartsInWindow partsInWindow(const VEKOXUPreviewImgController& page) {
+  PartsInWindow parts;
+  if (const auto& toolbar = page.retakeToolbar()) {
+    parts.toolbar = frameInWindow(*toolbar);
+    parts.toolbarPortrait = toolbar->isPortrait();
+  }
+  if (const auto& photo = page.previewImgView()) parts.photo = frameInWindow(*photo);
+  if (const auto& hint = page.tipView()) parts.hint = frameInWindow(*hint);
+  return parts;
+}
+
+void expectSameRect(const std::optional<gfx::Rect>& turned, const std::optional<gfx::Rect>& started, const char* part) {
+  SCOPED_TRACE(part);
+  ASSERT_EQ(turned.has_value(), started.has_value());
+  if (!turned) return;
+  EXPECT_NEAR(turned->minX(), started->minX(), 1e-3) << *turned << " " << *started;
+  EXPECT_NEAR(turned->minY(), started->minY(), 1e-3) << *turned << " " << *started;
+  EXPECT_NEAR(turned->width(), started->width(), 1e-3) << *turned << " " << *started;
+  EXPECT_NEAR(turned->height(), started->height(), 1e-3) << *turned << " " << *started;
+}
+
+struct HostPreviewPage {
+  const char* name;
+  std::function<std::shared_ptr<VEKOXUPreviewImgController>()> make;
+};
+
+// Host pages that build only part of the page follow a turn of the phone as the built-in one
+// does: each part they built goes where it is on the same page started in the new orientation,
+// the buttons inside the safe area, and nothing they left out is built on the turn.
+TEST_F(PreviewImgControllerTest, APartlyBuiltPageFollowsATurnAsIfStartedThatWay) {
+  const HostPreviewPage pages[] = {
+      {"built-in", [] { return std::make_shared<VEKOXUPreviewImgController>(); }},
+      {"toolbar only", [] { return std::make_shared<screens_testing::ToolbarOnlyPreviewPage>(); }},
+      {"bar only", [] { return std::make_shared<screens_testing::BarOnlyPreviewPage>(); }},
+      {"buttons hidden", [] { return std::make_shared<screens_testing::ButtonsHiddenPreviewPage>(); }},
+      {"empty", [] { return std::make_shared<screens_testing::EmptyPreviewPage>(); }},
+  };
+  config_->uiConfig()->setOrientation(VEKTrelisOrientationAuto);
+  for (const auto& host : pages) {
+    for (const bool toPortrait : {false, true}) {
+      SCOPED_TRACE(std::string(host.name) + (toPortrait ? " turned upright" : " turned on its side"));
+      showPage(host.make(), toPortrait);
+      const PartsInWindow started = partsInWindow(*page);
+      page.reset();
+
+      showPage(host.make(), !toPortrait);
+      const std::size_t partsBuilt = page->view()->subviews().size();
+      ui::Device::current().rotate(toPortrait ? ui::kOrientationPortrait : ui::kOrientationLandscapeHomeRight);
+      pump();
+      window->layoutIfNeeded();
+      ASSERT_EQ(window->bounds().width() < window->bounds().height(), toPortrait);
+      const PartsInWindow turned = partsInWindow(*page);
+      EXPECT_EQ(page->view()->subviews().size(), partsBuilt);
+      expectSameRect(turned.toolbar, started.toolbar, "toolbar");
+      expectSameRect(turned.photo, started.photo, "photo");
+      expectSameRect(turned.hint, started.hint, "hint");
+      if (turned.toolbar) {
+        EXPECT_EQ(turned.toolbarPortrait, toPortrait);
+        const gfx::Rect safe = window->bounds().insetBy(window->safeAreaInsets());
+        EXPECT_TRUE(safe.contains(*turned.toolbar)) << *turned.toolbar << " outside " << safe;
+      }
+      page.reset();
+    }
+  }
 }
 
 TEST_F(PreviewImgControllerTest, ButtonsRunTheirCallbacksOnlyWhenSetAndANewPhotoShowsAtOnce) {

@@ -11,6 +11,7 @@
 #include "tests/screens/capture_flow_fixture.h"
 #include "tests/screens/capture_screen_parts.h"
 #include "tests/screens/layout_check.h"
+#include "tests/screens/partial_preview_pages.h"
 
 namespace capture_flow_testing {
 namespace {
@@ -571,8 +572,8 @@ TEST_F(CaptureFlowTest, AHostPageThatLeavesViewsOutOfItsBuildStillCaptures) {
 }
 
 // Host pages that put a view of their own in place of the capture screen, each in another step:
-// with no camera to run they end at once with one result that says why; those that do it while
-// the page is built end before asking for the camera.
+// with no camera to run they end at once with one result that says why, whatever step the page
+// was at; those that do it while the page is built end before asking for the camera.
 void replaceView(ui::ViewController& page) { page.setView(std::make_shared<ui::View>()); }
 class ReplacesInLoadViewPage : public VEKOXUScanController {
  public:
@@ -609,77 +610,137 @@ class ReplacesWhenPlacingTheCameraPage : public VEKOXUScanController {
     return nullptr;
   }
 };
+class ReplacesWhenAppearingPage : public VEKOXUScanController {
+ public:
+  void viewWillAppear(bool animated) override {
+    VEKOXUScanController::viewWillAppear(animated);
+    replaceView(*this);
+  }
+};
+class ReplacesOnceShownPage : public VEKOXUScanController {
+ public:
+  void viewDidAppear(bool animated) override {
+    VEKOXUScanController::viewDidAppear(animated);
+    replaceView(*this);
+  }
+};
+class ReplacesOnATurnPage : public VEKOXUScanController {
+ public:
+  void viewWillTransitionToSize(gfx::Size size,
+                                const std::shared_ptr<ui::TransitionCoordinator>& coordinator) override {
+    VEKOXUScanController::viewWillTransitionToSize(size, coordinator);
+    replaceView(*this);
+  }
+};
+// Covered by the preview page the shutter pushes.
+class ReplacesWhenCoveredPage : public VEKOXUScanController {
+ public:
+  void viewWillDisappear(bool animated) override {
+    VEKOXUScanController::viewWillDisappear(animated);
+    replaceView(*this);
+  }
+};
+class ReplacesOnceCoveredPage : public VEKOXUScanController {
+ public:
+  void viewDidDisappear(bool animated) override {
+    VEKOXUScanController::viewDidDisappear(animated);
+    replaceView(*this);
+  }
+};
+
+// What the user does after the start, up to the moment the page replaces its view.
+enum class UserStep { none, turnUprightWhileScanning, turnSidewaysWhileScanning, tapShutter };
 
 struct ReplacingPage {
   const char* name;
   std::function<std::shared_ptr<VEKOXUBaseViewController>()> make;
-  // Held sideways at the start, so the portrait placement is first asked for on the turn upright.
-  bool turnedUprightLater;
+  long mode;
+  UserStep step;
+  bool replacedWhileBuilt;
 };
 
 TEST_F(CaptureFlowTest, AHostPageThatReplacesTheCaptureScreenEndsWithAResultThatSaysWhy) {
+  constexpr long kFallback = VEKTrelisOperatingModeDefault;
+  constexpr long kScan = VEKTrelisOperatingModeScan;
+  constexpr long kByHand = VEKTrelisOperatingModeTakePhoto;
   const ReplacingPage pages[] = {
-      {"ReplacesInLoadViewPage", makePage<ReplacesInLoadViewPage>, false},
-      {"ReplacesAfterTheBuildPage", makePage<ReplacesAfterTheBuildPage>, false},
-      {"ReplacesInTheCameraStepPage", makePage<ReplacesInTheCameraStepPage>, false},
-      {"ReplacesInTheAdditionalStepPage", makePage<ReplacesInTheAdditionalStepPage>, false},
-      {"ReplacesWhenPlacingTheCameraPage", makePage<ReplacesWhenPlacingTheCameraPage>, false},
-      {"ReplacesWhenPlacingTheCameraPage", makePage<ReplacesWhenPlacingTheCameraPage>, true},
+      {"ReplacesInLoadViewPage", makePage<ReplacesInLoadViewPage>, kFallback, UserStep::none, true},
+      {"ReplacesAfterTheBuildPage", makePage<ReplacesAfterTheBuildPage>, kFallback, UserStep::none, true},
+      {"ReplacesInTheCameraStepPage", makePage<ReplacesInTheCameraStepPage>, kFallback, UserStep::none, true},
+      {"ReplacesInTheAdditionalStepPage", makePage<ReplacesInTheAdditionalStepPage>, kFallback, UserStep::none, true},
+      {"ReplacesWhenPlacingTheCameraPage", makePage<ReplacesWhenPlacingTheCameraPage>, kFallback, UserStep::none, true},
+      {"ReplacesWhenPlacingTheCameraPage", makePage<ReplacesWhenPlacingTheCameraPage>, kFallback,
+       UserStep::turnUprightWhileScanning, false},
+      {"ReplacesWhenAppearingPage", makePage<ReplacesWhenAppearingPage>, kFallback, UserStep::none, false},
+      {"ReplacesOnceShownPage", makePage<ReplacesOnceShownPage>, kScan, UserStep::none, false},
+      {"ReplacesOnceShownPage", makePage<ReplacesOnceShownPage>, kByHand, UserStep::none, false},
+      {"ReplacesOnATurnPage", makePage<ReplacesOnATurnPage>, kFallback, UserStep::turnSidewaysWhileScanning, false},
+      {"ReplacesWhenCoveredPage", makePage<ReplacesWhenCoveredPage>, kByHand, UserStep::tapShutter, false},
+      {"ReplacesOnceCoveredPage", makePage<ReplacesOnceCoveredPage>, kByHand, UserStep::tapShutter, false},
   };
+  filmNoCard();
   for (const auto& replacing : pages) {
-    SCOPED_TRACE(std::string(replacing.name) + (replacing.turnedUprightLater ? " turned upright later" : ""));
-    useHostPage(replacing.name, VEKTrelisModuleTypeScanPage, replacing.make);
-    media::CameraPermission::resetForTesting();
-    host->results.clear();
-    ui::Device::current().rotate(replacing.turnedUprightLater ? ui::kOrientationLandscapeHomeRight
-                                                              : ui::kOrientationPortrait);
-    settle();
-    start();
-    if (replacing.turnedUprightLater) {
-      ASSERT_TRUE(runUntil([this] { return pageState() == VEKOXUSDKStateScanning; }, 5)) << pageState();
-      EXPECT_TRUE(host->results.empty());
-      ui::Device::current().rotate(ui::kOrientationPortrait);
+    // A camera allowed in an earlier session starts before the page has appeared.
+    for (const auto& [alreadyAllowed, afterDismissal] : {std::pair{false, false}, {true, false}, {true, true}}) {
+      const char* const stepNames[] = {"", ", turned upright", ", turned sideways", ", shutter tapped"};
+      SCOPED_TRACE(std::string(replacing.name) + " mode " + std::to_string(replacing.mode) +
+                   stepNames[static_cast<int>(replacing.step)] +
+                   (alreadyAllowed ? ", camera allowed before" : ", camera asked for") +
+                   (afterDismissal ? ", result after the dismissal" : ", result before the dismissal"));
+      useHostPage(replacing.name, VEKTrelisModuleTypeScanPage, replacing.make);
+      config->setOperatingMode(replacing.mode);
+      config->setCallbackAfterPageDismissed(afterDismissal);
+      media::CameraPermission::resetForTesting();
+      if (alreadyAllowed) media::CameraPermission::setAuthorizationStatus(media::kAuthorizationStatusAuthorized);
+      host->results.clear();
+      ui::Device::current().rotate(replacing.step == UserStep::turnUprightWhileScanning
+                                       ? ui::kOrientationLandscapeHomeRight
+                                       : ui::kOrientationPortrait);
+      settle();
+      events->clear();
+      start();
+      switch (replacing.step) {
+        case UserStep::none:
+          break;
+        case UserStep::turnUprightWhileScanning:
+        case UserStep::turnSidewaysWhileScanning:
+          ASSERT_TRUE(runUntil([this] { return pageState() == VEKOXUSDKStateScanning; }, 5)) << pageState();
+          EXPECT_TRUE(host->results.empty());
+          ui::Device::current().rotate(replacing.step == UserStep::turnUprightWhileScanning
+                                           ? ui::kOrientationPortrait
+                                           : ui::kOrientationLandscapeHomeRight);
+          break;
+        case UserStep::tapShutter:
+          EXPECT_TRUE(host->results.empty());
+          ASSERT_NO_FATAL_FAILURE(tapShutter());
+          break;
+      }
+      settle();
+      ASSERT_EQ(host->results.size(), 1u);
+      const auto& result = host->results.front();
+      EXPECT_EQ(result->errorCodeEnumValue(), VEKTrelisErrorCodeDeviceNotSupport);
+      EXPECT_NE(result->errorMsg().value_or("").find("not its capture screen"), std::string::npos)
+          << result->errorMsg().value_or("");
+      EXPECT_EQ(media::CameraPermission::promptCount(), replacing.replacedWhileBuilt || alreadyAllowed ? 0 : 1);
+      ASSERT_TRUE(runUntilResult(1));
+      EXPECT_EQ(host->results.size(), 1u);
+      // The flow was on screen before it ended, and it left as a whole: no preview page waits.
+      EXPECT_EQ(*events, afterDismissal ? (Events{"presented", "dismissal starts", "dismissal ends", "result 2"})
+                                        : (Events{"presented", "result 2", "dismissal starts", "dismissal ends"}));
+      EXPECT_EQ(root->presentedViewController(), nullptr);
+      EXPECT_EQ(activeCamera(), nullptr);  // nothing keeps filming
+      EXPECT_EQ(sessionLog()["detail"]["failed_reason"].string_value(), "DEVICE_NOT_SUPPORT");
     }
-    settle();
-    ASSERT_EQ(host->results.size(), 1u);
-    const auto& result = host->results.front();
-    EXPECT_EQ(result->errorCodeEnumValue(), VEKTrelisErrorCodeDeviceNotSupport);
-    EXPECT_NE(result->errorMsg().value_or("").find("not its capture screen"), std::string::npos)
-        << result->errorMsg().value_or("");
-    EXPECT_EQ(media::CameraPermission::promptCount(), replacing.turnedUprightLater ? 1 : 0);
-    ASSERT_TRUE(runUntilResult(1));
-    EXPECT_EQ(host->results.size(), 1u);
-    EXPECT_EQ(activeCamera(), nullptr);  // nothing keeps filming
-    EXPECT_EQ(sessionLog()["detail"]["failed_reason"].string_value(), "DEVICE_NOT_SUPPORT");
   }
 }
 
 // Host preview pages that leave views out of their build: what they keep still leads out, on a
 // page laid out without the rest in either orientation; one that shows neither the back nor the
 // continue button ends the flow at once with result 2 instead of holding the user.
-class EmptyPreviewPage : public VEKOXUPreviewImgController {
- public:
-  void loadSDKUI() override {}
-};
-class ButtonsHiddenPreviewPage : public VEKOXUPreviewImgController {
- public:
-  void loadSDKUI() override {
-    VEKOXUPreviewImgController::loadSDKUI();
-    navBarView()->backBtn()->setHidden(true);
-    retakeToolbar()->setHidden(true);
-  }
-};
-class ToolbarOnlyPreviewPage : public VEKOXUPreviewImgController {
- public:
-  void loadSDKUI() override { updateTakePhotoToolBarLayout(portraitFromSettings()); }
-};
-class BarOnlyPreviewPage : public VEKOXUPreviewImgController {
- public:
-  void loadSDKUI() override {
-    VEKOXUPreviewImgController::loadSDKUI();
-    retakeToolbar()->setHidden(true);
-  }
-};
+using screens_testing::BarOnlyPreviewPage;
+using screens_testing::ButtonsHiddenPreviewPage;
+using screens_testing::EmptyPreviewPage;
+using screens_testing::ToolbarOnlyPreviewPage;
 
 enum class WayOut { none, continueButton, backButton };
 

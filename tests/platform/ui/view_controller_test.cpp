@@ -133,6 +133,66 @@ TEST_F(ControllerTest, PresentAndDismissCompleteOnTheMainRunLoop) {
             (std::vector<std::string>{"flow willDisappear", "host willAppear", "flow didDisappear", "host didAppear"}));
 }
 
+// A dismissal asked from the presented controller's viewDidAppear is still asked during the
+// presentation: refused, so the presenter hears the presentation end before any dismissal starts.
+class DismissesOnceShown : public Journaled {
+ public:
+  using Journaled::Journaled;
+  void viewDidAppear(bool animated) override {
+    Journaled::viewDidAppear(animated);
+    presentedWhileAppearing = isBeingPresented();
+    dismissViewControllerAnimated(false);
+  }
+  bool presentedWhileAppearing = false;
+};
+
+TEST_F(ControllerTest, AControllerIsBeingPresentedUntilBothSidesHaveHeardItAppear) {
+  std::vector<std::string> journal;
+  auto host = std::make_shared<Journaled>("host", journal);
+  auto window = Window::create();
+  window->setRootViewController(host);
+  window->makeKeyAndVisible();
+  auto shown = std::make_shared<DismissesOnceShown>("shown", journal);
+  journal.clear();
+  fnd::LogCapture log;
+  bool presentedInCompletion = true;
+  host->presentViewController(shown, false, [&] { presentedInCompletion = shown->isBeingPresented(); });
+  pump();
+  EXPECT_TRUE(shown->presentedWhileAppearing);
+  EXPECT_FALSE(presentedInCompletion);
+  EXPECT_TRUE(log.contains("refused to dismiss"));
+  EXPECT_EQ(host->presentedViewController(), shown);
+  EXPECT_EQ(journal, (std::vector<std::string>{"shown loadView", "shown viewDidLoad", "shown willAppear",
+                                               "host willDisappear", "shown didAppear", "host didDisappear"}));
+  host->dismissViewControllerAnimated(false);
+  pump();
+}
+
+// Replacing a loaded view only swaps the pointer (the old view stays where it was), and tells the
+// controller; the first load and setting the same view again do not.
+class CountsReplacements : public ViewController {
+ public:
+  void loadView() override { setView(std::make_shared<View>()); }
+  void viewWasReplaced(const std::shared_ptr<View>& replaced) override { replacedViews.push_back(replaced); }
+  std::vector<std::shared_ptr<View>> replacedViews;
+};
+
+TEST_F(ControllerTest, ReplacingALoadedViewIsReportedWithTheReplacedView) {
+  auto page = std::make_shared<CountsReplacements>();
+  auto window = makeWindow();
+  window->setRootViewController(page);
+  const auto first = page->view();
+  EXPECT_TRUE(page->replacedViews.empty());
+  page->setView(first);
+  EXPECT_TRUE(page->replacedViews.empty());
+  auto second = std::make_shared<View>();
+  page->setView(second);
+  EXPECT_EQ(page->replacedViews, (std::vector<std::shared_ptr<View>>{first}));
+  EXPECT_EQ(page->view(), second);
+  EXPECT_EQ(first->window(), window);
+  EXPECT_EQ(second->superview(), nullptr);
+}
+
 TEST_F(ControllerTest, RotationTransitionsAndRespectsMasks) {
   std::vector<std::string> journal;
   auto page = std::make_shared<Journaled>("page", journal);
