@@ -81,12 +81,10 @@ struct RunLoopState {
     return generation;
   }
 
-  // Waits until work arrives, the loop is woken, or the instant passes.
-  void waitForChange(std::optional<std::chrono::steady_clock::time_point> until) EXCLUDES(mutex) {
-    waitForChangeSince(currentGeneration(), until);
-  }
-
-  // The same, counting a wake-up that came since the generation `seen` was read.
+  // Waits until work arrives, the loop is woken, or the instant passes, counting a wake-up that
+  // came since the generation `seen` was read. A loop reads it before it looks for work and due
+  // timers: a wake-up between the look and the wait (a timer added, a manual clock moved, on another
+  // thread) then ends the wait at once instead of being taken as seen.
   void waitForChangeSince(std::uint64_t seen, std::optional<std::chrono::steady_clock::time_point> until)
       EXCLUDES(mutex) {
     MutexLock lock(mutex);
@@ -214,6 +212,7 @@ void RunLoop::runFor(double seconds) {
   const double end = clock->mediaTime() + std::max(0.0, seconds);
   auto* manual = dynamic_cast<ManualClock*>(clock.get());
   for (;;) {
+    const std::uint64_t seen = state_->currentGeneration();
     runUntilIdle();
     const double next = state_->nextFireDate();
     if (manual) {
@@ -227,7 +226,7 @@ void RunLoop::runFor(double seconds) {
       return;
     }
     if (clock->mediaTime() >= end) return;
-    state_->waitForChange(clock->wallInstantForMediaTime(std::min(next, end)));
+    state_->waitForChangeSince(seen, clock->wallInstantForMediaTime(std::min(next, end)));
   }
 }
 
@@ -236,11 +235,12 @@ bool RunLoop::runUntil(const std::function<bool()>& condition, double wallLimitS
       std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                              std::chrono::duration<double>(std::max(0.0, wallLimitSeconds)));
   for (;;) {
+    const std::uint64_t seen = state_->currentGeneration();
     runUntilIdle();
     if (condition()) return true;
     if (std::chrono::steady_clock::now() >= limit) return false;
     auto until = currentClock()->wallInstantForMediaTime(state_->nextFireDate());
-    state_->waitForChange(until ? std::min(*until, limit) : limit);
+    state_->waitForChangeSince(seen, until ? std::min(*until, limit) : limit);
   }
 }
 
@@ -273,7 +273,6 @@ bool RunLoop::settle(double wallLimitSeconds, const std::function<bool()>& leave
   const auto started = steady_clock::now();
   const auto limit = started + seconds(wallLimitSeconds);
   for (;;) {
-    // Read before looking, so that a wake-up between the look and the wait is not lost.
     const std::uint64_t seen = state_->currentGeneration();
     const std::size_t ran = runUntilIdle();
     std::optional<steady_clock::time_point> giveUpAt;
@@ -316,6 +315,7 @@ void RunLoop::run() {
     state_->stopRequested = false;
   }
   for (;;) {
+    const std::uint64_t seen = state_->currentGeneration();
     runUntilIdle();
     {
       MutexLock lock(state_->mutex);
@@ -324,7 +324,7 @@ void RunLoop::run() {
         return;
       }
     }
-    state_->waitForChange(currentClock()->wallInstantForMediaTime(state_->nextFireDate()));
+    state_->waitForChangeSince(seen, currentClock()->wallInstantForMediaTime(state_->nextFireDate()));
   }
 }
 
