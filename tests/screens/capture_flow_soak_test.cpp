@@ -315,6 +315,8 @@ class CaptureFlowSoak : public CaptureFlowFixture, public testing::WithParamInte
         if (plan.answer == Answer::slow && ++heldSteps < 5) continue;
         service.releaseHeldAnswers();
         auto page = capturePage();
+        // However long a loaded machine holds the exchange up: pumpUntil gives up only on an answer
+        // that never comes, not on a slow one.
         ASSERT_TRUE(pumpUntil([&] { return !page || page->sessionEnded(); })) << "no answer to the upload";
         continue;
       }
