@@ -77,8 +77,9 @@ TEST_F(LiveScanScreenTest, CardHeldStillInTheViewfinderBecomesThePicture) {
 //
 // Only the two threads that do a frame's work are counted, each over that work alone: the caller's
 // over the hand-in, and the event queue's over the work the frame queued there (held behind a gate
-// until the frame is in). Whatever else the process does meanwhile (the worker pool starting a
-// thread, an idle worker leaving, another test thread's work on a loaded machine) counts nowhere.
+// until the frame is in). Whatever else the process does meanwhile, which a loaded machine may
+// stretch into the frame's time (the worker pool starting a thread, an idle worker leaving), counts
+// nowhere.
 TEST_F(LiveScanScreenTest, FramesAllocateNothingOnceWarm) {
   for (const bool card : {true, false}) {
     SCOPED_TRACE(card ? "card in view" : "no card");
