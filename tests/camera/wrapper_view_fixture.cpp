@@ -118,8 +118,16 @@ void WrapperViewFixture::pump(double seconds) {
   }
 }
 
+double WrapperViewFixture::hangLimitSec() {
+  // No measure of speed: what these tests wait for comes over a real socket from the fake service's
+  // threads, which a loaded machine may hold up for many seconds, but the client gives up on an
+  // exchange after its request time-out and answers with a failure. Twice that time-out leaves room
+  // for every answer the component owes, so a wait that outlasts it is one that would never end.
+  return 2.0 * VEKOXUNetworkClient::shared()->httpClient().settings().timeout;
+}
+
 bool WrapperViewFixture::pumpUntil(const std::function<bool()>& condition) {
-  const bool met = fnd::RunLoop::main().runUntil(condition, 10.0);
+  const bool met = fnd::RunLoop::main().runUntil(condition, hangLimitSec());
   settle();
   return met;
 }

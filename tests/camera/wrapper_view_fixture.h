@@ -137,7 +137,10 @@ class WrapperViewFixture : public eventlog_test::EventLogFixture {
   // Moves the clock frame by frame (or in frame-sized steps while the camera is off) and lets
   // every frame and timer tick run to its end.
   void pump(double seconds);
-  // Runs the main run loop until the condition holds (work from other threads arrives meanwhile).
+  // The wall-clock time after which a wait for the component's network work takes it as hung.
+  static double hangLimitSec();
+  // Runs the main run loop until the condition holds (work from other threads arrives meanwhile);
+  // false only when it still does not after hangLimitSec().
   bool pumpUntil(const std::function<bool()>& condition);
   // Lets the fake service answer the requests it holds (and every later one at once), and runs
   // the main run loop until those answers have reached it.

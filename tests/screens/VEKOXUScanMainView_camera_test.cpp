@@ -5,12 +5,10 @@
 #include "screens/VEKOXUTakePhotoMainView.h"
 
 #include <future>
-#include <thread>
-
-#include "platform/foundation/detail/worker_pool.h"
 
 #include "tests/screens/live_scan_screen_fixture.h"
 #include "tests/support/allocation_counter.h"
+#include "tests/support/held_serial_queue.h"
 
 namespace {
 
@@ -76,6 +74,12 @@ TEST_F(LiveScanScreenTest, CardHeldStillInTheViewfinderBecomesThePicture) {
 // event queue's work on it) makes no heap allocation once warm, with a card in view (the whole
 // road, a frame held) and without. The engine is the scene-reading stand-in: the networks' own
 // passes are ncnn's (bench_camera counts those apart).
+//
+// Only the two threads that do a frame's work are counted, each over that work alone: the caller's
+// over the hand-in, and the event queue's over the work the frame queued there (held behind a gate
+// until the frame is in). Whatever else the process does meanwhile, which a loaded machine may
+// stretch into the frame's time (the worker pool starting a thread, an idle worker leaving), counts
+// nowhere.
 TEST_F(LiveScanScreenTest, FramesAllocateNothingOnceWarm) {
   for (const bool card : {true, false}) {
     SCOPED_TRACE(card ? "card in view" : "no card");
@@ -86,24 +90,23 @@ TEST_F(LiveScanScreenTest, FramesAllocateNothingOnceWarm) {
     const auto sample = std::make_shared<const media::SampleBuffer>(backCamera->sensorFrameAtTime(0), 0.0);
     const auto output = media::CaptureVideoDataOutput::create();
     const auto eventQueue = VEKOXUEventLogManager::shared()->queue();
+    long long onCaller = 0;
+    long long onEventQueue = 0;
     const auto oneFrame = [&] {
+      test_support::HeldSerialQueue held(eventQueue);
+      const long long before = test_support::threadAllocationCount();
       camera->captureOutputDidOutputSampleBuffer(*output, sample, output->connection());
-      eventQueue->sync([] {});
-      // The event queue's worker back in the pool before the next frame, as it is long before a
-      // camera's next frame: a frame handed in while it is still on its way there would make the
-      // pool start another thread (the pool growing, not a frame's work).
-      while (fnd::detail::workerPoolTasksInFlight() != 0) std::this_thread::yield();
+      onCaller += test_support::threadAllocationCount() - before;
+      const auto queued = held.releaseAndCount();
+      ASSERT_TRUE(queued.has_value()) << "the event queue's work ran on two threads";
+      onEventQueue += *queued;
     };
-    for (int i = 0; i < 20; ++i) oneFrame();
-    // Waiting for the event queue costs the same every time; it is taken off.
-    const long long beforeWait = test_support::allocationCount();
-    eventQueue->sync([] {});
-    const long long waitCost = test_support::allocationCount() - beforeWait;
+    for (int i = 0; i < 20; ++i) ASSERT_NO_FATAL_FAILURE(oneFrame());
 
-    constexpr int kFrames = 30;
-    const long long before = test_support::allocationCount();
-    for (int i = 0; i < kFrames; ++i) oneFrame();
-    EXPECT_EQ(test_support::allocationCount() - before - kFrames * waitCost, 0);
+    onCaller = onEventQueue = 0;
+    for (int i = 0; i < 30; ++i) ASSERT_NO_FATAL_FAILURE(oneFrame());
+    EXPECT_EQ(onCaller, 0) << "allocations handing the frames in";
+    EXPECT_EQ(onEventQueue, 0) << "allocations of the frames' work on the event queue";
     // The frames were judged and logged.
     EXPECT_EQ(state(), VEKOXUSDKStateScanning);
     EXPECT_GE(savedLog()["detail"][card ? "good_count" : "no_card_count"].int_value(), 50);

@@ -315,6 +315,8 @@ class CaptureFlowSoak : public CaptureFlowFixture, public testing::WithParamInte
         if (plan.answer == Answer::slow && ++heldSteps < 5) continue;
         service.releaseHeldAnswers();
         auto page = capturePage();
+        // However long a loaded machine holds the exchange up: pumpUntil gives up only on an answer
+        // that never comes, not on a slow one.
         ASSERT_TRUE(pumpUntil([&] { return !page || page->sessionEnded(); })) << "no answer to the upload";
         continue;
       }
@@ -359,8 +361,8 @@ class CaptureFlowSoak : public CaptureFlowFixture, public testing::WithParamInte
     EXPECT_EQ(log["detail"]["sdk_single_start_transaction_id"].string_value(),
               host->results.front()->eventId().value_or(""));
 
-    // Nothing of the session is left running or waiting.
-    EXPECT_TRUE(fnd::RunLoop::main().runUntilQuiet(10));
+    // Nothing of the session is left running or waiting (an upload still out may take its time).
+    EXPECT_TRUE(fnd::RunLoop::main().runUntilQuiet(hangLimitSec()));
     EXPECT_EQ(fnd::detail::workerPoolTasksInFlight(), 0u);
     taps += witness.chaosTaps;
     files->forgetDocuments();

@@ -6,10 +6,13 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "platform/foundation/clock.h"
 #include "platform/foundation/detail/worker_pool.h"
 #include "platform/foundation/dispatch_queue.h"
 #include "platform/foundation/operation_queue.h"
@@ -60,6 +63,63 @@ TEST_F(RunLoopTest, RunUntilWaitsForWorkPostedFromAnotherThread) {
   });
   EXPECT_TRUE(fnd::RunLoop::main().runUntil([&] { return done; }));
   poster.join();
+}
+
+// A clock that runs a step of the test where a loop turns its next fire date into a wall instant:
+// after the loop has looked for work and due timers, before it waits.
+class ClockWithAGap final : public fnd::Clock {
+ public:
+  ClockWithAGap(std::shared_ptr<fnd::Clock> time, std::function<void()> inTheGap)
+      : time_(std::move(time)), inTheGap_(std::move(inTheGap)) {}
+
+  double absoluteTime() const override { return time_->absoluteTime(); }
+  double mediaTime() const override { return time_->mediaTime(); }
+  std::optional<std::chrono::steady_clock::time_point> wallInstantForMediaTime(double media) const override {
+    if (const auto step = std::exchange(inTheGap_, nullptr)) step();
+    return time_->wallInstantForMediaTime(media);
+  }
+
+ private:
+  const std::shared_ptr<fnd::Clock> time_;
+  mutable std::function<void()> inTheGap_;  // the main thread only
+};
+
+// Disabled: it shows a fault of the run loop. runUntil() (and run(), and runFor() on the system
+// clock) reads the loop's wake-up count only as it starts to wait, after it has looked for work and
+// due timers, so a wake-up that comes in between is taken as seen: a manual clock moved on another
+// thread, or a timer added there (as DispatchQueue::main()->after() does from a worker), waits for
+// the wall limit, and in run(), which has none, for the next post. Posted work is never lost (the
+// wait looks at the queue itself), and runUntilQuiet() reads the count before it looks.
+TEST_F(RunLoopTest, DISABLED_RunUntilWakesForATimerMadeDueOnAnotherThreadAsItLooked) {
+  struct Case {
+    const char* what;
+    std::shared_ptr<fnd::Clock> time;
+    double interval;
+    bool scheduledBefore;
+    std::function<void(const std::shared_ptr<fnd::Timer>&)> inTheGap;  // on another thread
+  };
+  const Case cases[] = {
+      {"the manual clock moved to the timer's fire date", clock, 1.0, true,
+       [this](const auto&) { clock->advance(1.0); }},
+      {"a timer due at once added", std::make_shared<fnd::SystemClock>(), 0.0, false,
+       [](const auto& timer) { fnd::RunLoop::main().addTimer(timer); }},
+  };
+  constexpr double kLimitSec = 5.0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fnd::setCurrentClock(c.time);
+    bool fired = false;
+    const auto timer = fnd::Timer::create(c.interval, false, [&fired](const auto&) { fired = true; });
+    if (c.scheduledBefore) fnd::RunLoop::main().addTimer(timer);
+    fnd::setCurrentClock(
+        std::make_shared<ClockWithAGap>(c.time, [&] { std::thread([&] { c.inTheGap(timer); }).join(); }));
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(kLimitSec);
+    // Past its limit the loop looks once more and finds the timer due: that look does not count.
+    EXPECT_TRUE(
+        fnd::RunLoop::main().runUntil([&] { return fired && std::chrono::steady_clock::now() < limit; }, kLimitSec));
+    timer->invalidate();
+  }
+  fnd::setCurrentClock(clock);
 }
 
 TEST_F(RunLoopTest, RepeatingTimerTicksOnEveryIntervalOfVirtualTime) {
