@@ -84,13 +84,11 @@ class ClockWithAGap final : public fnd::Clock {
   mutable std::function<void()> inTheGap_;  // the main thread only
 };
 
-// Disabled: it shows a fault of the run loop. runUntil() (and run(), and runFor() on the system
-// clock) reads the loop's wake-up count only as it starts to wait, after it has looked for work and
-// due timers, so a wake-up that comes in between is taken as seen: a manual clock moved on another
-// thread, or a timer added there (as DispatchQueue::main()->after() does from a worker), waits for
-// the wall limit, and in run(), which has none, for the next post. Posted work is never lost (the
-// wait looks at the queue itself), and runUntilQuiet() reads the count before it looks.
-TEST_F(RunLoopTest, DISABLED_RunUntilWakesForATimerMadeDueOnAnotherThreadAsItLooked) {
+// A wake-up that comes from another thread after the loop has looked for work and due timers, and
+// before it waits (a manual clock moved there, or a timer added there, as DispatchQueue::main()->
+// after() does from a worker), ends the wait at once: the loop counts it from before its look, so
+// it neither sleeps to its wall limit nor, in run(), which has none, to the next post.
+TEST_F(RunLoopTest, RunUntilWakesForATimerMadeDueOnAnotherThreadAsItLooked) {
   struct Case {
     const char* what;
     std::shared_ptr<fnd::Clock> time;
