@@ -1,8 +1,6 @@
 #include "apps/host/output_folder.h"
 
-#include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 namespace host {
@@ -52,13 +50,13 @@ bool prepareOutputFolder(const fs::path& folder, OutputFolder* prepared, std::st
   marker << "Written by trelis_host: its next run empties screenshots and event-logs here and keeps the phone's "
             "sandbox.\n";
   if (!marker.flush()) return fail("cannot write in the folder " + folder.string());
+  for (const char* name : kEmptiedFolders) {
+    fs::remove_all(folder / name, code);
+    if (code) return fail("cannot empty the folder " + (folder / name).string() + ": " + code.message());
+  }
   for (const char* name : kRunFolders) {
-    const fs::path path = folder / name;
-    if (std::find(std::begin(kEmptiedFolders), std::end(kEmptiedFolders), name) != std::end(kEmptiedFolders)) {
-      fs::remove_all(path, code);
-    }
-    if (!code) fs::create_directories(path, code);
-    if (code) return fail("cannot make the folder " + path.string() + ": " + code.message());
+    fs::create_directories(folder / name, code);
+    if (code) return fail("cannot make the folder " + (folder / name).string() + ": " + code.message());
   }
   *prepared = {folder / kScreenshots, folder / kEventLogs, folder / kSandbox};
   return true;

@@ -15,8 +15,8 @@ void submitToWorkerPool(std::function<void()> task);
 
 // Tasks submitted and not yet finished (waiting or running).
 std::size_t workerPoolTasksInFlight();
-// Of those, the ones not waiting on the outside (see OutsideWait), plus the work queues hold back
-// behind tasks of the pool (see HeldBackWork).
+// Of those, the ones not waiting on the outside (see OutsideWait), plus the work queues hold until
+// a task of the pool takes it (see addHeldBackWork).
 std::size_t workerPoolTasksBusy();
 // When a wait on the outside last began; nothing before the first.
 std::optional<std::chrono::steady_clock::time_point> workerPoolLastOutsideWaitBegan();
@@ -37,10 +37,11 @@ class OutsideWait {
 };
 
 // Work a queue holds until one of the pool's tasks takes it: the items waiting in a serial queue,
-// the operations waiting for room under an operation queue's limit. It counts as busy, so that a task waiting
-// on the outside ahead of it (a network exchange inside a serial queue's item) never hides it from a
-// loop that leaves such waits running. A queue adds an item as it takes it in, and removes it when
-// a task of the pool takes the item (that task is in flight by then) or when it drops the item.
+// the operations waiting for room under an operation queue's limit. It counts as busy, so that a
+// task waiting on the outside ahead of it (a network exchange inside a serial queue's item) never
+// hides it from a loop that leaves such waits running. A queue adds an item as it takes it in, and
+// removes it when a task of the pool takes the item (that task is in flight by then) or when it
+// drops the item.
 void addHeldBackWork();
 void removeHeldBackWork(std::size_t count = 1);
 
